@@ -1,0 +1,87 @@
+#include "job.h"
+
+#include <stdexcept>
+
+namespace tagprint {
+
+std::vector<std::string> DefaultKindNames() {
+  std::vector<std::string> names;
+  for (const auto& kind : TagKinds()) names.emplace_back(kind.name);
+  return names;
+}
+
+void DrawPunchHole(Canvas& canvas, HoleBox& hole, int32_t x1, int32_t y0, int32_t Wd, int32_t Ld,
+                   bool ticked) {
+  const int32_t mid = y0 + Wd / 2;
+  // Fixed offsets in dots, not scaled by the resolution.
+  if (Ld <= 2000) {
+    hole = {x1 - 125, mid - 31, x1 - 63, mid + 31};
+  } else {
+    hole = {x1 - 375, mid - 62, x1 - 250, mid + 62};
+  }
+  if (!ticked) return;
+  const auto [L, T, R, B] = hole;
+  canvas.Arc(L, T, R, B, L, T, R, B);  // lower-left half
+  canvas.Arc(L, T, R, B, R, B, L, T);  // upper-right half
+}
+
+std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metrics,
+                                     const std::vector<std::string>& kindNames,
+                                     const SheetSettings& settings, HoleBox& hole) {
+  const TagKindInfo* kind = FindKind(settings.kindIndex);
+  if (kind == nullptr) throw std::out_of_range("No kind of tag is selected.");
+
+  RefreshPrinterMetrics(device, metrics);
+  std::vector<std::string> log;
+  log.push_back(metrics.PrinterName);
+  log.push_back(kindNames.at(static_cast<size_t>(settings.kindIndex)));
+  log.push_back("Printable area is X =" + std::to_string(metrics.PageWidth) +
+                " Y =" + std::to_string(metrics.PageHeight));
+  log.push_back("dpi =" + std::to_string(metrics.DpiX));
+  const auto [Wd, Ld] = ConvertTagSize(settings.widthPosition, settings.lengthPosition, metrics);
+  // The count texts are copied as the window shows them, not worked out again here.
+  log.push_back("# of " + settings.acrossText + " " + settings.downText);
+  log.push_back("Tag size in inches is W =" + settings.widthText + " L =" + settings.lengthText);
+  log.push_back("Tag size in dots is W =" + std::to_string(Wd) + " L =" + std::to_string(Ld));
+
+  // A printer reporting under 2 dots per inch gives a tag with no dots, and the walk below
+  // would never leave its first column. Refuse it before anything goes to the printer.
+  if (Wd < 1 || Ld < 1) {
+    throw std::runtime_error("The printer reports " + std::to_string(metrics.DpiX) + " by " +
+                             std::to_string(metrics.DpiY) +
+                             " dots per inch, too few to draw a tag. Choose another printer "
+                             "in Printer Setup.");
+  }
+
+  const auto outline = kind->makeOutline(Wd, Ld);  // the kind's per-sheet values
+
+  Canvas& canvas = device.GetCanvas();
+  device.BeginDoc();
+  device.SetPenWidth(2);
+
+  const int32_t firstRow = kind->firstRow == FirstRow::AboveTop ? -Wd : 0;
+  // The bounds are compared in 64 bits so that a page near the 32-bit limit cannot wrap
+  // the comparison; every coordinate drawn stays within the page and fits 32 bits.
+  const int64_t pageWidth = metrics.PageWidth;
+  const int64_t pageHeight = metrics.PageHeight;
+  int32_t x0 = 0;
+  int32_t y0 = firstRow;
+  while (int64_t{x0} + Ld <= pageWidth) {
+    while (int64_t{y0} + Wd <= pageHeight) {
+      const int32_t x1 = x0 + Ld;
+      const int32_t y1 = y0 + Wd;
+      outline->Draw(canvas, x0, y0, x1, y1);
+      DrawPunchHole(canvas, hole, x1, y0, Wd, Ld, settings.holeTicked());
+      y0 += Wd;
+    }
+    x0 += Ld;
+    y0 = firstRow;
+    log.push_back("Finished drawing a column to printer.");
+  }
+
+  device.EndDoc();
+  log.push_back("Printing done.");
+  return log;
+}
+
+}  // namespace tagprint

@@ -1,0 +1,49 @@
+// The job of one sheet: the log lines, the document, the grid walk and the punch holes.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "canvas.h"
+#include "kinds.h"
+#include "prt.h"
+
+namespace tagprint {
+
+struct HoleBox {
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Right = 0;
+  int32_t Bottom = 0;
+};
+
+// What the job reads of the window's controls, as they stand when Print is clicked.
+struct SheetSettings {
+  int kindIndex = 0;  // the kind selector's ItemIndex
+  int16_t widthPosition = kWidthStart;
+  int16_t lengthPosition = kLengthStart;
+  std::string widthText = "2.000";  // the texts the window shows, copied into the log as shown
+  std::string lengthText = "4.000";
+  std::string acrossText;
+  std::string downText;
+  // Read anew for every cell, as the check box would be.
+  std::function<bool()> holeTicked = [] { return true; };
+};
+
+// The ten kind names in kind order, as the kind selector lists them.
+std::vector<std::string> DefaultKindNames();
+
+// Works out the cell's punch-hole box and, when ticked, draws the hole as two half ellipses.
+void DrawPunchHole(Canvas& canvas, HoleBox& hole, int32_t x1, int32_t y0, int32_t Wd, int32_t Ld,
+                   bool ticked);
+
+// Prints one sheet of the kind settings.kindIndex names and returns its log lines for the
+// caller to save. Errors are thrown as they come; nothing is caught here, so a failed sheet
+// returns no log. A kind index outside 0..9 is refused with std::out_of_range (the window
+// never calls the job for one). `hole` is the one box of the process, overwritten every cell.
+std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metrics,
+                                     const std::vector<std::string>& kindNames,
+                                     const SheetSettings& settings, HoleBox& hole);
+
+}  // namespace tagprint

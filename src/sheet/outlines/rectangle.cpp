@@ -1,0 +1,22 @@
+// Rectangle: the border of the cell itself.
+#include "outline.h"
+
+namespace tagprint {
+namespace {
+
+class Rectangle final : public Outline {
+ public:
+  void Draw(Canvas& cv, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const override {
+    cv.MoveTo(x0, y0);
+    cv.LineTo(x1, y0);
+    cv.LineTo(x1, y1);
+    cv.LineTo(x0, y1);
+    cv.LineTo(x0, y0);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Outline> MakeRectangle(int32_t, int32_t) { return std::make_unique<Rectangle>(); }
+
+}  // namespace tagprint

@@ -1,0 +1,29 @@
+// Triangle: base on the cell's left border, apex at the middle of its right border.
+#include "outline.h"
+
+namespace tagprint {
+namespace {
+
+class Triangle final : public Outline {
+ public:
+  explicit Triangle(int32_t Wd) : Wd(Wd) {}
+
+  void Draw(Canvas& cv, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const override {
+    const int32_t mid = y0 + Wd / 2;  // an odd width puts the apex a dot nearer the top
+    cv.MoveTo(x0, y0);
+    cv.LineTo(x1, mid);
+    cv.LineTo(x0, y1);
+    cv.LineTo(x0, y0);
+  }
+
+ private:
+  int32_t Wd;
+};
+
+}  // namespace
+
+std::unique_ptr<Outline> MakeTriangle(int32_t Wd, int32_t) {
+  return std::make_unique<Triangle>(Wd);
+}
+
+}  // namespace tagprint

@@ -1,0 +1,83 @@
+// A canvas and a printer device that remember every call, for checking geometry to the dot.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "sheet/canvas.h"
+#include "sheet/prt.h"
+
+namespace tagprint::test {
+
+struct Call {
+  enum Kind { Move, Line, ArcCall, BeginDoc, PenWidth, EndDoc } kind;
+  std::array<int32_t, 8> v{};
+
+  bool operator==(const Call&) const = default;
+};
+
+inline Call M(int32_t x, int32_t y) { return {Call::Move, {x, y}}; }
+inline Call L(int32_t x, int32_t y) { return {Call::Line, {x, y}}; }
+inline Call A(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4,
+              int32_t y4) {
+  return {Call::ArcCall, {x1, y1, x2, y2, x3, y3, x4, y4}};
+}
+
+inline std::ostream& operator<<(std::ostream& os, const Call& c) {
+  switch (c.kind) {
+    case Call::Move: return os << "MoveTo(" << c.v[0] << ", " << c.v[1] << ")";
+    case Call::Line: return os << "LineTo(" << c.v[0] << ", " << c.v[1] << ")";
+    case Call::ArcCall:
+      os << "Arc(";
+      for (size_t i = 0; i < 8; ++i) os << (i ? ", " : "") << c.v[i];
+      return os << ")";
+    case Call::BeginDoc: return os << "BeginDoc";
+    case Call::PenWidth: return os << "PenWidth(" << c.v[0] << ")";
+    case Call::EndDoc: return os << "EndDoc";
+  }
+  return os;
+}
+
+class RecordingCanvas : public Canvas {
+ public:
+  std::vector<Call> calls;
+
+  void MoveTo(int32_t x, int32_t y) override { calls.push_back(M(x, y)); }
+  void LineTo(int32_t x, int32_t y) override { calls.push_back(L(x, y)); }
+  void Arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4,
+           int32_t y4) override {
+    calls.push_back(A(x1, y1, x2, y2, x3, y3, x4, y4));
+  }
+};
+
+// A printer whose values a test sets; document events land in the same call list as drawing.
+class RecordingDevice : public PrinterDevice {
+ public:
+  std::string name = "Test Printer";
+  int32_t width = 2400, height = 3180, dpiX = 300, dpiY = 300;
+  bool docOpen = false;
+  bool failEndDoc = false;
+  RecordingCanvas canvas;
+
+  std::string PrinterName() override { return name; }
+  int32_t PageWidth() override { return width; }
+  int32_t PageHeight() override { return height; }
+  int32_t DeviceCaps(Cap cap) override { return cap == Cap::LOGPIXELSX ? dpiX : dpiY; }
+  void BeginDoc() override {
+    if (docOpen) throw std::runtime_error("Printing in progress");
+    docOpen = true;
+    canvas.calls.push_back({Call::BeginDoc});
+  }
+  void SetPenWidth(int32_t dots) override { canvas.calls.push_back({Call::PenWidth, {dots}}); }
+  Canvas& GetCanvas() override { return canvas; }
+  void EndDoc() override {
+    if (failEndDoc) throw std::runtime_error("The printer refused the document");
+    docOpen = false;
+    canvas.calls.push_back({Call::EndDoc});
+  }
+};
+
+}  // namespace tagprint::test
