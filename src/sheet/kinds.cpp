@@ -23,7 +23,9 @@ constexpr std::array<TagKindInfo, kKindCount> kKinds{{
 }};
 }  // namespace
 
-const std::array<TagKindInfo, kKindCount>& TagKinds() { return kKinds; }
+const std::array<TagKindInfo, kKindCount>& TagKinds() {
+  return kKinds;
+}
 
 const TagKindInfo* FindKind(int index) {
   if (index < 0 || index >= kKindCount) return nullptr;

@@ -9,8 +9,8 @@
 namespace tagprint {
 
 enum class FirstRow {
-  Top,        // columns start at the top edge of the printable area, y0 = 0
-  AboveTop,   // columns start one cell above it, y0 = -Wd
+  Top,       // columns start at the top edge of the printable area, y0 = 0
+  AboveTop,  // columns start one cell above it, y0 = -Wd
 };
 
 struct TagKindInfo {

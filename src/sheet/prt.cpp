@@ -34,7 +34,11 @@ TagCounts CountTags(const TagDots& tag, const PrinterMetrics& m) {
   return {tag.Ld > 0 ? m.PageWidth / tag.Ld : 0, tag.Wd > 0 ? m.PageHeight / tag.Wd : 0};
 }
 
-std::string TagsAcrossText(int32_t across) { return "Tags Across = " + std::to_string(across); }
-std::string TagsDownText(int32_t down) { return "Tags Down = " + std::to_string(down); }
+std::string TagsAcrossText(int32_t across) {
+  return "Tags Across = " + std::to_string(across);
+}
+std::string TagsDownText(int32_t down) {
+  return "Tags Down = " + std::to_string(down);
+}
 
 }  // namespace tagprint

@@ -19,8 +19,12 @@ struct Call {
   bool operator==(const Call&) const = default;
 };
 
-inline Call M(int32_t x, int32_t y) { return {Call::Move, {x, y}}; }
-inline Call L(int32_t x, int32_t y) { return {Call::Line, {x, y}}; }
+inline Call M(int32_t x, int32_t y) {
+  return {Call::Move, {x, y}};
+}
+inline Call L(int32_t x, int32_t y) {
+  return {Call::Line, {x, y}};
+}
 inline Call A(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4,
               int32_t y4) {
   return {Call::ArcCall, {x1, y1, x2, y2, x3, y3, x4, y4}};
@@ -28,15 +32,20 @@ inline Call A(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_
 
 inline std::ostream& operator<<(std::ostream& os, const Call& c) {
   switch (c.kind) {
-    case Call::Move: return os << "MoveTo(" << c.v[0] << ", " << c.v[1] << ")";
-    case Call::Line: return os << "LineTo(" << c.v[0] << ", " << c.v[1] << ")";
+    case Call::Move:
+      return os << "MoveTo(" << c.v[0] << ", " << c.v[1] << ")";
+    case Call::Line:
+      return os << "LineTo(" << c.v[0] << ", " << c.v[1] << ")";
     case Call::ArcCall:
       os << "Arc(";
       for (size_t i = 0; i < 8; ++i) os << (i ? ", " : "") << c.v[i];
       return os << ")";
-    case Call::BeginDoc: return os << "BeginDoc";
-    case Call::PenWidth: return os << "PenWidth(" << c.v[0] << ")";
-    case Call::EndDoc: return os << "EndDoc";
+    case Call::BeginDoc:
+      return os << "BeginDoc";
+    case Call::PenWidth:
+      return os << "PenWidth(" << c.v[0] << ")";
+    case Call::EndDoc:
+      return os << "EndDoc";
   }
   return os;
 }

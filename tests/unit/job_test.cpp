@@ -1,7 +1,8 @@
 // The sheet job on a recording printer: log lines, document, grid walk, punch holes.
+#include "sheet/job.h"
+
 #include <gtest/gtest.h>
 
-#include "sheet/job.h"
 #include "support/recorder.h"
 
 namespace tagprint {
@@ -75,8 +76,15 @@ TEST_F(SheetJob, OpensThePenAfterTheDocumentAndDrawsEveryCellWithItsHole) {
 
   // First cell: the Standard outline with c = 90, then its small hole.
   const std::vector<Call> firstCell = {
-      M(0, 0),      L(1110, 0), L(1200, 90), L(1200, 510), L(1110, 600), L(0, 600), L(0, 0),
-      A(1075, 269, 1137, 331, 1075, 269, 1137, 331), A(1075, 269, 1137, 331, 1137, 331, 1075, 269),
+      M(0, 0),
+      L(1110, 0),
+      L(1200, 90),
+      L(1200, 510),
+      L(1110, 600),
+      L(0, 600),
+      L(0, 0),
+      A(1075, 269, 1137, 331, 1075, 269, 1137, 331),
+      A(1075, 269, 1137, 331, 1137, 331, 1075, 269),
   };
   EXPECT_EQ(std::vector<Call>(calls.begin() + 2, calls.begin() + 11), firstCell);
 
@@ -101,7 +109,7 @@ TEST_F(SheetJob, KindsStartingAboveThePageDrawOneMoreCellPerColumn) {
           c.v[4] == c.v[0]) {
         if (holes++ == 0) firstHoleTop = c.v[1];
       }
-    EXPECT_EQ(holes, 2u * 6u) << "kind " << kind;       // 6 cells in each of 2 columns
+    EXPECT_EQ(holes, 2u * 6u) << "kind " << kind;      // 6 cells in each of 2 columns
     EXPECT_EQ(firstHoleTop, -600 + 300 - 31) << kind;  // the hole of the cell at y0 = -Wd
   }
   // The first column's first cell of Oval/Circle is the one above the page.
@@ -230,11 +238,20 @@ struct StandardCase {
 
 TEST(StandardOutline, CornerCutTruncatedAndCappedAtTheLength) {
   const StandardCase cases[] = {
-      {300, 300, 8, 12,  // c = 2250 div 100 = 22
+      {300,
+       300,
+       8,
+       12,  // c = 2250 div 100 = 22
        {M(0, 0), L(203, 0), L(225, 22), L(225, 128), L(203, 150), L(0, 150), L(0, 0)}},
-      {600, 300, 80, 12,  // 450 capped to 225: the top edge has no length
+      {600,
+       300,
+       80,
+       12,  // 450 capped to 225: the top edge has no length
        {M(0, 0), L(0, 0), L(225, 225), L(225, 2775), L(0, 3000), L(0, 3000), L(0, 0)}},
-      {300, 300, 80, 12,  // c equals the length without the cap
+      {300,
+       300,
+       80,
+       12,  // c equals the length without the cap
        {M(0, 0), L(0, 0), L(225, 225), L(225, 1275), L(0, 1500), L(0, 1500), L(0, 0)}},
   };
   for (const auto& c : cases) {
@@ -260,8 +277,8 @@ TEST_F(SheetJob, StandardSecondCellAt600Dpi) {
 
 TEST(TagKinds, TableOfTheTenKinds) {
   const auto& kinds = TagKinds();
-  const char* expectedNames[] = {"Standard",    "Rounded Corners", "Curved Ends", "Bow Tie",
-                                 "Rectangle",   "Oval/Circle",     "Scalloped",   "Triangle",
+  const char* expectedNames[] = {"Standard",     "Rounded Corners", "Curved Ends", "Bow Tie",
+                                 "Rectangle",    "Oval/Circle",     "Scalloped",   "Triangle",
                                  "Southwestern", "Tapered"};
   for (int i = 0; i < kKindCount; ++i) {
     EXPECT_EQ(kinds[i].index, i);

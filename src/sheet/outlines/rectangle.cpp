@@ -17,6 +17,8 @@ class Rectangle final : public Outline {
 
 }  // namespace
 
-std::unique_ptr<Outline> MakeRectangle(int32_t, int32_t) { return std::make_unique<Rectangle>(); }
+std::unique_ptr<Outline> MakeRectangle(int32_t, int32_t) {
+  return std::make_unique<Rectangle>();
+}
 
 }  // namespace tagprint

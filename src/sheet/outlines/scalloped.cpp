@@ -17,13 +17,10 @@ class Scalloped final : public Outline {
     cv.Arc(x0, y0, x0 + 2 * rx, y0 + 2 * ry, x0 + rx, y0, x0, y0 + ry);
     // Scallops 1 to 3 are placed from the top, 5 and 4 from the bottom, 5 drawn first.
     cv.Arc(x1 - 4 * sx, y0, x1 - 2 * sx, y0 + 2 * sy, x1 - 2 * sx, y0 + sy, x1 - 3 * sx, y0);
-    cv.Arc(x1 - 3 * sx, y0 + sy, x1 - sx, y0 + 3 * sy, x1 - sx, y0 + 2 * sy, x1 - 2 * sx,
-           y0 + sy);
-    cv.Arc(x1 - 2 * sx, y0 + 2 * sy, x1, y0 + 4 * sy, x1 - sx, y0 + 4 * sy, x1 - sx,
-           y0 + 2 * sy);
+    cv.Arc(x1 - 3 * sx, y0 + sy, x1 - sx, y0 + 3 * sy, x1 - sx, y0 + 2 * sy, x1 - 2 * sx, y0 + sy);
+    cv.Arc(x1 - 2 * sx, y0 + 2 * sy, x1, y0 + 4 * sy, x1 - sx, y0 + 4 * sy, x1 - sx, y0 + 2 * sy);
     cv.Arc(x1 - 4 * sx, y1 - 2 * sy, x1 - 2 * sx, y1, x1 - 3 * sx, y1, x1 - 2 * sx, y1 - sy);
-    cv.Arc(x1 - 3 * sx, y1 - 3 * sy, x1 - sx, y1 - sy, x1 - 2 * sx, y1 - sy, x1 - sx,
-           y1 - 2 * sy);
+    cv.Arc(x1 - 3 * sx, y1 - 3 * sy, x1 - sx, y1 - sy, x1 - 2 * sx, y1 - sy, x1 - sx, y1 - 2 * sy);
     cv.Arc(x0, y1 - 2 * ry, x0 + 2 * rx, y1, x0, y1 - ry, x0 + rx, y1);
     cv.MoveTo(x0 + rx, y0);
     cv.LineTo(x1 - 3 * sx, y0);

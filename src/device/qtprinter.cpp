@@ -1,0 +1,219 @@
+#include "qtprinter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPrintEngine>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <stdexcept>
+#include <vector>
+
+#ifndef Q_OS_WIN
+#include <cups/cups.h>
+#endif
+
+namespace tagprint {
+
+namespace {
+constexpr int kFallbackResolution = 600;
+
+[[noreturn]] void Fail(const QString& text) {
+  throw std::runtime_error(text.toStdString());
+}
+
+#ifndef Q_OS_WIN
+// The options Qt's CUPS engine would have sent with the job, taken from the printer object,
+// so that what the setup dialog chose still reaches the spooler.
+std::vector<std::pair<QByteArray, QByteArray>> JobOptions(QPrinter& printer) {
+  std::vector<std::pair<QByteArray, QByteArray>> options;
+  const QPageLayout layout = printer.pageLayout();
+  options.emplace_back("media", layout.pageSize().key().toLocal8Bit());
+  if (printer.copyCount() > 1) {
+    options.emplace_back("copies", QByteArray::number(printer.copyCount()));
+    if (printer.collateCopies()) options.emplace_back("Collate", "True");
+  }
+  switch (printer.duplex()) {
+    case QPrinter::DuplexNone:
+      options.emplace_back("sides", "one-sided");
+      break;
+    case QPrinter::DuplexAuto:
+    case QPrinter::DuplexLongSide:
+      options.emplace_back("sides", "two-sided-long-edge");
+      break;
+    case QPrinter::DuplexShortSide:
+      options.emplace_back("sides", "two-sided-short-edge");
+      break;
+  }
+  if (layout.orientation() == QPageLayout::Landscape) options.emplace_back("landscape", "");
+  // The printer-specific options of the setup dialog, as name/value pairs.
+  const auto cupsOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+  const QStringList extra = printer.printEngine()->property(cupsOptionsKey).toStringList();
+  for (qsizetype i = 0; i + 1 < extra.size(); i += 2)
+    options.emplace_back(extra[i].toLocal8Bit(), extra[i + 1].toLocal8Bit());
+  return options;
+}
+
+// Hands a finished document to the spooler and says why when it is not taken.
+void SubmitToSpooler(QPrinter& printer, const QString& file) {
+  auto options = JobOptions(printer);
+  std::vector<cups_option_t> raw;
+  for (auto& [name, value] : options) raw.push_back({name.data(), value.data()});
+  // Qt names a printer instance "queue/instance"; the spooler wants the queue.
+  const QByteArray queue = printer.printerName().section('/', 0, 0).toLocal8Bit();
+  const int job =
+      cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), QFile::encodeName(file).constData(), "",
+                     static_cast<int>(raw.size()), raw.data());
+  if (job == 0) {
+    Fail(QStringLiteral("The sheet could not be sent to the printer \"%1\": %2")
+             .arg(printer.printerName(), QString::fromLocal8Bit(cupsLastErrorString())));
+  }
+}
+#endif
+}  // namespace
+
+QString DefaultPdfPath() {
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (folder.isEmpty()) folder = QDir::homePath();
+  return folder + QStringLiteral("/tagprint-sheet.pdf");
+}
+
+QtPrinterDevice::QtPrinterDevice()
+    : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+  printer_->setFullPage(false);
+  const QPrinterInfo system = QPrinterInfo::defaultPrinter();
+  if (!system.isNull()) {
+    UseQueue(system.printerName());
+  } else if (!QPrinterInfo::availablePrinters().isEmpty()) {
+    UseQueue(QPrinterInfo::availablePrinters().first().printerName());
+  } else {
+    UsePdfFile(DefaultPdfPath(), kFallbackResolution);
+  }
+}
+
+QtPrinterDevice::~QtPrinterDevice() {
+  if (painter_.isActive()) painter_.end();
+  if (!spoolFile_.isEmpty()) QFile::remove(spoolFile_);
+}
+
+void QtPrinterDevice::UseQueue(const QString& name) {
+  if (QPrinterInfo::printerInfo(name).isNull())
+    Fail(QStringLiteral("The printer \"%1\" is not known to the print spooler.").arg(name));
+  printer_->setOutputFileName(QString());
+  printer_->setOutputFormat(QPrinter::NativeFormat);
+  printer_->setPrinterName(name);
+  PrinterChanged();
+}
+
+void QtPrinterDevice::UsePdfFile(const QString& path, int dpi) {
+  printer_->setOutputFormat(QPrinter::PdfFormat);
+  printer_->setOutputFileName(path);
+  printer_->setResolution(dpi);
+}
+
+void QtPrinterDevice::PrinterChanged() {
+  if (IsPdfOutput()) return;
+  const int queueDpi = QueueDefaultResolution(printer_->printerName());
+  printer_->setResolution(queueDpi > 0 ? queueDpi : kFallbackResolution);
+}
+
+bool QtPrinterDevice::IsPdfOutput() const {
+  return printer_->outputFormat() == QPrinter::PdfFormat;
+}
+
+QString QtPrinterDevice::PdfPath() const {
+  return IsPdfOutput() ? printer_->outputFileName() : QString();
+}
+
+std::string QtPrinterDevice::PrinterName() {
+  if (IsPdfOutput()) return kPdfPrinterName;
+  const QString name = printer_->printerName();
+  if (name.isEmpty() || !printer_->isValid())
+    Fail(QStringLiteral("There is no default printer currently selected."));
+  return name.toStdString();
+}
+
+int32_t QtPrinterDevice::PageWidth() {
+  return printer_->width();
+}
+int32_t QtPrinterDevice::PageHeight() {
+  return printer_->height();
+}
+
+int32_t QtPrinterDevice::DeviceCaps(Cap cap) {
+  return cap == Cap::LOGPIXELSX ? printer_->logicalDpiX() : printer_->logicalDpiY();
+}
+
+void QtPrinterDevice::BeginDoc() {
+  if (painter_.isActive()) Fail(QStringLiteral("Printing in progress"));
+  printer_->setDocName(QString());
+#ifndef Q_OS_WIN
+  if (!IsPdfOutput()) {
+    // Qt's CUPS engine does not say whether the spooler took a job. The document is
+    // written to a file of our own instead (a name not ending in .pdf keeps the queue's
+    // page set-up) and handed over by EndDoc, which can then report a refusal.
+    QTemporaryFile spool(QDir::tempPath() + QStringLiteral("/tagprint-XXXXXX.spool"));
+    spool.setAutoRemove(false);
+    if (!spool.open())
+      Fail(QStringLiteral("Cannot create a spool file: %1").arg(spool.errorString()));
+    spoolFile_ = spool.fileName();
+    spool.close();
+    printer_->setOutputFileName(spoolFile_);
+  }
+#endif
+  if (!painter_.begin(printer_.get())) {
+    const QString target =
+        IsPdfOutput() ? QDir::toNativeSeparators(PdfPath()) : printer_->printerName();
+    if (!spoolFile_.isEmpty()) {
+      printer_->setOutputFileName(QString());
+      QFile::remove(spoolFile_);
+      spoolFile_.clear();
+    }
+    Fail(QStringLiteral("The printer \"%1\" could not start a document.").arg(target));
+  }
+  canvas_.Attach(&painter_);
+  ApplyPen();
+  if (pump_) pump_();
+}
+
+void QtPrinterDevice::SetPenWidth(int32_t dots) {
+  penWidth_ = dots;
+  ApplyPen();
+}
+
+void QtPrinterDevice::ApplyPen() {
+  if (!painter_.isActive()) return;
+  // Solid with round ends and joins, as a cosmetic-free pen of that many device dots.
+  painter_.setPen(QPen(penColor_, penWidth_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter_.setBrush(Qt::NoBrush);
+}
+
+void QtPrinterDevice::EndDoc() {
+  if (pump_) pump_();
+  canvas_.Attach(nullptr);
+  const bool finished = painter_.end();
+  const QString spool = spoolFile_;
+  spoolFile_.clear();
+  struct RemoveSpool {
+    QString file;
+    ~RemoveSpool() {
+      if (!file.isEmpty()) QFile::remove(file);
+    }
+  } cleanup{spool};
+#ifndef Q_OS_WIN
+  if (!spool.isEmpty()) printer_->setOutputFileName(QString());
+#endif
+  if (!finished) {
+    const QString target =
+        IsPdfOutput() ? QDir::toNativeSeparators(PdfPath()) : printer_->printerName();
+    Fail(QStringLiteral("The document for \"%1\" could not be finished.").arg(target));
+  }
+#ifndef Q_OS_WIN
+  if (!spool.isEmpty()) SubmitToSpooler(*printer_, spool);
+#endif
+}
+
+}  // namespace tagprint
