@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs what is missing (Debian 12), builds, then runs the program or the tests.
+#   scripts/build.sh run        build and open the window
+#   scripts/build.sh test       build and run the whole test suite
+#   scripts/build.sh sanitize   build with AddressSanitizer + UBSan and run the suite
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mode=${1:-run}
+
+packages=(
+  cmake g++ make pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  libcups2-dev libgtest-dev googletest libbenchmark-dev
+  cups cups-client cups-bsd cups-filters printer-driver-cups-pdf ghostscript
+  poppler-utils xvfb xauth
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" = 0 ] || sudo=sudo
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
+fi
+
+build=build
+flags=()
+if [ "$mode" = sanitize ]; then
+  build=build-sanitize
+  flags=(-DTAGPRINT_SANITIZE=ON -DTAGPRINT_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
+fi
+cmake -S . -B "$build" "${flags[@]}"
+cmake --build "$build" -j"$(nproc)"
+
+case "$mode" in
+  run) exec "$build/tagprint" ;;
+  test | sanitize)
+    cd "$build"
+    exec ctest --output-on-failure -j"$(nproc)"
+    ;;
+  *) echo "usage: $0 [run|test|sanitize]" >&2; exit 2 ;;
+esac
