@@ -174,6 +174,9 @@ void QtPrinterDevice::BeginDoc() {
     }
     Fail(QStringLiteral("The printer \"%1\" could not start a document.").arg(target));
   }
+  // Nothing may land outside the printable area: the kinds whose columns start above the
+  // page draw a row of cells there on purpose.
+  painter_.setClipRect(QRect(0, 0, printer_->width(), printer_->height()));
   canvas_.Attach(&painter_);
   ApplyPen();
   if (pump_) pump_();
