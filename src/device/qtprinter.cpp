@@ -78,6 +78,8 @@ void SubmitToSpooler(QPrinter& printer, const QString& file) {
 QString DefaultPdfPath() {
   QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (folder.isEmpty()) folder = QDir::homePath();
+  // A fresh account may have no documents folder yet.
+  QDir().mkpath(folder);
   return folder + QStringLiteral("/tagprint-sheet.pdf");
 }
 
@@ -165,14 +167,15 @@ void QtPrinterDevice::BeginDoc() {
   }
 #endif
   if (!painter_.begin(printer_.get())) {
-    const QString target =
-        IsPdfOutput() ? QDir::toNativeSeparators(PdfPath()) : printer_->printerName();
     if (!spoolFile_.isEmpty()) {
       printer_->setOutputFileName(QString());
       QFile::remove(spoolFile_);
       spoolFile_.clear();
     }
-    Fail(QStringLiteral("The printer \"%1\" could not start a document.").arg(target));
+    if (IsPdfOutput())
+      Fail(QStringLiteral("Cannot create file \"%1\".").arg(QDir::toNativeSeparators(PdfPath())));
+    Fail(QStringLiteral("The printer \"%1\" could not start a document.")
+             .arg(printer_->printerName()));
   }
   // Nothing may land outside the printable area: the kinds whose columns start above the
   // page draw a row of cells there on purpose.

@@ -35,9 +35,10 @@ class PrintToPdf : public ::testing::Test {
     ASSERT_TRUE(QDir().mkpath(driveC + "/Temp"));
   }
 
-  Outcome Print(const QStringList& args) {
+  Outcome Print(const QStringList& args, const QProcessEnvironment& extra = {}) {
     QProcess p;
     auto env = QProcessEnvironment::systemEnvironment();
+    for (const QString& key : extra.keys()) env.insert(key, extra.value(key));
     env.insert("TAGPRINT_DRIVE_C", driveC);
     env.remove("QT_QPA_PLATFORM");  // the program must find its own way without a display
     env.remove("DISPLAY");
@@ -190,6 +191,20 @@ TEST_F(PrintToPdf, MissingLogFolderFailsAfterTheSheetAndKeepsTheEarlierLog) {
   EXPECT_TRUE(QFile::exists(pdf)) << "the sheet printed before the log failed";
   EXPECT_EQ(ReadLog("_~Quorvel.Txt"), earlier);
   EXPECT_FALSE(QFile::exists(driveC + "/Temp"));
+}
+
+TEST_F(PrintToPdf, WithNoPrinterAtAllTheSheetGoesToAPdfAndSaysWhere) {
+  QProcessEnvironment env;
+  env.insert("CUPS_SERVER", dir.filePath("no-spooler.sock"));  // a spooler that is not there
+  env.insert("HOME", dir.filePath("home"));
+  env.insert("XDG_CONFIG_HOME", dir.filePath("home/.config"));
+  const Outcome run = Print({}, env);
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const QString pdf = dir.filePath("home/Documents/tagprint-sheet.pdf");
+  EXPECT_TRUE(run.out.contains("Sheet written to " + QDir::toNativeSeparators(pdf)))
+      << run.out.toStdString();
+  EXPECT_TRUE(QFile::exists(pdf));
+  EXPECT_TRUE(ReadLog("_~Quorvel.Txt").contains("dpi =600\r\n"));
 }
 
 TEST_F(PrintToPdf, RefusesOutOfRangeSizesAndUnknownKinds) {
