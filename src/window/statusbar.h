@@ -1,0 +1,40 @@
+// A status bar of fixed-width panels with a size grip at its right end.
+#pragma once
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QSizeGrip;
+
+namespace tagprint {
+
+class StatusBar : public QWidget {
+  Q_OBJECT
+
+ public:
+  struct PanelSpec {
+    int width;
+    QString text;
+  };
+
+  StatusBar(const QList<PanelSpec>& panels, QWidget* parent = nullptr);
+
+  int PanelCount() const { return static_cast<int>(panels_.size()); }
+  QLabel* Panel(int index) const { return panels_.at(index); }
+  QSizeGrip* SizeGrip() const { return grip_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void ArrangePanels();
+  void FitTexts();
+
+  QList<QLabel*> panels_;
+  QList<int> widths_;
+  QSizeGrip* grip_;
+};
+
+}  // namespace tagprint

@@ -1,0 +1,53 @@
+#include "updown.h"
+
+#include <QToolButton>
+#include <algorithm>
+
+namespace tagprint {
+
+UpDown::UpDown(QWidget* parent)
+    : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this)) {
+  up_->setObjectName("UpArrow");
+  down_->setObjectName("DownArrow");
+  up_->setArrowType(Qt::UpArrow);
+  down_->setArrowType(Qt::DownArrow);
+  for (QToolButton* button : {up_, down_}) {
+    // The arrows never take the keyboard focus; holding one down repeats like the
+    // platform's own spin arrows.
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoRepeat(true);
+    button->setAutoRepeatDelay(400);
+    button->setAutoRepeatInterval(60);
+  }
+  setFocusPolicy(Qt::NoFocus);
+  connect(up_, &QToolButton::clicked, this, [this] { ArrowClicked(Arrow::Up); });
+  connect(down_, &QToolButton::clicked, this, [this] { ArrowClicked(Arrow::Down); });
+}
+
+void UpDown::SetRange(int16_t min, int16_t max, int16_t position) {
+  min_ = min;
+  max_ = std::max(min, max);
+  SetPosition(position);
+}
+
+void UpDown::SetPosition(int16_t position) {
+  position_ = std::clamp(position, min_, max_);
+}
+
+void UpDown::ArrowClicked(Arrow arrow) {
+  // No wrap-around: a step past either end is simply not taken.
+  const int16_t before = position_;
+  if (arrow == Arrow::Up && position_ < max_) ++position_;
+  if (arrow == Arrow::Down && position_ > min_) --position_;
+  if (position_ != before) emit Click(arrow);
+}
+
+void UpDown::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The upper arrow takes the odd pixel, as a 21-pixel pair splits into 11 and 10.
+  const int upper = (height() + 1) / 2;
+  up_->setGeometry(0, 0, width(), upper);
+  down_->setGeometry(0, upper, width(), height() - upper);
+}
+
+}  // namespace tagprint

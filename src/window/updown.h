@@ -1,0 +1,47 @@
+// A pair of up-down arrows holding a position between a least and a greatest value.
+#pragma once
+#include <QWidget>
+#include <cstdint>
+
+class QToolButton;
+
+namespace tagprint {
+
+class UpDown : public QWidget {
+  Q_OBJECT
+
+ public:
+  enum class Arrow { Up, Down };
+
+  explicit UpDown(QWidget* parent = nullptr);
+
+  int16_t Min() const { return min_; }
+  int16_t Max() const { return max_; }
+  int16_t Position() const { return position_; }
+  // Sets the bounds and the position (brought inside the bounds). Raises no Click.
+  void SetRange(int16_t min, int16_t max, int16_t position);
+  void SetPosition(int16_t position);
+
+  // One step towards the arrow's end. At the end nothing moves and nothing is raised, so a
+  // handler never sees a click that changed nothing.
+  void ArrowClicked(Arrow arrow);
+
+  QToolButton* UpArrow() const { return up_; }
+  QToolButton* DownArrow() const { return down_; }
+
+ signals:
+  // A click on either arrow that changed the position, raised after the change.
+  void Click(tagprint::UpDown::Arrow arrow);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QToolButton* up_;
+  QToolButton* down_;
+  int16_t min_ = 0;
+  int16_t max_ = 100;
+  int16_t position_ = 0;
+};
+
+}  // namespace tagprint
