@@ -1,0 +1,577 @@
+#include "tag1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTimer>
+#include <array>
+#include <exception>
+#include <utility>
+
+#include "application.h"
+#include "device/printsheet.h"
+#include "radiogroup.h"
+#include "statusbar.h"
+#include "updown.h"
+
+// The window's pictures live in this library; a program linking it statically must register
+// them before the first use.
+static void InitWindowResources() {
+  Q_INIT_RESOURCE(resources);
+}
+
+namespace tagprint {
+
+namespace {
+
+const QString kSite = QString::fromLatin1(MakerSiteAddress);
+
+// The face every control uses unless it says otherwise. The classic dialog face is asked for
+// first; where it is missing, a face of similar width follows, so that the captions fit the
+// controls' fixed sizes.
+QFont WindowFont() {
+  QFont font;
+  font.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Tahoma", "Arial", "Liberation Sans",
+                    "Nimbus Sans", "Helvetica"});
+  font.setPixelSize(11);
+  return font;
+}
+
+QFont StatusBarFont() {
+  QFont font;
+  font.setFamilies({"Tahoma", "Segoe UI", "Arial", "Liberation Sans", "Nimbus Sans"});
+  font.setPixelSize(11);
+  return font;
+}
+
+QStringList InformationText() {
+  return {
+      // Terms of use.
+      "This software is free for your personal use only.",
+      "It may not be sold, or put on any disc, CD or web site, without the written",
+      "permission of Bramblewick, Inc.  You are welcome to link to our web site.",
+      "Copies of the printed tag outlines may not be sold or given away.",
+      "Anything you make with the printed tags may be sold or given away,",
+      "once the tags have been decorated.",
+      "Bramblewick, Inc. - " + kSite,
+      "",
+      "To use this software:",
+      "1. Printer Setup -- select the printer, paper size, # of copies and orientation.",
+      "2. Tag Size -- use the up/down arrows at the end ot the Width and Length to set ",
+      "the size you want the tags to print.  The number of tags that will fit on the sheet "
+      "will ",
+      "be shown just below.",
+      "3. Select the \"Kind of Tag\".",
+      "4. Select Print Color - default is Black.  ",
+      "5. Print -- click print when ready to print the sheet of tags.  ",
+      "",
+      "",
+      // Closing words.
+      "Thank you for using this software.",
+      "Visit us at " + kSite + " to see all of our products.",
+      "When you use these tags for a class or a demonstration, the name Bramblewick, Inc.",
+      "and our web site address, " + kSite + ", must be given to each student or person shown.",
+  };
+}
+
+struct Promotion {
+  QColor color;
+  QStringList lines;
+};
+
+Promotion PromotionMessage(int k) {
+  const QStringList closing = {
+      "Bramblewick Freeware development is paid for by your",
+      "orders of Bramblewick products, Thank you.",
+      "",
+      "Wait for Printing to complete, before pressing Continue.",
+      "",
+  };
+  switch (k) {
+    case 0:
+      return {QColor(255, 0, 0),
+              QStringList{"Visit " + kSite + "/snugform/snugform.htm",
+                          "to learn about \"Snugform - Volume 1 Template Printing\" cdrom",
+                          "and about the 30 box templates all of which are sizeable",
+                          "as easily as this sheet of tags.", ""} +
+                  closing};
+    case 1:
+      return {QColor(0, 0, 0), QStringList{"Visit " + kSite + "/sheets/sheets.htm",
+                                           "to learn about Bramblewick sheets of rubber",
+                                           "over 70 sheets of high quality images.", ""} +
+                                   closing};
+    case 2:
+      return {QColor(0, 128, 0),
+              QStringList{"Visit " + kSite + "/snugform/snugform.htm",
+                          "to learn about \"Snugform - Frames Template Printing\" cdrom",
+                          "and about the 41 frame templates all of which are sizeable",
+                          "as easily as this sheet of tags.", ""} +
+                  closing};
+    default:
+      return {QColor(0, 0, 255),
+              QStringList{"Visit " + kSite + "/resources/tindledolls.htm", "",
+                          "Bramblewick presents the Tindle Doll Kit",
+                          "Jointed Dolls, Animals and Fantasy Figures", "Thousands of combinations",
+                          "Perfect for both beginners and experienced stampers",
+                          "Adults and children can both enjoy the possibilities", "", ""} +
+                  closing};
+  }
+}
+
+QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  button->setAutoDefault(false);
+  return button;
+}
+
+QLabel* MakeLabel(const QString& name, const QString& caption, QWidget* parent) {
+  auto* label = new QLabel(caption, parent);
+  label->setObjectName(name);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+QLineEdit* MakeReadOnlyEdit(const QString& name, const QString& text, QWidget* parent) {
+  auto* edit = new QLineEdit(text, parent);
+  edit->setObjectName(name);
+  edit->setReadOnly(true);
+  return edit;
+}
+
+}  // namespace
+
+QString LowerAsciiLetters(const QString& text) {
+  QString lower = text;
+  for (QChar& ch : lower) {
+    if (ch >= QLatin1Char('A') && ch <= QLatin1Char('Z')) ch = QChar(ch.unicode() + ('a' - 'A'));
+  }
+  return lower;
+}
+
+QString RunLocationWarning(const QString& lowerPath) {
+  const QStringList lines = {
+      "***********WARNING****************",
+      "You have downloaded the program to:",
+      "\"" + lowerPath + "\"",
+      " ",
+      "This program will not run if saved to",
+      "any directory/folder in \"c:\\windows\\...\" or if",
+      "\"temporary internet file\" is in the path name",
+      " ",
+      "This program must be downloaded and saved",
+      "to your harddrive to run correctly.",
+      " ",
+      "The program will exit when you click \"OK\".",
+      " ",
+      "Then select to download the program again,",
+      "and this time when your browser asks you",
+      "if you want to run or save the program,",
+      "select that you want to save.",
+      " ",
+      "Remember the complete path and filename",
+      "where you saved the program.",
+      "A good way to do that is to make a directory",
+      "\"c:/Bramblewick\" and save the program there.",
+      " ",
+      "Thank you for using Bramblewick, Inc. products.",
+  };
+  QString text;
+  for (const QString& line : lines) text += line + "\r\n";
+  return text;
+}
+
+TForm1::TForm1(TForm1Seams seams, QWidget* parent) : QWidget(parent), seams_(std::move(seams)) {
+  InitWindowResources();
+  setObjectName("Form1");
+  CreateControls();
+  SetTabOrder();
+  try {
+    FormCreate();
+  } catch (const std::exception& e) {
+    // Not the program's own catch: this is where the application's handler would have
+    // caught it, had the window been created by an event. The later steps are skipped.
+    TagApplication::ShowError(QString::fromLocal8Bit(e.what()));
+  }
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::CreateControls() {
+  setWindowTitle("Bramblewick, Inc. Tag Printing");
+  setFont(WindowFont());
+  setBackgroundRole(QPalette::Button);
+  setAutoFillBackground(true);
+  resize(592, 413);
+
+  Image1 = new QLabel(this);
+  Image1->setObjectName("Image1");
+  Image1->setPixmap(QPixmap(":/logo.png"));
+  Image1->setGeometry(16, 8, 130, 130);
+
+  ExitButton = MakeButton("ExitButton", "Exit", this);
+  ExitButton->setGeometry(16, 336, 75, 25);
+
+  PrintButton = MakeButton("PrintButton", "5.  Print                         ", this);
+  PrintButton->setGeometry(16, 312, 129, 17);
+
+  StatusBar1 = new StatusBar({{350, "\u00a9 2001-2002 Bramblewick, Inc.  " + kSite},
+                              {130, "Version 1.0k"},
+                              {50, "12-05-2002"}},
+                             this);
+  StatusBar1->setObjectName("StatusBar1");
+  StatusBar1->setFont(StatusBarFont());
+  StatusBar1->setGeometry(0, 394, 592, 19);
+
+  StaticText1 = MakeLabel("StaticText1", "2.  Tag Size in inches:", this);
+  StaticText1->setGeometry(16, 176, 109, 17);
+  StaticText2 = MakeLabel("StaticText2", "Width", this);
+  StaticText2->setGeometry(32, 196, 32, 17);
+
+  WEdit = MakeReadOnlyEdit("WEdit", "2.000", this);
+  WEdit->setGeometry(72, 192, 57, 21);
+  WUpDown = new UpDown(this);
+  WUpDown->setObjectName("WUpDown");
+  WUpDown->SetRange(kWidthMin, kWidthMax, kWidthStart);
+  WUpDown->setGeometry(129, 192, 16, 21);
+
+  StaticText3 = MakeLabel("StaticText3", "Length", this);
+  StaticText3->setGeometry(32, 220, 37, 17);
+
+  HEdit = MakeReadOnlyEdit("HEdit", "4.000", this);
+  HEdit->setGeometry(72, 216, 57, 21);
+  HUpDown = new UpDown(this);
+  HUpDown->setObjectName("HUpDown");
+  HUpDown->SetRange(kLengthMin, kLengthMax, kLengthStart);
+  HUpDown->setGeometry(129, 216, 16, 21);
+
+  PrinterSetupButton = MakeButton("PrinterSetupButton", "1.  Printer Setup         ", this);
+  PrinterSetupButton->setGeometry(16, 144, 129, 25);
+
+  TagsAcrossEdit = MakeReadOnlyEdit("TagsAcrossEdit", "TagsAcrossEdit", this);
+  TagsAcrossEdit->setGeometry(16, 240, 129, 21);
+  TagsDownEdit = MakeReadOnlyEdit("TagsDownEdit", "TagsDownEdit", this);
+  TagsDownEdit->setGeometry(16, 264, 129, 21);
+
+  AdRE = new QTextEdit(this);
+  AdRE->setObjectName("AdRE");
+  AdRE->setAcceptRichText(false);
+  AdRE->setTabChangesFocus(true);  // Tab moves on, as in every other control
+  AdRE->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  AdRE->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  AdRE->setLineWrapMode(QTextEdit::WidgetWidth);
+  {
+    QTextOption option = AdRE->document()->defaultTextOption();
+    option.setAlignment(Qt::AlignHCenter);
+    AdRE->document()->setDefaultTextOption(option);
+    QPalette palette = AdRE->palette();
+    palette.setColor(QPalette::Base, QColor(173, 233, 252));
+    AdRE->setPalette(palette);
+  }
+  AdRE->setGeometry(120, 344, 57, 49);
+  AdRE->hide();
+
+  ContinueButton = MakeButton("ContinueButton", "Continue", this);
+  ContinueButton->setGeometry(16, 368, 137, 25);
+  ContinueButton->hide();
+
+  QStringList kindNames;
+  for (const auto& kind : TagKinds()) kindNames << QString::fromLatin1(kind.name);
+  TypeRadioGroup = new RadioGroup("3. Kind of Tag", kindNames, 4, this);
+  TypeRadioGroup->setObjectName("TypeRadioGroup");
+  TypeRadioGroup->setGeometry(168, 328, 417, 65);
+  TypeRadioGroup->SetItemIndex(0);
+
+  InfoRichEdit = new QTextEdit(this);
+  InfoRichEdit->setObjectName("InfoRichEdit");
+  InfoRichEdit->setReadOnly(true);
+  InfoRichEdit->setAcceptRichText(false);
+  InfoRichEdit->setTabChangesFocus(true);
+  InfoRichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  InfoRichEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  InfoRichEdit->setLineWrapMode(QTextEdit::WidgetWidth);
+  InfoRichEdit->setPlainText(InformationText().join('\n'));
+  InfoRichEdit->setGeometry(168, 0, 417, 305);
+
+  HoleCB1 = new QCheckBox("Print Punch Hole", this);
+  HoleCB1->setObjectName("HoleCB1");
+  HoleCB1->setChecked(true);
+  HoleCB1->setGeometry(168, 312, 113, 17);
+
+  SelectPrintColorButton = MakeButton("SelectPrintColorButton", "4. Select Print Color     ", this);
+  SelectPrintColorButton->setGeometry(16, 288, 129, 17);
+
+  CloseTimer = new QTimer(this);
+  CloseTimer->setObjectName("CloseTimer");
+  CloseTimer->setInterval(1000);
+  CloseTimer->setSingleShot(true);
+  CloseTimer->setTimerType(Qt::PreciseTimer);
+
+  connect(ExitButton, &QPushButton::clicked, this, &TForm1::ExitButtonClick);
+  connect(PrintButton, &QPushButton::clicked, this, &TForm1::PrintButtonClick);
+  connect(WUpDown, &UpDown::Click, this, &TForm1::WUpDownClick);
+  connect(HUpDown, &UpDown::Click, this, &TForm1::HUpDownClick);
+  connect(PrinterSetupButton, &QPushButton::clicked, this, &TForm1::PrinterSetupButtonClick);
+  connect(ContinueButton, &QPushButton::clicked, this, &TForm1::ContinueButtonClick);
+  connect(SelectPrintColorButton, &QPushButton::clicked, this,
+          &TForm1::SelectPrintColorButtonClick);
+  connect(CloseTimer, &QTimer::timeout, this, &TForm1::CloseTimerTimer);
+}
+
+void TForm1::SetTabOrder() {
+  // The picture, the labels, the arrows and the status bar take no focus; the rest follow
+  // in this order, the panel and the Continue button only while they are shown.
+  for (QWidget* w : std::initializer_list<QWidget*>{Image1, StaticText1, StaticText2, StaticText3})
+    w->setFocusPolicy(Qt::NoFocus);
+  const std::array<QWidget*, 13> order = {ExitButton,
+                                          PrintButton,
+                                          WEdit,
+                                          HEdit,
+                                          PrinterSetupButton,
+                                          TagsAcrossEdit,
+                                          TagsDownEdit,
+                                          AdRE,
+                                          ContinueButton,
+                                          TypeRadioGroup,
+                                          InfoRichEdit,
+                                          HoleCB1,
+                                          SelectPrintColorButton};
+  for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+  // With no control named to start with, the focus starts on the first in the order.
+  ExitButton->setFocus();
+}
+
+template <typename F>
+auto TForm1::RunModal(F&& show) {
+  ++modalDepth_;
+  struct Leave {
+    int& depth;
+    ~Leave() { --depth; }
+  } leave{modalDepth_};
+  return show();
+}
+
+void TForm1::FormCreate() {
+  if (seams_.seedRandom) seams_.seedRandom();
+  KindNames = DefaultKindNames();
+  RefreshPrinterMetrics(*seams_.printer, Metrics);
+  UpdateTagCounts();
+  ShowPromotion();
+}
+
+void TForm1::UpdateTagCounts() {
+  const TagDots tag = ConvertTagSize(WUpDown->Position(), HUpDown->Position(), Metrics);
+  const TagCounts counts = CountTags(tag, Metrics);
+  TagsAcrossEdit->setText(QString::fromStdString(TagsAcrossText(counts.Across)));
+  TagsDownEdit->setText(QString::fromStdString(TagsDownText(counts.Down)));
+}
+
+void TForm1::ExitButtonClick() {
+  close();
+}
+
+void TForm1::PrintButtonClick() {
+  switch (TypeRadioGroup->ItemIndex()) {
+    case 0:
+      PrintStandard();
+      break;
+    case 1:
+      PrintRoundedCorners();
+      break;
+    case 2:
+      PrintCurvedEnds();
+      break;
+    case 3:
+      PrintBowTie();
+      break;
+    case 4:
+      PrintRectangle();
+      break;
+    case 5:
+      PrintOvalCircle();
+      break;
+    case 6:
+      PrintScalloped();
+      break;
+    case 7:
+      PrintTriangle();
+      break;
+    case 8:
+      PrintSouthwestern();
+      break;
+    case 9:
+      PrintTapered();
+      break;
+    default:
+      break;  // no kind selected: no printing screen, no sheet
+  }
+}
+
+void TForm1::PrintStandard() {
+  PrintKind(0);
+}
+void TForm1::PrintRoundedCorners() {
+  PrintKind(1);
+}
+void TForm1::PrintCurvedEnds() {
+  PrintKind(2);
+}
+void TForm1::PrintBowTie() {
+  PrintKind(3);
+}
+void TForm1::PrintRectangle() {
+  PrintKind(4);
+}
+void TForm1::PrintOvalCircle() {
+  PrintKind(5);
+}
+void TForm1::PrintScalloped() {
+  PrintKind(6);
+}
+void TForm1::PrintTriangle() {
+  PrintKind(7);
+}
+void TForm1::PrintSouthwestern() {
+  PrintKind(8);
+}
+void TForm1::PrintTapered() {
+  PrintKind(9);
+}
+
+void TForm1::PrintKind(int kindIndex) {
+  EnterPrintingScreen();
+
+  SheetSettings settings;
+  settings.kindIndex = kindIndex;
+  settings.widthPosition = WUpDown->Position();
+  settings.lengthPosition = HUpDown->Position();
+  settings.widthText = WEdit->text().toStdString();
+  settings.lengthText = HEdit->text().toStdString();
+  settings.acrossText = TagsAcrossEdit->text().toStdString();
+  settings.downText = TagsDownEdit->text().toStdString();
+  // Read for every cell: while the document is open the window takes clicks.
+  settings.holeTicked = [this] { return HoleCB1->isChecked(); };
+
+  // Errors go on to the application's handler; the window stays on the printing screen.
+  PrintSheet(*seams_.printer, Metrics, KindNames, settings, Hole);
+
+  // A sheet that went into a file leaves nothing to look at on paper: say where it is.
+  const QString file = seams_.sheetFile ? seams_.sheetFile() : QString();
+  if (!file.isEmpty()) {
+    RunModal([&] { seams_.messageBox(this, "The sheet has been saved as a PDF file:\n" + file); });
+  }
+}
+
+void TForm1::WUpDownClick() {
+  WEdit->setText(QString::fromStdString(SizeText(WUpDown->Position())));
+  UpdateTagCounts();
+}
+
+void TForm1::HUpDownClick() {
+  HEdit->setText(QString::fromStdString(SizeText(HUpDown->Position())));
+  UpdateTagCounts();
+}
+
+void TForm1::PrinterSetupButtonClick() {
+  RunModal([&] { seams_.printerSetupDialog(this); });
+  // Confirmed or cancelled, the printer's values are read again.
+  RefreshPrinterMetrics(*seams_.printer, Metrics);
+  UpdateTagCounts();
+}
+
+void TForm1::SelectPrintColorButtonClick() {
+  const std::optional<QColor> chosen =
+      RunModal([&] { return seams_.colorDialog(this, colorDialogColor_); });
+  if (!chosen) return;
+  colorDialogColor_ = *chosen;
+  seams_.setPenColor(*chosen);
+}
+
+void TForm1::ShowPromotion() {
+  AdRE->clear();
+  AdRE->setGeometry(0, 0, width(), ContinueButton->y());
+  QFont font = WindowFont();
+  font.setPointSize(16);
+  AdRE->setFont(font);
+
+  const Promotion message = PromotionMessage(seams_.drawMessage());
+  QTextCharFormat format;
+  format.setFont(font);
+  format.setForeground(message.color);
+  QTextCursor cursor(AdRE->document());
+  cursor.setBlockCharFormat(format);
+  cursor.setCharFormat(format);
+  for (qsizetype i = 0; i < message.lines.size(); ++i) {
+    if (i > 0) cursor.insertBlock(QTextBlockFormat(), format);
+    cursor.insertText(message.lines.at(i), format);
+  }
+  // Whatever the user types into the panel goes on in the message's colour.
+  AdRE->setCurrentCharFormat(format);
+}
+
+void TForm1::EnterPrintingScreen() {
+  ContinueButton->show();
+  TypeRadioGroup->hide();
+  InfoRichEdit->hide();
+  SelectPrintColorButton->hide();
+  HoleCB1->hide();
+  ShowPromotion();
+  AdRE->show();
+  // The sheet is printed inside this same click: paint the message now, not after it.
+  AdRE->repaint();
+}
+
+void TForm1::ContinueButtonClick() {
+  AdRE->hide();
+  InfoRichEdit->show();
+  ContinueButton->hide();
+  TypeRadioGroup->show();
+  HoleCB1->show();
+  SelectPrintColorButton->show();
+}
+
+void TForm1::FormActivate() {
+  const QString path = LowerAsciiLetters(seams_.executablePath());
+  if (!path.contains("c:\\windows") && !path.contains("temporary internet file")) return;
+  // One warning per start: the window is closing anyway, and a second box would only
+  // repeat the first.
+  if (std::exchange(warned_, true)) return;
+  RunModal([&] { seams_.messageBox(this, RunLocationWarning(path)); });
+  CloseTimer->start();
+}
+
+void TForm1::CloseTimerTimer() {
+  close();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::ActivationChange) return;
+  if (!isActiveWindow()) {
+    // Losing the activation to a box or dialog of this program is not leaving it: coming
+    // back from there is no new activation.
+    leftForOwnWindow_ = modalDepth_ > 0 || QApplication::activeModalWidget() != nullptr ||
+                        QApplication::activeWindow() != nullptr;
+    return;
+  }
+  if (std::exchange(leftForOwnWindow_, false)) return;
+  FormActivate();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Only the status bar follows the window's edges; every other control keeps its place.
+  StatusBar1->setGeometry(0, height() - 19, width(), 19);
+}
+
+}  // namespace tagprint

@@ -1,0 +1,150 @@
+// The program's one window: the main screen with every user setting, the printing screen
+// with its promotional panel, and the check of where the program runs from.
+#pragma once
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sheet/job.h"
+#include "sheet/prt.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTextEdit;
+class QTimer;
+
+namespace tagprint {
+
+class RadioGroup;
+class StatusBar;
+class UpDown;
+
+// The address of the maker's web site: scheme and host, no path.
+inline constexpr char MakerSiteAddress[] = "https://www.bramblewick.example";
+
+// Everything the window reaches outside itself. The program passes the real printer and
+// dialogs (MakeDesktopSeams in gui.h); tests pass fakes.
+struct TForm1Seams {
+  // The printer of the process, which every sheet and every refresh of the metrics reads.
+  PrinterDevice* printer = nullptr;
+  // The modal printer-setup dialog (printer, paper, copies, orientation). Returns when the
+  // user has closed it; confirmed or cancelled makes no difference to the window.
+  std::function<void(QWidget* owner)> printerSetupDialog;
+  // The modal colour dialog, opened on `preset`. The chosen colour, or nothing if cancelled.
+  std::function<std::optional<QColor>(QWidget* owner, const QColor& preset)> colorDialog;
+  // Sets the pen colour of the printer's drawing surface for every later sheet.
+  std::function<void(const QColor& color)> setPenColor;
+  // The pseudo-random generator: seeded once at start-up, then one draw of 0 to 3 per
+  // promotional message, each with equal chances.
+  std::function<void()> seedRandom;
+  std::function<int()> drawMessage;
+  // The full path and file name of the running executable, with the platform's separators.
+  std::function<QString()> executablePath;
+  // A modal message box with a single OK button; returns when the user has closed it.
+  std::function<void(QWidget* owner, const QString& text)> messageBox;
+  // Where a sheet went when it went into a file rather than onto paper; empty for paper.
+  std::function<QString()> sheetFile;
+};
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Creates the controls in their order, then runs FormCreate. An error in FormCreate is
+  // shown the way every error is shown, and the window is usable all the same.
+  explicit TForm1(TForm1Seams seams, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // The controls, in creation order: a later one lies in front of an earlier one.
+  QLabel* Image1;
+  QPushButton* ExitButton;
+  QPushButton* PrintButton;
+  StatusBar* StatusBar1;
+  QLabel* StaticText1;
+  QLabel* StaticText2;
+  QLineEdit* WEdit;
+  UpDown* WUpDown;
+  QLabel* StaticText3;
+  QLineEdit* HEdit;
+  UpDown* HUpDown;
+  QPushButton* PrinterSetupButton;
+  QLineEdit* TagsAcrossEdit;
+  QLineEdit* TagsDownEdit;
+  QTextEdit* AdRE;
+  QPushButton* ContinueButton;
+  RadioGroup* TypeRadioGroup;
+  QTextEdit* InfoRichEdit;
+  QCheckBox* HoleCB1;
+  QPushButton* SelectPrintColorButton;
+  QTimer* CloseTimer;
+
+  // The kind names in kind order, filled by FormCreate and read by every sheet's log.
+  std::vector<std::string> KindNames;
+  PrinterMetrics Metrics;
+  HoleBox Hole;
+
+  // The colour the colour dialog last returned, which it opens on next time.
+  QColor ColorDialog1Color() const { return colorDialogColor_; }
+
+ public slots:
+  void FormCreate();
+  void FormActivate();
+  void ExitButtonClick();
+  void PrintButtonClick();
+  void WUpDownClick();
+  void HUpDownClick();
+  void PrinterSetupButtonClick();
+  void SelectPrintColorButtonClick();
+  void ContinueButtonClick();
+  void CloseTimerTimer();
+
+  void PrintStandard();
+  void PrintRoundedCorners();
+  void PrintCurvedEnds();
+  void PrintBowTie();
+  void PrintRectangle();
+  void PrintOvalCircle();
+  void PrintScalloped();
+  void PrintTriangle();
+  void PrintSouthwestern();
+  void PrintTapered();
+
+  void EnterPrintingScreen();
+  void ShowPromotion();
+  void UpdateTagCounts();
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void CreateControls();
+  void SetTabOrder();
+  // The sheet job of one kind with the window's settings as they stand; runs after the
+  // switch to the printing screen.
+  void PrintKind(int kindIndex);
+  // Runs one of the window's own modal boxes or dialogs. While it is open, and when the
+  // window comes back from it, the window's activation is not a new one.
+  template <typename F>
+  auto RunModal(F&& show);
+
+  TForm1Seams seams_;
+  QColor colorDialogColor_ = Qt::black;
+  int modalDepth_ = 0;
+  bool leftForOwnWindow_ = false;
+  bool warned_ = false;
+};
+
+// The 24 lines of the run-location warning, each ended by CR LF, with `lowerPath` in line 3.
+QString RunLocationWarning(const QString& lowerPath);
+// Lower case as the guard compares it: only the letters A to Z change.
+QString LowerAsciiLetters(const QString& text);
+
+}  // namespace tagprint
