@@ -1,0 +1,905 @@
+// The window offscreen, on a recording printer with fake dialogs, random draws and
+// executable path: start-up, arrows, dialogs, printing screen, run-location guard, errors.
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+#include <optional>
+
+#include "support/recorder.h"
+#include "window/application.h"
+#include "window/radiogroup.h"
+#include "window/statusbar.h"
+#include "window/tag1.h"
+#include "window/updown.h"
+
+using namespace tagprint;
+
+namespace {
+
+// The recording printer of the core tests, with a hook into the first thing a sheet asks.
+struct Printer : test::RecordingDevice {
+  std::function<void()> onName;
+  bool nameFails = false;
+  std::string PrinterName() override {
+    if (onName) onName();
+    if (nameFails) throw std::runtime_error("There is no default printer currently selected.");
+    return RecordingDevice::PrinterName();
+  }
+  int Count(test::Call::Kind kind) const {
+    return static_cast<int>(std::count_if(canvas.calls.begin(), canvas.calls.end(),
+                                          [kind](const auto& c) { return c.kind == kind; }));
+  }
+};
+
+// Everything the window reaches outside itself, faked and recorded.
+struct Rig {
+  Printer printer;
+  int seeds = 0;
+  int draws = 0;
+  int nextMessage = 0;
+  QString exePath = "C:\\Program Files\\Bramblewick\\tagprint.exe";
+  int pathReads = 0;
+  QStringList boxes;                 // the texts of the message boxes, in order
+  std::function<void()> whileModal;  // what happens while any box or dialog is open
+  std::function<void()> inSetup;     // what the printer-setup dialog does
+  int setups = 0;
+  QList<QColor> presets;  // the colours the colour dialog opened on
+  std::optional<QColor> colorAnswer;
+  QList<QColor> pens;
+  QString sheetFile;
+
+  TForm1Seams Seams() {
+    TForm1Seams s;
+    s.printer = &printer;
+    s.printerSetupDialog = [this](QWidget*) {
+      ++setups;
+      if (inSetup) inSetup();
+      if (whileModal) whileModal();
+    };
+    s.colorDialog = [this](QWidget*, const QColor& preset) {
+      presets << preset;
+      if (whileModal) whileModal();
+      return colorAnswer;
+    };
+    s.setPenColor = [this](const QColor& c) { pens << c; };
+    s.seedRandom = [this] { ++seeds; };
+    s.drawMessage = [this] {
+      ++draws;
+      return nextMessage;
+    };
+    s.executablePath = [this] {
+      ++pathReads;
+      return exePath;
+    };
+    s.messageBox = [this](QWidget*, const QString& text) {
+      boxes << text;
+      if (whileModal) whileModal();
+    };
+    s.sheetFile = [this] { return sheetFile; };
+    return s;
+  }
+};
+
+QString DriveC() {
+  return QDir(qEnvironmentVariable("TAGPRINT_DRIVE_C")).absolutePath();
+}
+
+QByteArray ReadLog(const QString& relative) {
+  QFile file(DriveC() + "/" + relative);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+QStringList BlockTexts(const QTextEdit* edit) {
+  QStringList lines;
+  for (QTextBlock b = edit->document()->begin(); b.isValid(); b = b.next()) lines << b.text();
+  return lines;
+}
+
+// Which of the window's own controls are shown, by name.
+QMap<QString, bool> Shown(const QWidget& form) {
+  QMap<QString, bool> shown;
+  for (QObject* child : form.children()) {
+    if (auto* w = qobject_cast<QWidget*>(child)) shown[w->objectName()] = w->isVisibleTo(&form);
+  }
+  return shown;
+}
+
+// Stands for the user's OK on a real modal dialog: it opens, takes the activation, closes.
+void RunRealModal(QWidget* owner) {
+  QDialog dialog(owner);
+  dialog.setWindowTitle("modal");
+  QTimer::singleShot(50, &dialog, &QDialog::accept);
+  dialog.exec();
+}
+
+const QStringList kClosing = {
+    "Bramblewick Freeware development is paid for by your",
+    "orders of Bramblewick products, Thank you.",
+    "",
+    "Wait for Printing to complete, before pressing Continue.",
+    "",
+};
+
+}  // namespace
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<Rig> rig;
+  std::unique_ptr<TForm1> form;
+  QStringList errors;
+
+  TForm1& Make() {
+    form = std::make_unique<TForm1>(rig->Seams());
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get())) qWarning("window not exposed");
+    return *form;
+  }
+
+  void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+  // A click whose handler throws: the application's handler takes the error, and the click
+  // counts as not accepted.
+  void ClickFailing(QWidget* w) {
+    QTest::ignoreMessage(QtWarningMsg,
+                         "Mouse event \"MouseRelease\" not accepted by receiving widget");
+    Click(w);
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY2(!qEnvironmentVariableIsEmpty("TAGPRINT_DRIVE_C"), "TAGPRINT_DRIVE_C must be set");
+    TagApplication::SetErrorSink([this](const QString& text) { errors << text; });
+  }
+
+  void init() {
+    // A fresh drive C for every case, with the Temp folder a usual drive has.
+    QDir(DriveC()).removeRecursively();
+    QVERIFY(QDir().mkpath(DriveC() + "/Temp"));
+    rig = std::make_unique<Rig>();
+    errors.clear();
+  }
+
+  void cleanup() {
+    form.reset();
+    rig.reset();
+  }
+
+  void startsOnTheMainScreen() {
+    TForm1& f = Make();
+    QCOMPARE(f.windowTitle(), QString("Bramblewick, Inc. Tag Printing"));
+    QCOMPARE(f.size(), QSize(592, 413));
+    QCOMPARE(f.WEdit->text(), QString("2.000"));
+    QCOMPARE(f.HEdit->text(), QString("4.000"));
+    QCOMPARE(f.TagsAcrossEdit->text(), QString("Tags Across = 2"));
+    QCOMPARE(f.TagsDownEdit->text(), QString("Tags Down = 5"));
+    QCOMPARE(f.TypeRadioGroup->ItemIndex(), 0);
+    QVERIFY(f.HoleCB1->isChecked());
+    QVERIFY(!f.AdRE->isVisible());
+    QVERIFY(!f.ContinueButton->isVisible());
+    QVERIFY(f.InfoRichEdit->isVisible());
+    QCOMPARE(f.WUpDown->Position(), int16_t{32});
+    QCOMPARE(f.HUpDown->Position(), int16_t{64});
+    QVERIFY(f.WEdit->isReadOnly() && f.HEdit->isReadOnly() && f.TagsAcrossEdit->isReadOnly() &&
+            f.TagsDownEdit->isReadOnly());
+    QVERIFY(f.InfoRichEdit->isReadOnly());
+    QVERIFY(!f.AdRE->isReadOnly());
+    QVERIFY(!f.CloseTimer->isActive());
+    QCOMPARE(f.CloseTimer->interval(), 1000);
+    QCOMPARE(f.focusWidget(), f.ExitButton);
+
+    // FormCreate: seeded once, the kind names filled, and the hidden panel given a message.
+    QCOMPARE(rig->seeds, 1);
+    QCOMPARE(rig->draws, 1);
+    QCOMPARE(f.KindNames, DefaultKindNames());
+    QCOMPARE(f.AdRE->toPlainText().left(6), QString("Visit "));
+    QCOMPARE(f.Metrics.PrinterName, std::string("Test Printer"));
+    QVERIFY(errors.isEmpty());
+  }
+
+  void showsTheCaptionsAndTexts() {
+    TForm1& f = Make();
+    QCOMPARE(f.PrintButton->text(), QString("5.  Print                         "));
+    QCOMPARE(f.PrinterSetupButton->text(), QString("1.  Printer Setup         "));
+    QCOMPARE(f.SelectPrintColorButton->text(), QString("4. Select Print Color     "));
+    QCOMPARE(f.ExitButton->text(), QString("Exit"));
+    QCOMPARE(f.ContinueButton->text(), QString("Continue"));
+    QCOMPARE(f.StaticText1->text(), QString("2.  Tag Size in inches:"));
+    QCOMPARE(f.StaticText2->text(), QString("Width"));
+    QCOMPARE(f.StaticText3->text(), QString("Length"));
+    QCOMPARE(f.HoleCB1->text(), QString("Print Punch Hole"));
+    QCOMPARE(f.TypeRadioGroup->title(), QString("3. Kind of Tag"));
+    QVERIFY(!f.Image1->pixmap().isNull());
+    QCOMPARE(f.Image1->pixmap().size(), QSize(130, 130));
+
+    const QStringList kinds = {"Standard",     "Rounded Corners", "Curved Ends", "Bow Tie",
+                               "Rectangle",    "Oval/Circle",     "Scalloped",   "Triangle",
+                               "Southwestern", "Tapered"};
+    QCOMPARE(f.TypeRadioGroup->Count(), 10);
+    for (int i = 0; i < 10; ++i) QCOMPARE(f.TypeRadioGroup->Item(i)->text(), kinds[i]);
+
+    const QStringList info = BlockTexts(f.InfoRichEdit);
+    QCOMPARE(info.size(), 22);
+    QCOMPARE(info.mid(7, 9),
+             QStringList({
+                 "",
+                 "To use this software:",
+                 "1. Printer Setup -- select the printer, paper size, # of copies and orientation.",
+                 "2. Tag Size -- use the up/down arrows at the end ot the Width and Length to set ",
+                 "the size you want the tags to print.  The number of tags that will fit on the "
+                 "sheet will ",
+                 "be shown just below.",
+                 "3. Select the \"Kind of Tag\".",
+                 "4. Select Print Color - default is Black.  ",
+                 "5. Print -- click print when ready to print the sheet of tags.  ",
+             }));
+    QCOMPARE(info.mid(16, 2), QStringList({"", ""}));
+    QVERIFY(info.join('\n').contains(MakerSiteAddress));
+
+    QCOMPARE(f.StatusBar1->PanelCount(), 3);
+    QVERIFY(f.StatusBar1->Panel(0)->text().contains("Bramblewick"));
+    QVERIFY(f.StatusBar1->Panel(0)->text().contains(MakerSiteAddress));
+    QCOMPARE(f.StatusBar1->Panel(1)->text(), QString("Version 1.0k"));
+    QCOMPARE(f.StatusBar1->Panel(2)->text(), QString("12-05-2002"));
+    // Panels of 350, 130 and 50 pixels from the left, each text whole within its panel.
+    QCOMPARE(f.StatusBar1->Panel(0)->x(), 0);
+    QCOMPARE(f.StatusBar1->Panel(1)->x(), 350);
+    QCOMPARE(f.StatusBar1->Panel(2)->x(), 480);
+    for (int i = 0; i < 3; ++i) {
+      QLabel* panel = f.StatusBar1->Panel(i);
+      QVERIFY2(
+          panel->fontMetrics().horizontalAdvance(panel->text()) <= panel->contentsRect().width(),
+          qPrintable(panel->text()));
+    }
+  }
+
+  void placesControlsInCreationOrder() {
+    TForm1& f = Make();
+    struct Place {
+      const char* name;
+      QRect rect;
+    };
+    // Creation order is stacking order: each later control lies in front of the earlier.
+    const std::vector<Place> places = {
+        {"Image1", {16, 8, 130, 130}},
+        {"ExitButton", {16, 336, 75, 25}},
+        {"PrintButton", {16, 312, 129, 17}},
+        {"StatusBar1", {0, 394, 592, 19}},
+        {"StaticText1", {16, 176, 109, 17}},
+        {"StaticText2", {32, 196, 32, 17}},
+        {"WEdit", {72, 192, 57, 21}},
+        {"WUpDown", {129, 192, 16, 21}},
+        {"StaticText3", {32, 220, 37, 17}},
+        {"HEdit", {72, 216, 57, 21}},
+        {"HUpDown", {129, 216, 16, 21}},
+        {"PrinterSetupButton", {16, 144, 129, 25}},
+        {"TagsAcrossEdit", {16, 240, 129, 21}},
+        {"TagsDownEdit", {16, 264, 129, 21}},
+        {"AdRE", {0, 0, 592, 368}},  // placed by the first message, hidden
+        {"ContinueButton", {16, 368, 137, 25}},
+        {"TypeRadioGroup", {168, 328, 417, 65}},
+        {"InfoRichEdit", {168, 0, 417, 305}},
+        {"HoleCB1", {168, 312, 113, 17}},
+        {"SelectPrintColorButton", {16, 288, 129, 17}},
+    };
+    QList<QWidget*> stacked;
+    for (QObject* child : f.children())
+      if (auto* w = qobject_cast<QWidget*>(child)) stacked << w;
+    QCOMPARE(stacked.size(), qsizetype(places.size()));
+    for (size_t i = 0; i < places.size(); ++i) {
+      QCOMPARE(stacked[i]->objectName(), QString(places[i].name));
+      QCOMPARE(stacked[i]->geometry(), places[i].rect);
+    }
+
+    // Four columns filled column by column, three to a column.
+    RadioGroup* g = f.TypeRadioGroup;
+    for (int i = 0; i < 10; ++i) {
+      const QRect item = g->Item(i)->geometry();
+      const QRect head = g->Item(i / 3 * 3)->geometry();  // top of its column
+      QCOMPARE(item.x(), head.x());
+      QCOMPARE(item.y(), g->Item(i % 3)->geometry().y());  // same row as column 1
+      if (i % 3 > 0) QVERIFY(item.y() > g->Item(i - 1)->geometry().y());
+      if (i >= 3) QVERIFY(head.x() > g->Item(i / 3 * 3 - 3)->geometry().right() - 1);
+      QVERIFY2(g->Item(i)->sizeHint().width() <= item.width(), qPrintable(g->Item(i)->text()));
+      QVERIFY(item.bottom() < g->height());
+    }
+  }
+
+  void tabMovesThroughTheControlsInOrder() {
+    TForm1& f = Make();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QCOMPARE(QApplication::focusWidget(), f.ExitButton);
+    auto focusName = [&] {
+      QWidget* w = QApplication::focusWidget();
+      if (qobject_cast<QRadioButton*>(w)) w = w->parentWidget();
+      return w ? w->objectName() : QString();
+    };
+    const QStringList mainScreen = {"PrintButton",    "WEdit",
+                                    "HEdit",          "PrinterSetupButton",
+                                    "TagsAcrossEdit", "TagsDownEdit",
+                                    "TypeRadioGroup", "InfoRichEdit",
+                                    "HoleCB1",        "SelectPrintColorButton",
+                                    "ExitButton"};
+    QStringList seen;
+    for (int i = 0; i < mainScreen.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      seen << focusName();
+    }
+    QCOMPARE(seen, mainScreen);
+
+    // On the printing screen the panel and the Continue button join in their places.
+    Click(f.PrintButton);
+    f.ExitButton->setFocus();
+    const QStringList printing = {"PrintButton",    "WEdit",        "HEdit", "PrinterSetupButton",
+                                  "TagsAcrossEdit", "TagsDownEdit", "AdRE",  "ContinueButton",
+                                  "ExitButton"};
+    seen.clear();
+    for (int i = 0; i < printing.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      seen << focusName();
+    }
+    QCOMPARE(seen, printing);
+  }
+
+  void arrowsStopAtTheirLimits_data() {
+    QTest::addColumn<bool>("width");
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("across");
+    QTest::addColumn<QString>("down");
+    QTest::newRow("narrowest") << true << false << 8 << ".500"
+                               << "Tags Across = 2"
+                               << "Tags Down = 21";
+    QTest::newRow("widest") << true << true << 80 << "5.000"
+                            << "Tags Across = 2"
+                            << "Tags Down = 2";
+    QTest::newRow("shortest") << false << false << 12 << ".750"
+                              << "Tags Across = 10"
+                              << "Tags Down = 5";
+    QTest::newRow("longest") << false << true << 128 << "8.000"
+                             << "Tags Across = 1"
+                             << "Tags Down = 5";
+  }
+
+  void arrowsStopAtTheirLimits() {
+    QFETCH(bool, width);
+    QFETCH(bool, up);
+    QFETCH(int, limit);
+    QFETCH(QString, text);
+    QFETCH(QString, across);
+    QFETCH(QString, down);
+    TForm1& f = Make();
+    UpDown* arrows = width ? f.WUpDown : f.HUpDown;
+    QLineEdit* edit = width ? f.WEdit : f.HEdit;
+    QToolButton* arrow = up ? arrows->UpArrow() : arrows->DownArrow();
+
+    QSignalSpy clicks(arrows, &UpDown::Click);
+    const int steps = std::abs(limit - arrows->Position());
+    for (int i = 0; i < steps; ++i) Click(arrow);
+    QCOMPARE(clicks.size(), steps);
+    QCOMPARE(int{arrows->Position()}, limit);
+    QCOMPARE(edit->text(), text);
+    QCOMPARE(f.TagsAcrossEdit->text(), across);
+    QCOMPARE(f.TagsDownEdit->text(), down);
+
+    // At the limit a click changes nothing and raises nothing: no wrap to the other end.
+    Click(arrow);
+    Click(arrow);
+    QCOMPARE(clicks.size(), steps);
+    QCOMPARE(int{arrows->Position()}, limit);
+    QCOMPARE(edit->text(), text);
+
+    // The other arrow still moves it back, one step per click.
+    Click(up ? arrows->DownArrow() : arrows->UpArrow());
+    QCOMPARE(clicks.size(), steps + 1);
+    QCOMPARE(int{arrows->Position()}, up ? limit - 1 : limit + 1);
+    QCOMPARE(edit->text(), QString::fromStdString(SizeText(arrows->Position())));
+  }
+
+  void sizeTextsFollowEveryClick() {
+    TForm1& f = Make();
+    Click(f.WUpDown->UpArrow());  // 33 sixteenths: 2.0625 inches, truncated
+    QCOMPARE(f.WEdit->text(), QString("2.062"));
+    Click(f.HUpDown->DownArrow());
+    QCOMPARE(f.HEdit->text(), QString("3.937"));
+    // 3937 thousandths at 300 dpi is 1181 dots: still two across; the width is unchanged.
+    QCOMPARE(f.TagsAcrossEdit->text(), QString("Tags Across = 2"));
+    for (int i = 0; i < 4; ++i) Click(f.HUpDown->DownArrow());  // 59: 1106 dots
+    QCOMPARE(f.HEdit->text(), QString("3.687"));
+    QCOMPARE(f.TagsAcrossEdit->text(), QString("Tags Across = 2"));
+    for (int i = 0; i < 20; ++i) Click(f.HUpDown->DownArrow());  // 39: 731 dots
+    QCOMPARE(f.HEdit->text(), QString("2.437"));
+    QCOMPARE(f.TagsAcrossEdit->text(), QString("Tags Across = 3"));
+  }
+
+  void printerSetupRereadsThePrinterEvenWhenCancelled() {
+    TForm1& f = Make();
+    // Cancelled, with the printer unchanged: read again, same counts.
+    Click(f.PrinterSetupButton);
+    QCOMPARE(rig->setups, 1);
+    QCOMPARE(f.TagsAcrossEdit->text(), QString("Tags Across = 2"));
+
+    // Cancelled again, but the printer's values changed meanwhile (another paper loaded):
+    // the counts are worked out from what the printer says now.
+    rig->inSetup = [this] {
+      rig->printer.width = 4800;
+      rig->printer.height = 1300;
+    };
+    Click(f.PrinterSetupButton);
+    QCOMPARE(rig->setups, 2);
+    QCOMPARE(f.Metrics.PageWidth, 4800);
+    QCOMPARE(f.TagsAcrossEdit->text(), QString("Tags Across = 4"));
+    QCOMPARE(f.TagsDownEdit->text(), QString("Tags Down = 2"));
+  }
+
+  void colourDialogOpensOnTheLastChoice() {
+    TForm1& f = Make();
+    rig->colorAnswer = QColor(128, 0, 64);
+    Click(f.SelectPrintColorButton);
+    rig->colorAnswer.reset();  // cancelled
+    Click(f.SelectPrintColorButton);
+    Click(f.SelectPrintColorButton);
+    QCOMPARE(rig->presets, QList<QColor>({Qt::black, QColor(128, 0, 64), QColor(128, 0, 64)}));
+    QCOMPARE(rig->pens, QList<QColor>({QColor(128, 0, 64)}));
+  }
+
+  void printSwitchesScreensAndWritesTheLog() {
+    TForm1& f = Make();
+    // What the user sees when the sheet starts: the panel, already painted.
+    int paints = 0;
+    struct PaintCounter : QObject {
+      int* n;
+      explicit PaintCounter(int* count) : n(count) {}
+      bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++*n;
+        return false;
+      }
+    } counter(&paints);
+    f.AdRE->viewport()->installEventFilter(&counter);
+    int paintsAtStart = -1;
+    bool panelShownAtStart = false;
+    QString panelTextAtStart;
+    rig->nextMessage = 2;
+    rig->printer.onName = [&] {
+      paintsAtStart = paints;
+      panelShownAtStart = f.AdRE->isVisible();
+      panelTextAtStart = f.AdRE->toPlainText();
+    };
+
+    Click(f.PrintButton);
+
+    QVERIFY(panelShownAtStart);
+    QVERIFY2(paintsAtStart > 0, "the panel was not painted before the sheet started");
+    QVERIFY(panelTextAtStart.contains("Frames Template Printing"));
+    QVERIFY(f.AdRE->isVisible());
+    QVERIFY(f.ContinueButton->isVisible());
+    QVERIFY(!f.TypeRadioGroup->isVisible());
+    QVERIFY(!f.InfoRichEdit->isVisible());
+    QVERIFY(!f.SelectPrintColorButton->isVisible());
+    QVERIFY(!f.HoleCB1->isVisible());
+    QVERIFY(f.PrintButton->isVisible());  // covered, not hidden
+
+    QCOMPARE(rig->printer.Count(test::Call::BeginDoc), 1);
+    QCOMPARE(rig->printer.Count(test::Call::EndDoc), 1);
+    QCOMPARE(ReadLog("_~Quorvel.Txt"), QByteArray("Test Printer\r\n"
+                                                  "Standard\r\n"
+                                                  "Printable area is X =2400 Y =3180\r\n"
+                                                  "dpi =300\r\n"
+                                                  "# of Tags Across = 2 Tags Down = 5\r\n"
+                                                  "Tag size in inches is W =2.000 L =4.000\r\n"
+                                                  "Tag size in dots is W =600 L =1200\r\n"
+                                                  "Finished drawing a column to printer.\r\n"
+                                                  "Finished drawing a column to printer.\r\n"
+                                                  "Printing done.\r\n"));
+    QVERIFY(rig->boxes.isEmpty());  // paper: nothing to say
+    QVERIFY(errors.isEmpty());
+  }
+
+  void printsTheSelectedKind_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("log");
+    const char* names[] = {"Standard",     "Rounded Corners", "Curved Ends", "Bow Tie",
+                           "Rectangle",    "Oval/Circle",     "Scalloped",   "Triangle",
+                           "Southwestern", "Tapered"};
+    for (int i = 0; i < 10; ++i) {
+      QTest::newRow(names[i]) << i << names[i]
+                              << (i == 2 || i == 3 ? "Temp/_~Quorvel.Txt" : "_~Quorvel.Txt");
+    }
+  }
+
+  void printsTheSelectedKind() {
+    QFETCH(int, index);
+    QFETCH(QString, name);
+    QFETCH(QString, log);
+    TForm1& f = Make();
+    Click(f.TypeRadioGroup->Item(index));
+    QCOMPARE(f.TypeRadioGroup->ItemIndex(), index);
+    Click(f.HoleCB1);  // unticked: no arcs of holes, read while the sheet is drawn
+    Click(f.PrintButton);
+    const QList<QByteArray> lines = ReadLog(log).split('\n');
+    QVERIFY2(lines.size() > 2, qPrintable(log));
+    QCOMPARE(lines[1], name.toLatin1() + "\r");
+    // The kinds built on ellipses draw arcs of their own; the others draw none at all.
+    const bool ellipses = index == 1 || index == 2 || index == 3 || index == 5 || index == 6;
+    QCOMPARE(rig->printer.Count(test::Call::ArcCall) > 0, ellipses);
+  }
+
+  void noKindSelectedPrintsNothing() {
+    TForm1& f = Make();
+    f.TypeRadioGroup->SetItemIndex(-1);
+    QCOMPARE(f.TypeRadioGroup->ItemIndex(), -1);
+    const auto before = Shown(f);
+    Click(f.PrintButton);
+    QCOMPARE(Shown(f), before);
+    QCOMPARE(rig->draws, 1);  // only the one of start-up
+    QVERIFY(rig->printer.canvas.calls.empty());
+    QVERIFY(!QFile::exists(DriveC() + "/_~Quorvel.Txt"));
+    QVERIFY(errors.isEmpty());
+  }
+
+  void continueRestoresTheMainScreenAndTheSettings() {
+    TForm1& f = Make();
+    Click(f.TypeRadioGroup->Item(4));
+    Click(f.HoleCB1);
+    Click(f.WUpDown->UpArrow());
+    const auto before = Shown(f);
+
+    Click(f.PrintButton);
+    QVERIFY(Shown(f) != before);
+    Click(f.ContinueButton);
+
+    QCOMPARE(Shown(f), before);
+    QCOMPARE(f.TypeRadioGroup->ItemIndex(), 4);
+    QVERIFY(!f.HoleCB1->isChecked());
+    QCOMPARE(f.WEdit->text(), QString("2.062"));
+  }
+
+  void panelCoversTheWindowDownToContinue() {
+    TForm1& f = Make();
+    f.resize(700, 480);
+    // Only the status bar follows the window's edges.
+    QCOMPARE(f.StatusBar1->geometry(), QRect(0, 461, 700, 19));
+    QCOMPARE(f.ExitButton->geometry(), QRect(16, 336, 75, 25));
+    QCOMPARE(f.InfoRichEdit->geometry(), QRect(168, 0, 417, 305));
+    QCOMPARE(f.AdRE->geometry(), QRect(0, 0, 592, 368));  // placed again only by a print
+
+    Click(f.PrintButton);
+    QCOMPARE(f.AdRE->geometry(), QRect(0, 0, 700, 368));
+    QCOMPARE(f.AdRE->geometry().bottom() + 1, f.ContinueButton->y());
+
+    f.resize(500, 420);
+    QCOMPARE(f.AdRE->width(), 700);  // the next print, not the resize, takes the new width
+    Click(f.PrintButton);
+    QCOMPARE(f.AdRE->geometry(), QRect(0, 0, 500, 368));
+  }
+
+  void eachMessageShowsInItsColour_data() {
+    const QString site = MakerSiteAddress;
+    QTest::addColumn<int>("k");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QStringList>("own");
+    QTest::newRow("0 red") << 0 << QColor(255, 0, 0)
+                           << QStringList{"Visit " + site + "/snugform/snugform.htm",
+                                          "to learn about \"Snugform - Volume 1 Template "
+                                          "Printing\" cdrom",
+                                          "and about the 30 box templates all of which are "
+                                          "sizeable",
+                                          "as easily as this sheet of tags.", ""};
+    QTest::newRow("1 black") << 1 << QColor(0, 0, 0)
+                             << QStringList{"Visit " + site + "/sheets/sheets.htm",
+                                            "to learn about Bramblewick sheets of rubber",
+                                            "over 70 sheets of high quality images.", ""};
+    QTest::newRow("2 green") << 2 << QColor(0, 128, 0)
+                             << QStringList{"Visit " + site + "/snugform/snugform.htm",
+                                            "to learn about \"Snugform - Frames Template "
+                                            "Printing\" cdrom",
+                                            "and about the 41 frame templates all of which "
+                                            "are sizeable",
+                                            "as easily as this sheet of tags.", ""};
+    QTest::newRow("3 blue") << 3 << QColor(0, 0, 255)
+                            << QStringList{"Visit " + site + "/resources/tindledolls.htm",
+                                           "",
+                                           "Bramblewick presents the Tindle Doll Kit",
+                                           "Jointed Dolls, Animals and Fantasy Figures",
+                                           "Thousands of combinations",
+                                           "Perfect for both beginners and experienced stampers",
+                                           "Adults and children can both enjoy the "
+                                           "possibilities",
+                                           "",
+                                           ""};
+  }
+
+  void eachMessageShowsInItsColour() {
+    QFETCH(int, k);
+    QFETCH(QColor, colour);
+    QFETCH(QStringList, own);
+    TForm1& f = Make();
+    rig->nextMessage = k;
+    Click(f.PrintButton);
+
+    QCOMPARE(BlockTexts(f.AdRE), own + kClosing);
+    QCOMPARE(f.AdRE->font().pointSize(), 16);
+    for (QTextBlock b = f.AdRE->document()->begin(); b.isValid(); b = b.next()) {
+      for (auto it = b.begin(); !it.atEnd(); ++it)
+        QCOMPARE(it.fragment().charFormat().foreground().color(), colour);
+    }
+
+    // On screen: glyphs in the message's colour, none in another message's, centred lines
+    // on the light blue panel.
+    const QImage shot = f.AdRE->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QList<QColor> all = {QColor(255, 0, 0), QColor(0, 0, 0), QColor(0, 128, 0),
+                               QColor(0, 0, 255)};
+    QMap<QRgb, int> counts;
+    int left = shot.width(), right = -1;
+    for (int y = 0; y < shot.height(); ++y) {
+      for (int x = 0; x < shot.width(); ++x) {
+        const QRgb p = shot.pixel(x, y) | 0xff000000;
+        ++counts[p];
+        if (p == colour.rgb()) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+      }
+    }
+    QCOMPARE(QColor(shot.pixel(2, shot.height() - 3)), QColor(173, 233, 252));
+    QVERIFY2(counts.value(colour.rgb()) > 50, "no glyphs in the message's colour");
+    for (const QColor& other : all)
+      if (other != colour) QCOMPARE(counts.value(other.rgb()), 0);
+    QVERIFY(std::abs((left + right) / 2 - shot.width() / 2) < 12);
+  }
+
+  void everyPrintDrawsAFreshMessage() {
+    TForm1& f = Make();
+    rig->nextMessage = 1;
+    Click(f.PrintButton);
+    QCOMPARE(rig->draws, 2);
+    // Typed into the panel, then a print from the printing screen (the Print button is
+    // covered but keeps the focus): the same switch, a new draw, the typing gone.
+    QTest::keyClicks(f.AdRE, "my note");
+    QVERIFY(f.AdRE->toPlainText().contains("my note"));
+    rig->nextMessage = 3;
+    f.PrintButton->setFocus();
+    const auto printing = Shown(f);
+    QTest::keyClick(f.PrintButton, Qt::Key_Space);
+    QCOMPARE(rig->draws, 3);
+    QCOMPARE(Shown(f), printing);
+    QVERIFY(!f.AdRE->toPlainText().contains("my note"));
+    QVERIFY(f.AdRE->toPlainText().contains("Tindle Doll Kit"));
+    QCOMPARE(rig->printer.Count(test::Call::EndDoc), 2);
+  }
+
+  void sheetInAFileSaysWhere() {
+    TForm1& f = Make();
+    rig->sheetFile = "/home/ann/Documents/tagprint-sheet.pdf";
+    Click(f.PrintButton);
+    QCOMPARE(rig->boxes.size(), 1);
+    QVERIFY(rig->boxes[0].contains("/home/ann/Documents/tagprint-sheet.pdf"));
+    // A sheet that failed says nothing of a file.
+    rig->printer.failEndDoc = true;
+    ClickFailing(f.PrintButton);
+    QCOMPARE(rig->boxes.size(), 1);
+    QCOMPARE(errors.size(), 1);
+  }
+
+  void handlerErrorIsShownAndTheWindowCarriesOn_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("endDocs");
+    QTest::newRow("printer refuses") << 0 << true << "The printer refused the document" << 0;
+    // Curved Ends logs into a Temp folder that this drive lacks: printed, then the error.
+    QTest::newRow("no log folder") << 2 << false << "Cannot create file" << 1;
+  }
+
+  void handlerErrorIsShownAndTheWindowCarriesOn() {
+    QFETCH(int, kind);
+    QFETCH(bool, refused);
+    QFETCH(QString, message);
+    QFETCH(int, endDocs);
+    QVERIFY(QDir(DriveC() + "/Temp").removeRecursively());
+    TForm1& f = Make();
+    rig->printer.failEndDoc = refused;
+    Click(f.TypeRadioGroup->Item(kind));
+    ClickFailing(f.PrintButton);
+
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].contains(message), qPrintable(errors[0]));
+    QCOMPARE(rig->printer.Count(test::Call::EndDoc), endDocs);
+    QVERIFY(f.isVisible());
+    QVERIFY(f.AdRE->isVisible());  // still on the printing screen
+    Click(f.ContinueButton);
+    QVERIFY(f.InfoRichEdit->isVisible());
+    QVERIFY(!f.AdRE->isVisible());
+    Click(f.WUpDown->UpArrow());
+    QCOMPARE(f.WEdit->text(), QString("2.062"));
+  }
+
+  void formCreateErrorSkipsTheRestAndOpensTheWindow() {
+    rig->printer.nameFails = true;
+    TForm1& f = Make();
+    QCOMPARE(errors, QStringList{"There is no default printer currently selected."});
+    QCOMPARE(rig->seeds, 1);
+    QCOMPARE(f.KindNames.size(), size_t{10});  // the step before the failing one
+    QCOMPARE(f.TagsAcrossEdit->text(), QString("TagsAcrossEdit"));
+    QCOMPARE(f.TagsDownEdit->text(), QString("TagsDownEdit"));
+    QCOMPARE(rig->draws, 0);  // no message put into the panel, which keeps its first place
+    QCOMPARE(f.AdRE->geometry(), QRect(120, 344, 57, 49));
+    QCOMPARE(f.AdRE->toPlainText(), QString());
+    QVERIFY(f.isVisible());
+
+    // Once a printer is there, Printer Setup brings the counts.
+    rig->printer.nameFails = false;
+    Click(f.PrinterSetupButton);
+    QCOMPARE(f.TagsAcrossEdit->text(), QString("Tags Across = 2"));
+    QCOMPARE(errors.size(), 1);
+  }
+
+  void guardChecksWhereTheProgramLies_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("line3");  // empty: no warning
+    QTest::newRow("capitals") << "C:\\WINDOWS\\SYSTEM32\\TAGPRINT.EXE"
+                              << "\"c:\\windows\\system32\\tagprint.exe\"";
+    QTest::newRow("Windows2") << "C:\\Windows2\\tagprint.exe"
+                              << "\"c:\\windows2\\tagprint.exe\"";
+    QTest::newRow("browser cache")
+        << "C:\\Documents and Settings\\Ann\\Local Settings\\Temporary Internet "
+           "Files\\Content.IE5\\X1Y2\\tagprint[1].exe"
+        << "\"c:\\documents and settings\\ann\\local settings\\temporary internet "
+           "files\\content.ie5\\x1y2\\tagprint[1].exe\"";
+    QTest::newRow("both markers") << "C:\\Windows\\Temporary Internet Files\\t.exe"
+                                  << "\"c:\\windows\\temporary internet files\\t.exe\"";
+    // Only A to Z are lowered; other letters stay as they are.
+    QTest::newRow("accented") << "C:\\WINDOWS\\ÄPFEL\\T.EXE"
+                              << "\"c:\\windows\\Äpfel\\t.exe\"";
+    QTest::newRow("forward slashes") << "C:/Windows/tagprint.exe"
+                                     << "";
+    QTest::newRow("drive D") << "D:\\Windows\\tagprint.exe"
+                             << "";
+    QTest::newRow("program files") << "C:\\Program Files\\Bramblewick\\tagprint.exe"
+                                   << "";
+    QTest::newRow("unix") << "/usr/local/bin/tagprint"
+                          << "";
+  }
+
+  void guardChecksWhereTheProgramLies() {
+    QFETCH(QString, path);
+    QFETCH(QString, line3);
+    TForm1& f = Make();
+    rig->exePath = path;
+    rig->boxes.clear();
+    f.FormActivate();
+    if (line3.isEmpty()) {
+      QVERIFY(rig->boxes.isEmpty());
+      QVERIFY(!f.CloseTimer->isActive());
+      return;
+    }
+    QCOMPARE(rig->boxes.size(), 1);
+    QCOMPARE(rig->boxes[0].split("\r\n")[2], line3);
+    QVERIFY(f.CloseTimer->isActive());
+  }
+
+  void warningTextIsExact() {
+    const QString text = RunLocationWarning("c:\\windows\\t.exe");
+    QCOMPARE(text, QString("***********WARNING****************\r\n"
+                           "You have downloaded the program to:\r\n"
+                           "\"c:\\windows\\t.exe\"\r\n"
+                           " \r\n"
+                           "This program will not run if saved to\r\n"
+                           "any directory/folder in \"c:\\windows\\...\" or if\r\n"
+                           "\"temporary internet file\" is in the path name\r\n"
+                           " \r\n"
+                           "This program must be downloaded and saved\r\n"
+                           "to your harddrive to run correctly.\r\n"
+                           " \r\n"
+                           "The program will exit when you click \"OK\".\r\n"
+                           " \r\n"
+                           "Then select to download the program again,\r\n"
+                           "and this time when your browser asks you\r\n"
+                           "if you want to run or save the program,\r\n"
+                           "select that you want to save.\r\n"
+                           " \r\n"
+                           "Remember the complete path and filename\r\n"
+                           "where you saved the program.\r\n"
+                           "A good way to do that is to make a directory\r\n"
+                           "\"c:/Bramblewick\" and save the program there.\r\n"
+                           " \r\n"
+                           "Thank you for using Bramblewick, Inc. products.\r\n"));
+  }
+
+  void warnedWindowClosesASecondAfterOk() {
+    rig->exePath = "C:\\WINDOWS\\Desktop\\tagprint.exe";
+    QElapsedTimer sinceOk;
+    rig->whileModal = [&] { sinceOk.start(); };
+    TForm1& f = Make();
+    QTRY_COMPARE(rig->boxes.size(), 1);  // the first activation after showing
+    QVERIFY(f.isVisible());
+    // Usable meanwhile.
+    Click(f.WUpDown->UpArrow());
+    QCOMPARE(f.WEdit->text(), QString("2.062"));
+    QTRY_VERIFY_WITH_TIMEOUT(!f.isVisible(), 5000);
+    QVERIFY2(sinceOk.elapsed() >= 950, qPrintable(QString::number(sinceOk.elapsed())));
+    QCOMPARE(rig->boxes.size(), 1);
+  }
+
+  void returnFromOwnModalIsNoNewActivation() {
+    rig->exePath = "C:\\WINDOWS\\tagprint.exe";
+    TForm1* owner = nullptr;
+    // Every box and dialog of ours is a real modal window that takes the activation; when
+    // it closes, the window gets it back as the platform would give it.
+    rig->whileModal = [&] { RunRealModal(owner); };
+    TagApplication::SetErrorSink([&](const QString& text) {
+      errors << text;
+      RunRealModal(owner);
+    });
+    auto giveBack = [&] {
+      owner->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(owner));
+    };
+
+    form = std::make_unique<TForm1>(rig->Seams());
+    owner = form.get();
+    form->CloseTimer->setInterval(60 * 1000);  // keep it open for the whole test
+    form->show();
+    QTRY_COMPARE(rig->boxes.size(), 1);  // from the first activation
+    giveBack();
+    QCOMPARE(rig->pathReads, 1);
+
+    Click(form->SelectPrintColorButton);
+    giveBack();
+    Click(form->PrinterSetupButton);
+    giveBack();
+    rig->printer.failEndDoc = true;
+    ClickFailing(form->PrintButton);  // an error shown by the application's handler
+    giveBack();
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(rig->pathReads, 1);
+    QCOMPARE(rig->boxes.size(), 1);
+
+    // Coming back from another program is an activation: checked again, not warned again.
+    // The platform tells the application so: first no window of ours is active, then this.
+    QApplication::setActiveWindow(nullptr);
+    QVERIFY(!owner->isActiveWindow());
+    QApplication::setActiveWindow(owner);
+    QVERIFY(owner->isActiveWindow());
+    QCOMPARE(rig->pathReads, 2);
+    QCOMPARE(rig->boxes.size(), 1);
+    TagApplication::SetErrorSink([this](const QString& text) { errors << text; });
+  }
+
+  void exitClosesTheWindow() {
+    TForm1& f = Make();
+    Click(f.ExitButton);
+    QVERIFY(!f.isVisible());
+  }
+};
+
+int main(int argc, char** argv) {
+  QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
+  TagApplication app(argc, argv);
+  // Run by hand, the test still keeps its log files out of the user's folders.
+  QTemporaryDir fallback;
+  if (qEnvironmentVariableIsEmpty("TAGPRINT_DRIVE_C"))
+    qputenv("TAGPRINT_DRIVE_C", fallback.path().toLocal8Bit());
+  WindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "window_test.moc"
