@@ -61,7 +61,7 @@ std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metr
 
   const int32_t firstRow = kind->firstRow == FirstRow::AboveTop ? -Wd : 0;
   // The bounds are compared in 64 bits so that a page near the 32-bit limit cannot wrap
-  // the comparison; every coordinate drawn stays within the page and fits 32 bits.
+  // the comparison. The cells themselves stay within the page, so x0, y0, x1 and y1 fit.
   const int64_t pageWidth = metrics.PageWidth;
   const int64_t pageHeight = metrics.PageHeight;
   int32_t x0 = 0;
