@@ -15,7 +15,7 @@ const QStringList kNarrowFamilies = {"Arial Narrow", "Liberation Sans Narrow", "
                                      "DejaVu Sans Condensed"};
 }  // namespace
 
-StatusBar::StatusBar(const QList<PanelSpec>& panels, QWidget* parent)
+StatusBar::StatusBar(const QList<PanelEntry>& panels, QWidget* parent)
     : QWidget(parent), grip_(new QSizeGrip(this)) {
   setFocusPolicy(Qt::NoFocus);
   for (int i = 0; i < panels.size(); ++i) {

@@ -13,12 +13,12 @@ class StatusBar : public QWidget {
   Q_OBJECT
 
  public:
-  struct PanelSpec {
+  struct PanelEntry {
     int width;
     QString text;
   };
 
-  StatusBar(const QList<PanelSpec>& panels, QWidget* parent = nullptr);
+  StatusBar(const QList<PanelEntry>& panels, QWidget* parent = nullptr);
 
   int PanelCount() const { return static_cast<int>(panels_.size()); }
   QLabel* Panel(int index) const { return panels_.at(index); }
