@@ -20,7 +20,6 @@ int main(int argc, char** argv) {
   }
   tagprint::TagApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tagprint"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Bramblewick, Inc. Tag Printing"));
   try {
     tagprint::QtPrinterDevice printer;
     return tagprint::RunWindow(app, printer);
