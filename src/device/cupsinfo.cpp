@@ -1,4 +1,4 @@
-// What the spooler says of a queue's resolution.
+// What the spooler says of a queue's resolution, and whether it can be reached at all.
 #include <QString>
 
 #include "qtprinter.h"
@@ -60,9 +60,26 @@ int QueueDefaultResolution(const QString& queue) {
   }
   return resolution;
 }
+
+QString SpoolerUnreachable() {
+  const char* server = cupsServer();
+  // A fresh connection: the library's shared one may still look open after the spooler went.
+  http_t* http =
+      httpConnect2(server, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+  if (http != nullptr) {
+    httpClose(http);
+    return {};
+  }
+  return QStringLiteral("the print spooler (%1) cannot be reached")
+      .arg(QString::fromLocal8Bit(server));
+}
 #else
 int QueueDefaultResolution(const QString&) {
   return 0;
+}
+
+QString SpoolerUnreachable() {
+  return {};
 }
 #endif
 

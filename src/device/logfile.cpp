@@ -60,7 +60,9 @@ void SaveLog(const QString& file, const std::vector<std::string>& lines) {
   // Written beside the old file and renamed over it: a failure leaves the old file whole.
   QSaveFile out(file);
   if (!out.open(QIODevice::WriteOnly)) CannotCreate(file, out.errorString());
-  if (out.write(bytes) != bytes.size()) {
+  // The bytes sit in a buffer until flushed, and a full disk shows only then; commit() does
+  // not notice a failed last flush and would put an empty file in place of the old one.
+  if (out.write(bytes) != bytes.size() || !out.flush()) {
     const QString reason = out.errorString();
     out.cancelWriting();
     CannotCreate(file, reason);

@@ -9,6 +9,7 @@
 #include <QPrinterInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -68,8 +69,18 @@ void SubmitToSpooler(QPrinter& printer, const QString& file) {
       cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), QFile::encodeName(file).constData(), "",
                      static_cast<int>(raw.size()), raw.data());
   if (job == 0) {
-    Fail(QStringLiteral("The sheet could not be sent to the printer \"%1\": %2")
-             .arg(printer.printerName(), QString::fromLocal8Bit(cupsLastErrorString())));
+    // Taken before the spooler is asked anything else, which would replace its last error.
+    QString reason = QString::fromLocal8Bit(cupsLastErrorString());
+    const QString down = SpoolerUnreachable();
+    if (!down.isEmpty()) {
+      reason = down + QStringLiteral(". Start the printing service and print again");
+    } else if (QPrinterInfo::printerInfo(printer.printerName()).isNull()) {
+      // The library words a queue removed since it was chosen as "No such file or directory".
+      reason = QStringLiteral(
+          "the print spooler has no such printer any more. Choose a printer in Printer Setup");
+    }
+    Fail(QStringLiteral("The sheet could not be sent to the printer \"%1\": %2.")
+             .arg(printer.printerName(), reason));
   }
 }
 #endif
@@ -102,11 +113,26 @@ QtPrinterDevice::~QtPrinterDevice() {
 }
 
 void QtPrinterDevice::UseQueue(const QString& name) {
-  if (QPrinterInfo::printerInfo(name).isNull())
+  const QPrinterInfo queue = QPrinterInfo::printerInfo(name);
+  if (queue.isNull()) {
+#ifndef Q_OS_WIN
+    // With the spooler down every queue looks unknown; say what is really wrong.
+    const QString down = SpoolerUnreachable();
+    if (!down.isEmpty()) {
+      Fail(QStringLiteral("The printer \"%1\" cannot be used: %2. Start the printing service "
+                          "and try again.")
+               .arg(name, down));
+    }
+#endif
     Fail(QStringLiteral("The printer \"%1\" is not known to the print spooler.").arg(name));
+  }
   printer_->setOutputFileName(QString());
   printer_->setOutputFormat(QPrinter::NativeFormat);
   printer_->setPrinterName(name);
+  // Qt keeps the paper of the printer chosen before whenever the new one has it too; a queue
+  // chosen by name prints on its own default paper, as every other program prints to it.
+  const QPageSize paper = queue.defaultPageSize();
+  if (paper.isValid()) printer_->setPageSize(paper);
   PrinterChanged();
 }
 
@@ -138,11 +164,12 @@ std::string QtPrinterDevice::PrinterName() {
   return name.toStdString();
 }
 
+// Margins larger than the paper make Qt report a negative size: there is no area at all.
 int32_t QtPrinterDevice::PageWidth() {
-  return printer_->width();
+  return std::max(0, printer_->width());
 }
 int32_t QtPrinterDevice::PageHeight() {
-  return printer_->height();
+  return std::max(0, printer_->height());
 }
 
 int32_t QtPrinterDevice::DeviceCaps(Cap cap) {
@@ -151,6 +178,13 @@ int32_t QtPrinterDevice::DeviceCaps(Cap cap) {
 
 void QtPrinterDevice::BeginDoc() {
   if (painter_.isActive()) Fail(QStringLiteral("Printing in progress"));
+  if (PageWidth() < 1 || PageHeight() < 1) {
+    Fail(QStringLiteral("The paper of the printer \"%1\" has no printable area (%2 by %3 dots). "
+                        "Choose another paper or printer in Printer Setup.")
+             .arg(IsPdfOutput() ? QString::fromLatin1(kPdfPrinterName) : printer_->printerName())
+             .arg(PageWidth())
+             .arg(PageHeight()));
+  }
   printer_->setDocName(QString());
 #ifndef Q_OS_WIN
   if (!IsPdfOutput()) {

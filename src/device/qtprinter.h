@@ -71,4 +71,8 @@ QString DefaultPdfPath();
 // The default resolution of a CUPS queue as the spooler reports it, or 0 when it reports none.
 int QueueDefaultResolution(const QString& queue);
 
+// Empty while the print spooler answers; else why it cannot be reached, as part of a sentence
+// ("the print spooler (/run/cups/cups.sock) cannot be reached").
+QString SpoolerUnreachable();
+
 }  // namespace tagprint
