@@ -1,13 +1,15 @@
-// The spooler tests run with an application object, offscreen: the printer device paints
-// through Qt in this process, and one test drives the window.
+// The spooler tests run inside the program's own application object, offscreen: the printer
+// device paints through Qt in this process, and one test drives the window, whose errors reach
+// the application's handler as they do in the program.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QImageReader>
+
+#include "window/application.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  tagprint::TagApplication app(argc, argv);
   // A Letter page rasterised at 600 dpi is larger than Qt reads by default.
   QImageReader::setAllocationLimit(1024);
   ::testing::InitGoogleTest(&argc, argv);

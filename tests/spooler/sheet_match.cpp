@@ -113,10 +113,11 @@ PageMatch MatchPage(const QImage& image, const std::vector<Call>& calls, const P
     }
   }
 
-  // One pixel of slack on each side for rounding the area's edges to pixels.
-  const double areaLeft = where.left - 1, areaTop = where.top - 1;
-  const double areaRight = where.left + where.areaWidth * where.pixelsPerDotX + 1;
-  const double areaBottom = where.top + where.areaHeight * where.pixelsPerDotY + 1;
+  // Two pixels of slack on each side: the area's edges fall between pixels, and the way to
+  // the printer through PostScript rounds the clip to a tenth of a point.
+  const double areaLeft = where.left - 2, areaTop = where.top - 2;
+  const double areaRight = where.left + where.areaWidth * where.pixelsPerDotX + 2;
+  const double areaBottom = where.top + where.areaHeight * where.pixelsPerDotY + 2;
   for (int y = 0; y < h; ++y) {
     const uchar* row = page.constScanLine(y);
     for (int x = 0; x < w; ++x) {
