@@ -3,6 +3,7 @@
 #include <cups/cups.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <algorithm>
+#include <csignal>
 #include <stdexcept>
 
 namespace tagprint::test {
@@ -148,7 +150,11 @@ void PrivateSpooler::Start() {
   cupsSetServer(socket.constData());
 
   daemon_ = std::make_unique<QProcess>();
-  daemon_->setProcessChannelMode(QProcess::ForwardedChannels);
+  // Its output goes into the folder, not into the test's pipes, and it ends with the test
+  // even when the test dies without cleaning up.
+  daemon_->setStandardOutputFile(dir_.filePath("log/cupsd.out"));
+  daemon_->setStandardErrorFile(dir_.filePath("log/cupsd.out"), QIODevice::Append);
+  daemon_->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
   daemon_->start(FindProgram("cupsd"), {"-f", "-c", dir_.filePath("etc/cupsd.conf"), "-s",
                                         dir_.filePath("etc/cups-files.conf")});
   if (!daemon_->waitForStarted(10000)) Fail(QStringLiteral("cupsd did not start"));
