@@ -104,6 +104,10 @@ QtPrinterDevice::QtPrinterDevice()
     UseQueue(QPrinterInfo::availablePrinters().first().printerName());
   } else {
     UsePdfFile(DefaultPdfPath(), kFallbackResolution);
+    // Letter with a quarter-inch margin, the printable area of a usual desktop printer, so
+    // that the counts match what a printer would take (2 x 4 in tags: 2 across, not 1).
+    printer_->setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                                        QMarginsF(18, 18, 18, 18), QPageLayout::Point));
   }
 }
 

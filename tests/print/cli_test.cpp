@@ -204,7 +204,10 @@ TEST_F(PrintToPdf, WithNoPrinterAtAllTheSheetGoesToAPdfAndSaysWhere) {
   EXPECT_TRUE(run.out.contains("Sheet written to " + QDir::toNativeSeparators(pdf)))
       << run.out.toStdString();
   EXPECT_TRUE(QFile::exists(pdf));
-  EXPECT_TRUE(ReadLog("_~Quorvel.Txt").contains("dpi =600\r\n"));
+  EXPECT_TRUE(ReadLog("_~Quorvel.Txt")
+                  .contains("Printable area is X =4800 Y =6300\r\ndpi =600\r\n"
+                            "# of Tags Across = 2 Tags Down = 5\r\n"))
+      << ReadLog("_~Quorvel.Txt").toStdString();
 }
 
 TEST_F(PrintToPdf, RefusesOutOfRangeSizesAndUnknownKinds) {
