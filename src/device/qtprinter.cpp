@@ -230,7 +230,7 @@ void QtPrinterDevice::SetPenWidth(int32_t dots) {
 
 void QtPrinterDevice::ApplyPen() {
   if (!painter_.isActive()) return;
-  // Solid with round ends and joins, as a cosmetic-free pen of that many device dots.
+  // Solid with round ends and joins, that many device dots wide whatever the scale.
   painter_.setPen(QPen(penColor_, penWidth_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   painter_.setBrush(Qt::NoBrush);
 }

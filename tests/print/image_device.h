@@ -3,6 +3,7 @@
 #pragma once
 #include <QImage>
 #include <QPainter>
+#include <QPen>
 
 #include "device/qtcanvas.h"
 #include "sheet/prt.h"
@@ -12,9 +13,10 @@ namespace tagprint::test {
 class ImageDevice : public PrinterDevice {
  public:
   // A printable area of width x height dots, drawn `pad` pixels in from the image's edges so
-  // that strokes on its borders show whole. `penWidth` overrides the job's 2-dot pen: a wide
-  // pen makes a tolerance band. Nothing is clipped.
-  ImageDevice(int32_t width, int32_t height, int32_t dpi, int penWidth, int pad)
+  // that strokes on its borders show whole (with no pad, the image's edges clip as a page's
+  // do). A `penWidth` above 0 overrides the job's 2-dot pen: a wide pen makes a tolerance
+  // band. Black on white with no antialiasing, so every pixel is either black or white.
+  ImageDevice(int32_t width, int32_t height, int32_t dpi, int penWidth = 0, int pad = 0)
       : image(width + 2 * pad, height + 2 * pad, QImage::Format_Grayscale8),
         width_(width),
         height_(height),
@@ -26,6 +28,11 @@ class ImageDevice : public PrinterDevice {
 
   QImage image;
 
+  // The pen a printer gets: solid, round caps and joins.
+  static QPen SheetPen(int width) {
+    return QPen(Qt::black, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  }
+
   std::string PrinterName() override { return "image"; }
   int32_t PageWidth() override { return width_; }
   int32_t PageHeight() override { return height_; }
@@ -33,10 +40,12 @@ class ImageDevice : public PrinterDevice {
   void BeginDoc() override {
     painter_.begin(&image);
     painter_.translate(pad_, pad_);
-    painter_.setPen(QPen(Qt::black, penWidth_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (penWidth_ > 0) SetPen(penWidth_);
     canvas_.Attach(&painter_);
   }
-  void SetPenWidth(int32_t) override {}
+  void SetPenWidth(int32_t dots) override {
+    if (penWidth_ <= 0) SetPen(dots);
+  }
   Canvas& GetCanvas() override { return canvas_; }
   void EndDoc() override {
     canvas_.Attach(nullptr);
@@ -44,6 +53,8 @@ class ImageDevice : public PrinterDevice {
   }
 
  private:
+  void SetPen(int width) { painter_.setPen(SheetPen(width)); }
+
   int32_t width_;
   int32_t height_;
   int32_t dpi_;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "device/qtcanvas.h"
+#include "image_device.h"
 #include "sheet/job.h"
 #include "sheet/kinds.h"
 
@@ -38,48 +39,11 @@ class QtEnvironment : public ::testing::Environment {
 };
 [[maybe_unused]] const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
-// Black on white with the pen a printer gets (round caps and joins) and no antialiasing, so
-// every pixel is either black or white and two renders can be compared pixel for pixel.
-QPen SheetPen(int width) {
-  return QPen(Qt::black, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
-
 QImage BlankImage(int width, int height) {
   QImage image(width, height, QImage::Format_Grayscale8);
   image.fill(Qt::white);
   return image;
 }
-
-// A printer whose page is an image of its printable area; what falls outside it is clipped
-// as the page clips it.
-class ImagePrinter : public PrinterDevice {
- public:
-  ImagePrinter(int32_t width, int32_t height, int32_t dpi)
-      : image(BlankImage(width, height)), width_(width), height_(height), dpi_(dpi) {}
-
-  QImage image;
-
-  std::string PrinterName() override { return "image"; }
-  int32_t PageWidth() override { return width_; }
-  int32_t PageHeight() override { return height_; }
-  int32_t DeviceCaps(Cap) override { return dpi_; }
-  void BeginDoc() override {
-    painter_.begin(&image);
-    painter_.setRenderHint(QPainter::Antialiasing, false);
-    canvas_.Attach(&painter_);
-  }
-  void SetPenWidth(int32_t dots) override { painter_.setPen(SheetPen(dots)); }
-  Canvas& GetCanvas() override { return canvas_; }
-  void EndDoc() override {
-    canvas_.Attach(nullptr);
-    painter_.end();
-  }
-
- private:
-  int32_t width_, height_, dpi_;
-  QPainter painter_;
-  QtCanvas canvas_;
-};
 
 bool IsBlack(const QImage& image, int x, int y) {
   return qGray(image.pixel(x, y)) < 128;
@@ -101,7 +65,7 @@ class SheetRender : public ::testing::TestWithParam<int> {};
 // printable area, holes ticked.
 TEST_P(SheetRender, MatchesTheSavedRender) {
   const TagKindInfo& kind = TagKinds()[static_cast<size_t>(GetParam())];
-  ImagePrinter printer(2400, 3180, 300);
+  test::ImageDevice printer(2400, 3180, 300);
   PrinterMetrics metrics;
   HoleBox hole;
   SheetSettings settings;
@@ -216,7 +180,7 @@ TEST(ArcRaster, EachPieceOfAWideEllipseLandsOnItsOwnPixels) {
     {
       QPainter painter(&image);
       painter.setRenderHint(QPainter::Antialiasing, false);
-      painter.setPen(SheetPen(2));
+      painter.setPen(test::ImageDevice::SheetPen(2));
       painter.translate(kMargin, kMargin);
       QtCanvas canvas;
       canvas.Attach(&painter);
