@@ -3,6 +3,7 @@
 #   scripts/build.sh run        build and open the window
 #   scripts/build.sh test       build and run the whole test suite
 #   scripts/build.sh sanitize   build with AddressSanitizer + UBSan and run the suite
+#   scripts/build.sh package    build build/tagprint_<version>_amd64.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-run}
@@ -14,6 +15,10 @@ packages=(
   cups cups-client cups-bsd cups-filters printer-driver-cups-pdf ghostscript
   poppler-utils xvfb xauth
 )
+# Making the .deb and checking it (scripts/check-package.sh).
+if [ "$mode" = package ]; then
+  packages+=(dpkg-dev file lintian desktop-file-utils appstream man-db)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -40,5 +45,6 @@ case "$mode" in
     cd "$build"
     exec ctest --output-on-failure -j"$(nproc)"
     ;;
-  *) echo "usage: $0 [run|test|sanitize]" >&2; exit 2 ;;
+  package) cd "$build" && exec cpack -G DEB ;;
+  *) echo "usage: $0 [run|test|sanitize|package]" >&2; exit 2 ;;
 esac

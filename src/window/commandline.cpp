@@ -71,7 +71,7 @@ QPageSize ParsePaper(const QString& value) {
 bool WantsCommandLine(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--print") == 0 || std::strcmp(argv[i], "--help") == 0 ||
-        std::strcmp(argv[i], "-h") == 0)
+        std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--version") == 0)
       return true;
   }
   return false;
@@ -86,6 +86,8 @@ int RunCommandLine(const QStringList& arguments) {
       "Prints one sheet of tag outlines, as the Print button does, and writes its log file.\n"
       "Without --print the program opens its window."));
   parser.addHelpOption();
+  const QCommandLineOption version(QStringLiteral("version"),
+                                   QStringLiteral("Print the program's version and exit."));
   const QCommandLineOption print(QStringLiteral("print"),
                                  QStringLiteral("Print one sheet and exit."));
   const QCommandLineOption kind(QStringLiteral("kind"),
@@ -116,7 +118,8 @@ int RunCommandLine(const QStringList& arguments) {
   const QCommandLineOption margin(QStringLiteral("margin"),
                                   QStringLiteral("Margin of the PDF page in inches (0.25)."),
                                   QStringLiteral("INCHES"), QStringLiteral("0.25"));
-  parser.addOptions({print, kind, width, length, noHole, color, printer, pdf, dpi, paper, margin});
+  parser.addOptions(
+      {print, version, kind, width, length, noHole, color, printer, pdf, dpi, paper, margin});
 
   if (!parser.parse(arguments)) {
     err << parser.errorText() << Qt::endl;
@@ -124,6 +127,10 @@ int RunCommandLine(const QStringList& arguments) {
   }
   if (parser.isSet(QStringLiteral("help"))) {
     out << parser.helpText();
+    return 0;
+  }
+  if (parser.isSet(version)) {
+    out << "tagprint " TAGPRINT_VERSION << Qt::endl;
     return 0;
   }
   if (!parser.positionalArguments().isEmpty()) {

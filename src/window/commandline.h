@@ -4,7 +4,7 @@
 
 namespace tagprint {
 
-// True when the arguments ask for a sheet (or help) rather than the window.
+// True when the arguments ask for a sheet (or help, or the version) rather than the window.
 bool WantsCommandLine(int argc, char** argv);
 
 // Runs the same job as the window's Print button on the same device layer, then returns

@@ -20,6 +20,9 @@ int main(int argc, char** argv) {
   }
   tagprint::TagApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tagprint"));
+  QApplication::setApplicationVersion(QStringLiteral(TAGPRINT_VERSION));
+  // Lets the desktop match the window to its menu entry and icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral(TAGPRINT_APP_ID));
   try {
     tagprint::QtPrinterDevice printer;
     return tagprint::RunWindow(app, printer);
