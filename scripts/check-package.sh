@@ -70,8 +70,9 @@ echo "== the installed program"
 [ "$(command -v tagprint)" = /usr/bin/tagprint ] || fail "tagprint is not /usr/bin/tagprint"
 # A user's first run: a fresh home folder, no display, nothing pointing the log elsewhere.
 home=$work/home
-mkdir -p "$home"
-run() { env -i PATH=/usr/bin:/bin HOME="$home" LANG=C.UTF-8 "$@"; }
+mkdir -p "$home" "$work/run"
+chmod 700 "$work/run"
+run() { env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$work/run" LANG=C.UTF-8 "$@"; }
 answer=$(run /usr/bin/tagprint --version)
 [ "$answer" = "tagprint $version" ] || fail "--version says \"$answer\", not \"tagprint $version\""
 echo "$answer"
