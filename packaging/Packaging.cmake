@@ -9,6 +9,9 @@ include(GNUInstallDirs)
 set(TAGPRINT_APP_ID example.bramblewick.tagprint)
 target_compile_definitions(tagprint PRIVATE TAGPRINT_APP_ID="${TAGPRINT_APP_ID}")
 
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 install(TARGETS tagprint RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 if(WIN32 OR APPLE)
@@ -27,13 +30,11 @@ if(CMAKE_OBJCOPY)
     endif()")
 endif()
 
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-
 # Dates in the package (changelog, release in the metainfo) are those of the last commit, so
 # that two builds of one commit make the same files.
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(tagprint_epoch $ENV{SOURCE_DATE_EPOCH})
+  string(TIMESTAMP TAGPRINT_RELEASE_DATE "%Y-%m-%d" UTC)
+  string(TIMESTAMP TAGPRINT_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 else()
   find_package(Git QUIET)
   if(GIT_FOUND)
@@ -42,14 +43,14 @@ else()
                     OUTPUT_VARIABLE tagprint_epoch OUTPUT_STRIP_TRAILING_WHITESPACE
                     ERROR_QUIET)
   endif()
+  # string(TIMESTAMP) reads the variable; it is set only while the dates are taken.
+  if(tagprint_epoch)
+    set(ENV{SOURCE_DATE_EPOCH} ${tagprint_epoch})
+  endif()
+  string(TIMESTAMP TAGPRINT_RELEASE_DATE "%Y-%m-%d" UTC)
+  string(TIMESTAMP TAGPRINT_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+  unset(ENV{SOURCE_DATE_EPOCH})
 endif()
-set(tagprint_saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
-if(tagprint_epoch)
-  set(ENV{SOURCE_DATE_EPOCH} ${tagprint_epoch})
-endif()
-string(TIMESTAMP TAGPRINT_RELEASE_DATE "%Y-%m-%d" UTC)
-string(TIMESTAMP TAGPRINT_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
-set(ENV{SOURCE_DATE_EPOCH} "${tagprint_saved_epoch}")
 
 set(TAGPRINT_MAINTAINER "tagprint developers <dev@tagprint.example>")
 set(pkg ${CMAKE_CURRENT_SOURCE_DIR}/packaging)
