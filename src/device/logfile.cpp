@@ -1,9 +1,9 @@
 #include "logfile.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QStringEncoder>
-#include <stdexcept>
+
+#include "outputfile.h"
 
 namespace tagprint {
 
@@ -17,7 +17,12 @@ QString DriveCFolder() {
   if (state.isEmpty()) state = QDir::homePath() + QStringLiteral("/.local/state");
   const QString folder = state + QStringLiteral("/tagprint/");
   // The folder stands for a drive that exists, Temp folder and all, as on a usual machine.
-  QDir().mkpath(folder + QStringLiteral("Temp"));
+  // It is the user's own: nobody else may plant files or links in it.
+  const auto privateFolder =
+      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+  QDir().mkpath(state);
+  QDir().mkdir(folder, privateFolder);
+  QDir().mkdir(folder + QStringLiteral("Temp"), privateFolder);
   return folder;
 #endif
 }
@@ -44,11 +49,6 @@ QByteArray ToCodePage(const QString& text) {
 #endif
 }
 
-[[noreturn]] void CannotCreate(const QString& file, const QString& reason) {
-  throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2")
-                               .arg(QDir::toNativeSeparators(file), reason)
-                               .toStdString());
-}
 }  // namespace
 
 void SaveLog(const QString& file, const std::vector<std::string>& lines) {
@@ -57,17 +57,9 @@ void SaveLog(const QString& file, const std::vector<std::string>& lines) {
     bytes += ToCodePage(QString::fromStdString(line));
     bytes += "\r\n";
   }
-  // Written beside the old file and renamed over it: a failure leaves the old file whole.
-  QSaveFile out(file);
-  if (!out.open(QIODevice::WriteOnly)) CannotCreate(file, out.errorString());
-  // The bytes sit in a buffer until flushed, and a full disk shows only then; commit() does
-  // not notice a failed last flush and would put an empty file in place of the old one.
-  if (out.write(bytes) != bytes.size() || !out.flush()) {
-    const QString reason = out.errorString();
-    out.cancelWriting();
-    CannotCreate(file, reason);
-  }
-  if (!out.commit()) CannotCreate(file, out.errorString());
+  // Written beside the old file and renamed over it: a failure leaves the old file whole,
+  // and a link planted at the log's name is replaced, never written through.
+  ReplaceFile(file, bytes);
 }
 
 }  // namespace tagprint

@@ -3,14 +3,53 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <memory>
 
 namespace tagprint {
 
 // Replaces `target` with `bytes`: written beside it, every write, the flush and the close
 // checked, then renamed into place, so the target is either the earlier file or the new one
-// whole. A symbolic link at the target is replaced itself, never written through. Throws
+// whole. A symbolic link at the target is replaced itself, never written through. A target
+// that exists and is not a regular file (a device such as /dev/full, a pipe) is written
+// directly, with every write checked, since nothing may be renamed over it. Throws
 // std::runtime_error with a message a person can read that names the file and the reason
-// ("No space left on device"); no temporary file is left behind on failure.
+// ("No space left on device"); no temporary file is left behind on failure. A temporary file
+// left beside the target by a process that was killed is removed by the next call.
 void ReplaceFile(const QString& target, const QByteArray& bytes);
+
+// Throws the error ReplaceFile would give when the target's folder cannot take a file at all
+// (no such folder, no permission), so that a document is refused before it is drawn.
+void CheckReplaceable(const QString& target);
+
+// A place for a document from a writer that takes only a file name and does not report its
+// own write errors (Qt's print engines). Where the system allows, it lives in memory: nothing
+// on disk can fill up under it and a killed process leaves nothing behind. Elsewhere it is a
+// temporary file named with the process id, and files of processes that have ended are
+// removed when the next one is made. What was written is read back whole by Contents.
+class DocumentScratch {
+ public:
+  // Throws when no place can be made.
+  DocumentScratch();
+  ~DocumentScratch();
+  DocumentScratch(const DocumentScratch&) = delete;
+  DocumentScratch& operator=(const DocumentScratch&) = delete;
+
+  // The name to give the writer; it stays valid while this object lives.
+  QString Path() const;
+  // Everything written so far. Throws when it cannot be read.
+  QByteArray Contents() const;
+  // The folder the document is written into; empty while it lives in memory.
+  QString Folder() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// True when `bytes` is a whole PDF document as the print engines write it: the header, the
+// cross-reference table where the trailer says it is, every object it lists at its offset,
+// and the end-of-file mark. A document cut short or with a lost write fails.
+bool IsCompletePdf(const QByteArray& bytes);
 
 }  // namespace tagprint

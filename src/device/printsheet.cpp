@@ -1,8 +1,24 @@
 #include "printsheet.h"
 
+#include <QDir>
+#include <stdexcept>
+
 #include "logfile.h"
+#include "qtprinter.h"
 
 namespace tagprint {
+
+namespace {
+// What became of the sheet, for a message about its log: the person must not print it again.
+QString SheetDone(PrinterDevice& device, const PrinterMetrics& metrics) {
+  if (auto* qt = dynamic_cast<QtPrinterDevice*>(&device); qt != nullptr && qt->IsPdfOutput())
+    return QStringLiteral("The sheet itself has been written to \"%1\"; only its log is missing.")
+        .arg(QDir::toNativeSeparators(qt->PdfPath()));
+  return QStringLiteral("The sheet itself has been sent to the printer \"%1\"; only its log is "
+                        "missing.")
+      .arg(QString::fromStdString(metrics.PrinterName));
+}
+}  // namespace
 
 QString PrintSheet(PrinterDevice& device, PrinterMetrics& metrics,
                    const std::vector<std::string>& kindNames, const SheetSettings& settings,
@@ -11,7 +27,13 @@ QString PrintSheet(PrinterDevice& device, PrinterMetrics& metrics,
   // The sheet has gone to the printer before the log is written: a log that cannot be saved
   // is reported, but does not take the sheet back.
   const QString file = MapProgramPath(FindKind(settings.kindIndex)->logFile);
-  SaveLog(file, log);
+  try {
+    SaveLog(file, log);
+  } catch (const std::runtime_error& e) {
+    QString text = QString::fromLocal8Bit(e.what());
+    if (!text.endsWith('.')) text += '.';
+    throw std::runtime_error((text + ' ' + SheetDone(device, metrics)).toStdString());
+  }
   return file;
 }
 

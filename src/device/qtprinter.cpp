@@ -8,10 +8,11 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
+
+#include "outputfile.h"
 
 #ifndef Q_OS_WIN
 #include <cups/cups.h>
@@ -71,6 +72,8 @@ void SubmitToSpooler(QPrinter& printer, const QString& file) {
   if (job == 0) {
     // Taken before the spooler is asked anything else, which would replace its last error.
     QString reason = QString::fromLocal8Bit(cupsLastErrorString());
+    // The sentence below ends with its own period.
+    while (reason.endsWith('.')) reason.chop(1);
     const QString down = SpoolerUnreachable();
     if (!down.isEmpty()) {
       reason = down + QStringLiteral(". Start the printing service and print again");
@@ -113,7 +116,6 @@ QtPrinterDevice::QtPrinterDevice()
 
 QtPrinterDevice::~QtPrinterDevice() {
   if (painter_.isActive()) painter_.end();
-  if (!spoolFile_.isEmpty()) QFile::remove(spoolFile_);
 }
 
 void QtPrinterDevice::UseQueue(const QString& name) {
@@ -157,7 +159,8 @@ bool QtPrinterDevice::IsPdfOutput() const {
 }
 
 QString QtPrinterDevice::PdfPath() const {
-  return IsPdfOutput() ? printer_->outputFileName() : QString();
+  if (!IsPdfOutput()) return QString();
+  return scratch_ ? docTarget_ : printer_->outputFileName();
 }
 
 std::string QtPrinterDevice::PrinterName() {
@@ -190,27 +193,29 @@ void QtPrinterDevice::BeginDoc() {
              .arg(PageHeight()));
   }
   printer_->setDocName(QString());
-#ifndef Q_OS_WIN
-  if (!IsPdfOutput()) {
-    // Qt's CUPS engine does not say whether the spooler took a job. The document is
-    // written to a file of our own instead (a name not ending in .pdf keeps the queue's
-    // page set-up) and handed over by EndDoc, which can then report a refusal.
-    QTemporaryFile spool(QDir::tempPath() + QStringLiteral("/tagprint-XXXXXX.spool"));
-    spool.setAutoRemove(false);
-    if (!spool.open())
-      Fail(QStringLiteral("Cannot create a spool file: %1").arg(spool.errorString()));
-    spoolFile_ = spool.fileName();
-    spool.close();
-    printer_->setOutputFileName(spoolFile_);
-  }
+  const bool pdf = IsPdfOutput();
+  // Qt's print engines report neither a failed write nor, for a queue, whether the spooler
+  // took the job. The document goes into a scratch place of ours instead, and EndDoc checks
+  // it whole before it replaces the PDF file or goes to the spooler, which can then report
+  // a refusal. (A scratch name never ends in .pdf, which would turn a queue into PDF output.)
+#ifdef Q_OS_WIN
+  const bool scratch = pdf;  // Windows printers report their own errors
+#else
+  const bool scratch = true;
 #endif
+  if (scratch) {
+    docTarget_ = pdf ? printer_->outputFileName() : QString();
+    // A folder that cannot take the file is said before anything is drawn.
+    if (pdf) CheckReplaceable(docTarget_);
+    scratch_ = std::make_unique<DocumentScratch>();
+    printer_->setOutputFileName(scratch_->Path());
+  }
   if (!painter_.begin(printer_.get())) {
-    if (!spoolFile_.isEmpty()) {
-      printer_->setOutputFileName(QString());
-      QFile::remove(spoolFile_);
-      spoolFile_.clear();
+    if (scratch_) {
+      printer_->setOutputFileName(docTarget_);
+      scratch_.reset();
     }
-    if (IsPdfOutput())
+    if (pdf)
       Fail(QStringLiteral("Cannot create file \"%1\".").arg(QDir::toNativeSeparators(PdfPath())));
     Fail(QStringLiteral("The printer \"%1\" could not start a document.")
              .arg(printer_->printerName()));
@@ -239,24 +244,31 @@ void QtPrinterDevice::EndDoc() {
   if (pump_) pump_();
   canvas_.Attach(nullptr);
   const bool finished = painter_.end();
-  const QString spool = spoolFile_;
-  spoolFile_.clear();
-  struct RemoveSpool {
-    QString file;
-    ~RemoveSpool() {
-      if (!file.isEmpty()) QFile::remove(file);
-    }
-  } cleanup{spool};
-#ifndef Q_OS_WIN
-  if (!spool.isEmpty()) printer_->setOutputFileName(QString());
-#endif
-  if (!finished) {
-    const QString target =
-        IsPdfOutput() ? QDir::toNativeSeparators(PdfPath()) : printer_->printerName();
-    Fail(QStringLiteral("The document for \"%1\" could not be finished.").arg(target));
+  const bool pdf = IsPdfOutput();
+  const QString target = pdf ? QDir::toNativeSeparators(PdfPath()) : printer_->printerName();
+  // The scratch goes whatever happens below; the printer's output is as it was before.
+  const std::unique_ptr<DocumentScratch> scratch = std::move(scratch_);
+  if (scratch) printer_->setOutputFileName(docTarget_);
+  if (!finished) Fail(QStringLiteral("The document for \"%1\" could not be finished.").arg(target));
+  if (!scratch) return;
+
+  const QByteArray document = scratch->Contents();
+  if (!IsCompletePdf(document)) {
+    const QString folder = scratch->Folder();
+    Fail(folder.isEmpty()
+             ? QStringLiteral("The document for \"%1\" could not be finished: the print engine "
+                              "did not write all of it.")
+                   .arg(target)
+             : QStringLiteral("The document for \"%1\" could not be finished: the print engine "
+                              "could not write all of it into \"%2\" (is it full?).")
+                   .arg(target, QDir::toNativeSeparators(folder)));
+  }
+  if (pdf) {
+    ReplaceFile(docTarget_, document);
+    return;
   }
 #ifndef Q_OS_WIN
-  if (!spool.isEmpty()) SubmitToSpooler(*printer_, spool);
+  SubmitToSpooler(*printer_, scratch->Path());
 #endif
 }
 

@@ -13,6 +13,8 @@ class QPrinter;
 
 namespace tagprint {
 
+class DocumentScratch;
+
 class QtPrinterDevice : public PrinterDevice {
  public:
   // Starts on the system's default printer; with no printer at all, on PDF output into
@@ -58,7 +60,10 @@ class QtPrinterDevice : public PrinterDevice {
   QtCanvas canvas_;
   QColor penColor_ = Qt::black;
   int32_t penWidth_ = 1;
-  QString spoolFile_;  // the document of a queue, handed to the spooler by EndDoc
+  // While a document is open the print engine writes into the scratch; EndDoc checks it and
+  // puts it where the printer's own output was set, docTarget_ (empty for a queue).
+  std::unique_ptr<DocumentScratch> scratch_;
+  QString docTarget_;
   std::function<void()> pump_;
 };
 

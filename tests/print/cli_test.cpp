@@ -1,13 +1,19 @@
 // `tagprint --print --pdf`, end to end: the PDF's raster against the sheet's geometry, and
 // the log file beside it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
 
+#include "device/outputfile.h"
 #include "image_device.h"
 #include "sheet/job.h"
 
@@ -36,17 +42,52 @@ class PrintToPdf : public ::testing::Test {
   }
 
   Outcome Print(const QStringList& args, const QProcessEnvironment& extra = {}) {
+    return Run(QStringList{"--print"} + args, extra);
+  }
+
+  // The program with exactly these arguments; `prefix` runs it through another program first
+  // (e.g. unshare), with the program and its arguments after it.
+  Outcome Run(const QStringList& args, const QProcessEnvironment& extra = {},
+              const QStringList& prefix = {}) {
     QProcess p;
+    p.setProcessEnvironment(Environment(extra));
+    const QStringList program = QStringList{TAGPRINT_BINARY} + args;
+    if (prefix.isEmpty())
+      p.start(program.first(), program.mid(1));
+    else
+      p.start(prefix.first(), prefix.mid(1) + program);
+    if (!p.waitForFinished(60000)) {
+      p.kill();
+      p.waitForFinished();
+      ADD_FAILURE() << "did not finish: " << args.join(' ').toStdString();
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromLocal8Bit(p.readAllStandardOutput()),
+            QString::fromLocal8Bit(p.readAllStandardError())};
+  }
+
+  QProcessEnvironment Environment(const QProcessEnvironment& extra = {}) const {
     auto env = QProcessEnvironment::systemEnvironment();
-    for (const QString& key : extra.keys()) env.insert(key, extra.value(key));
-    env.insert("TAGPRINT_DRIVE_C", driveC);
     env.remove("QT_QPA_PLATFORM");  // the program must find its own way without a display
     env.remove("DISPLAY");
-    p.setProcessEnvironment(env);
-    p.start(TAGPRINT_BINARY, QStringList{"--print"} + args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
-            QString::fromLocal8Bit(p.readAllStandardError())};
+    for (const QString& key : extra.keys()) env.insert(key, extra.value(key));
+    env.insert("TAGPRINT_DRIVE_C", driveC);
+    return env;
+  }
+
+  // What the program leaves beside a file it writes, other than the file.
+  QStringList Temporaries(const QString& folder) const {
+    return QDir(folder).entryList({"*.tagprint-*"}, QDir::Files | QDir::Hidden);
+  }
+
+  static QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+
+  // Root may mount a file system in a mount namespace of its own, which ends with the program.
+  static bool CanMount() {
+    return geteuid() == 0 && QProcess::execute("unshare", {"-m", "true"}) == 0;
   }
 
   QImage Rasterise(const QString& pdf) {
@@ -188,6 +229,9 @@ TEST_F(PrintToPdf, MissingLogFolderFailsAfterTheSheetAndKeepsTheEarlierLog) {
   EXPECT_TRUE(run.err.contains("Cannot create file")) << run.err.toStdString();
   EXPECT_TRUE(run.err.contains(QDir::toNativeSeparators(driveC + "/Temp/_~Quorvel.Txt")))
       << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains("The sheet itself has been written to \"" +
+                               QDir::toNativeSeparators(pdf) + "\""))
+      << run.err.toStdString();
   EXPECT_TRUE(QFile::exists(pdf)) << "the sheet printed before the log failed";
   EXPECT_EQ(ReadLog("_~Quorvel.Txt"), earlier);
   EXPECT_FALSE(QFile::exists(driveC + "/Temp"));
@@ -236,6 +280,157 @@ TEST_F(PrintToPdf, PaperAndMarginSetThePrintableArea) {
   EXPECT_TRUE(
       ReadLog("_~Quorvel.Txt").contains("Printable area is X =4358 Y =6417\r\ndpi =600\r\n"))
       << ReadLog("_~Quorvel.Txt").toStdString();
+}
+
+// A PDF that cannot be written is an error with the system's reason, never "Sheet written";
+// a link at the PDF's or the log's name is replaced, never written through.
+TEST_F(PrintToPdf, OutputTargetsGetTheWholeSheetOrAnErrorWithTheReason) {
+  const QString victim = dir.filePath("victim");
+  const QByteArray victimBytes = "another file, not to be touched";
+  struct Case {
+    const char* what;
+    QString target;
+    QString linkTo;  // a link planted at the target first
+    const char* error;
+  };
+  const Case cases[] = {
+      {"a full device",
+       "/dev/full",
+       {},
+       "Cannot create file \"/dev/full\". No space left on device"},
+      {"a missing folder", dir.filePath("gone/x.pdf"), {}, "No such file or directory"},
+      {"a link to another file", dir.filePath("link.pdf"), victim, nullptr},
+      {"a dangling link", dir.filePath("dangling.pdf"), dir.filePath("made-by-link"), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    v.write(victimBytes);
+    v.close();
+    if (!c.linkTo.isEmpty()) {
+      ASSERT_TRUE(QFile::link(c.linkTo, c.target));
+    }
+    const QByteArray earlierLog = ReadLog("_~Quorvel.Txt");
+
+    const Outcome run = Print({"--pdf", c.target, "--kind", "6", "--width", "8", "--length", "12"});
+    if (c.error) {
+      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_TRUE(run.err.contains(c.error)) << run.err.toStdString();
+      EXPECT_FALSE(run.err.contains("QPainter")) << run.err.toStdString();
+      EXPECT_FALSE(run.out.contains("Sheet written")) << run.out.toStdString();
+      EXPECT_EQ(ReadLog("_~Quorvel.Txt"), earlierLog) << "a failed sheet writes no log";
+    } else {
+      EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+      EXPECT_FALSE(QFileInfo(c.target).isSymLink());
+      EXPECT_TRUE(IsCompletePdf(ReadFile(c.target)));
+    }
+    EXPECT_EQ(ReadFile(victim), victimBytes);
+    EXPECT_FALSE(QFile::exists(dir.filePath("made-by-link")));
+    EXPECT_EQ(Temporaries(dir.path()), QStringList());
+  }
+
+  // The log's name too: both log files as links, one to a file, one dangling.
+  ASSERT_TRUE(QFile::remove(driveC + "/_~Quorvel.Txt"));
+  ASSERT_TRUE(QFile::link(victim, driveC + "/_~Quorvel.Txt"));
+  ASSERT_TRUE(QFile::link(dir.filePath("made-by-link"), driveC + "/Temp/_~Quorvel.Txt"));
+  for (const char* kind : {"Standard", "Curved Ends"}) {
+    const Outcome run = Print({"--pdf", dir.filePath("log.pdf"), "--kind", kind});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  }
+  EXPECT_EQ(ReadFile(victim), victimBytes);
+  EXPECT_FALSE(QFile::exists(dir.filePath("made-by-link")));
+  for (const char* log : {"_~Quorvel.Txt", "Temp/_~Quorvel.Txt"}) {
+    EXPECT_FALSE(QFileInfo(driveC + "/" + log).isSymLink()) << log;
+    EXPECT_TRUE(ReadLog(log).startsWith("PDF file\r\n")) << log;
+  }
+}
+
+// A file system that fills up while the sheet is written: an error that says so, and the
+// earlier PDF at that name stays whole, with nothing left beside it.
+TEST_F(PrintToPdf, FullDiskKeepsTheEarlierPdf) {
+  if (!CanMount()) GTEST_SKIP() << "a full file system needs root to mount one in a namespace";
+  const QString earlier = dir.filePath("earlier.pdf");
+  ASSERT_EQ(Print({"--pdf", earlier, "--dpi", "300"}).exitCode, 0);
+  const QString saved = dir.filePath("saved"), full = dir.filePath("full");
+  ASSERT_TRUE(QDir().mkpath(saved) && QDir().mkpath(full));
+  // The file system lives only in the namespace: what the PDF became is copied out.
+  const QStringList prefix = {
+      "unshare",
+      "-m",
+      "sh",
+      "-c",
+      "d=\"$0\"; s=\"$1\"; e=\"$2\"; shift 2\n"
+      "mount -t tmpfs -o size=64k tmpfs \"$d\" || exit 9\n"
+      "cp \"$e\" \"$d/sheet.pdf\" || exit 9\n"
+      "dd if=/dev/zero of=\"$d/filler\" bs=4096 2>/dev/null\n"
+      "\"$@\"; rc=$?\n"
+      "cp \"$d/sheet.pdf\" \"$s/after\"; LC_ALL=C ls -A \"$d\" > \"$s/listing\"\n"
+      "exit $rc",
+      full,
+      saved,
+      earlier};
+  const Outcome run = Run({"--print", "--pdf", full + "/sheet.pdf", "--kind", "Scalloped",
+                           "--width", "8", "--length", "12"},
+                          {}, prefix);
+  EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
+  EXPECT_TRUE(run.err.contains("Cannot create file \"" + full +
+                               "/sheet.pdf\". No space left on "
+                               "device"))
+      << run.err.toStdString();
+  EXPECT_FALSE(run.out.contains("Sheet written"));
+  EXPECT_EQ(ReadFile(saved + "/after"), ReadFile(earlier));
+  EXPECT_EQ(ReadFile(saved + "/listing"), "filler\nsheet.pdf\n") << "no half-written file left";
+}
+
+// Two runs writing the same PDF at once, the second started a little later each time: the
+// file is one run's whole sheet, never the shorter one over the start of the longer one.
+TEST_F(PrintToPdf, ConcurrentRunsLeaveOneWholeSheet) {
+  const QString pdf = dir.filePath("shared.pdf");
+  for (int pair = 0; pair < 6; ++pair) {
+    SCOPED_TRACE("pair " + std::to_string(pair));
+    QProcess a, b;
+    for (QProcess* p : {&a, &b}) p->setProcessEnvironment(Environment());
+    a.start(TAGPRINT_BINARY, {"--print", "--pdf", pdf, "--kind", "Scalloped", "--width", "8",
+                              "--length", "12", "--paper", "Ledger"});
+    QThread::msleep(static_cast<unsigned long>(pair * 10));
+    b.start(TAGPRINT_BINARY, {"--print", "--pdf", pdf, "--kind", "Tapered"});
+    for (QProcess* p : {&a, &b}) {
+      ASSERT_TRUE(p->waitForFinished(60000));
+      EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    }
+    EXPECT_TRUE(IsCompletePdf(ReadFile(pdf)));
+    EXPECT_EQ(Temporaries(dir.path()), QStringList());
+  }
+}
+
+// kill -9 at any moment of a run: the earlier PDF or the new whole one, and the next run
+// clears what the killed one left beside the file.
+TEST_F(PrintToPdf, KilledRunLeavesTheEarlierOrTheNewSheet) {
+  const QString pdf = dir.filePath("sheet.pdf");
+  const QStringList args = {"--print", "--pdf", pdf,        "--kind", "6",
+                            "--width", "8",     "--length", "12"};
+  QElapsedTimer clock;
+  clock.start();
+  ASSERT_EQ(Run(args).exitCode, 0);
+  const qint64 runMs = clock.elapsed();
+  const QByteArray earlier = ReadFile(pdf);
+  for (int step = 1; step <= 10; ++step) {
+    SCOPED_TRACE("killed after " + std::to_string(runMs * step / 10) + " of " +
+                 std::to_string(runMs) + " ms");
+    QProcess p;
+    p.setProcessEnvironment(Environment());
+    p.start(TAGPRINT_BINARY, args);
+    ASSERT_TRUE(p.waitForStarted());
+    QThread::msleep(static_cast<unsigned long>(runMs * step / 10));
+    ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
+    p.waitForFinished();
+    const QByteArray now = ReadFile(pdf);
+    EXPECT_TRUE(now == earlier || IsCompletePdf(now)) << now.size() << " bytes";
+  }
+  ASSERT_EQ(Run(args).exitCode, 0);
+  EXPECT_EQ(Temporaries(dir.path()), QStringList());
+  EXPECT_EQ(Temporaries(driveC), QStringList());
 }
 
 }  // namespace

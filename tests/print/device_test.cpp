@@ -1,5 +1,6 @@
 // The Qt printer device and the log file, in process, on PDF output.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -150,6 +151,11 @@ TEST_F(QtDevice, DriveCIsTheChosenFolderOrAPerUserOne) {
   qputenv("XDG_STATE_HOME", dir.filePath("state").toLocal8Bit());
   EXPECT_EQ(MapProgramPath("C:/_~Quorvel.Txt"), dir.filePath("state/tagprint/_~Quorvel.Txt"));
   EXPECT_TRUE(QDir(dir.filePath("state/tagprint/Temp")).exists()) << "made as a drive would be";
+  for (const char* folder : {"state/tagprint", "state/tagprint/Temp"}) {
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(dir.filePath(folder)).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << folder << ": nobody else may plant a file there";
+  }
   qunsetenv("XDG_STATE_HOME");
 }
 

@@ -54,6 +54,13 @@ class SpoolerFaults : public SpoolerTest {
     return QDir(spooler.Folder() + "/tmp").entryList({"tagprint-*"}, QDir::Files);
   }
 
+  // Root may write into any folder and mount nothing outside a mount namespace of its own:
+  // there a folder is made read-only, or a file system of a few pages is mounted on it.
+  // The namespace ends with the program, and the machine's mounts never change.
+  static bool CanMount() {
+    return geteuid() == 0 && QProcess::execute("unshare", {"-m", "true"}) == 0;
+  }
+
   static constexpr const char* kEarlierLog = "an earlier sheet\r\nPrinting done.\r\n";
   PrinterMetrics metrics;
   HoleBox hole;
@@ -151,6 +158,7 @@ TEST_F(SpoolerFaults, QueueThatNoLongerTakesJobs) {
     const std::string opening = "The sheet could not be sent to the printer \"pdf\": ";
     EXPECT_EQ(error.substr(0, opening.size()), opening);
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_EQ(error.find(".."), std::string::npos) << error;
     EXPECT_EQ(ReadLog(), kEarlierLog);
     EXPECT_EQ(LeftoverSpoolFiles(), QStringList());
 
@@ -168,15 +176,7 @@ TEST_F(SpoolerFaults, QueueThatNoLongerTakesJobs) {
 // and an earlier log is left as it was.
 enum class LogFault { MissingFolder, ReadOnlyFolder, FullDisk };
 
-class LogFaults : public SpoolerFaults, public ::testing::WithParamInterface<LogFault> {
- protected:
-  // Root may write into any folder and mount nothing outside a mount namespace of its own:
-  // there the log folder is made read-only, or a file system of a few pages is mounted on it.
-  // The namespace ends with the program, and the machine's mounts never change.
-  static bool CanMount() {
-    return geteuid() == 0 && QProcess::execute("unshare", {"-m", "true"}) == 0;
-  }
-};
+class LogFaults : public SpoolerFaults, public ::testing::WithParamInterface<LogFault> {};
 
 TEST_P(LogFaults, SheetPrintsAndTheEarlierLogStays) {
   const QString saved = spooler.Folder() + "/saved";
@@ -226,6 +226,9 @@ TEST_P(LogFaults, SheetPrintsAndTheEarlierLogStays) {
   EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
   EXPECT_TRUE(run.err.startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(logFile)))
       << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(
+      QStringLiteral("The sheet itself has been sent to the printer \"%1\"").arg(kQueue)))
+      << run.err.toStdString();
   EXPECT_EQ(spooler.WaitForPdfs(kQueue, 1).size(), 1) << "the sheet printed before the log failed";
 
   switch (GetParam()) {
@@ -264,6 +267,34 @@ INSTANTIATE_TEST_SUITE_P(Spooler, LogFaults,
                            }
                            return "";
                          });
+
+// The temporary folder is full while a sheet is made for a queue: the sheet that reaches the
+// queue is whole, or the program says it could not make it; never a cut document and "Sheet
+// sent".
+TEST_F(SpoolerFaults, FullTemporaryFolderNeverSendsACutSheet) {
+  if (!CanMount()) GTEST_SKIP() << "a full file system needs root to mount one in a namespace";
+  const QString tmp = spooler.Folder() + "/tmp";
+  const QStringList prefix = {"unshare",
+                              "-m",
+                              "sh",
+                              "-c",
+                              "t=\"$0\"\n"
+                              "mount -t tmpfs -o size=64k tmpfs \"$t\" || exit 9\n"
+                              "dd if=/dev/zero of=\"$t/filler\" bs=4096 2>/dev/null\n"
+                              "exec \"$@\"",
+                              tmp};
+  const SheetRequest request{6};
+  const Outcome run = Print(PrintArguments(kQueue, request), prefix);
+  if (run.exitCode == 0) {
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Sheet sent to %1").arg(kQueue)));
+    const PrinterMetrics reported = ReportedMetrics(SplitLog(ReadLog()));
+    ExpectPrintedSheet(kQueue, 0, Expect(request, reported), reported, reported.DpiX);
+  } else {
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("could not be finished")) << run.err.toStdString();
+    EXPECT_TRUE(spooler.Jobs(kQueue, true).empty()) << "nothing was sent";
+  }
+}
 
 // A printer whose driver says it has one dot per inch: a tag of under an inch has no dots and
 // is refused before anything reaches the queue; larger tags print, at that resolution.

@@ -1,0 +1,83 @@
+// Output files where the POSIX calls are not at hand (Windows): Qt's QSaveFile writes beside
+// the target and renames into place, and every step is checked here. Windows has no device
+// files at ordinary paths and its links need rights a user rarely has.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <stdexcept>
+
+#include "outputfile.h"
+
+namespace tagprint {
+
+namespace {
+[[noreturn]] void CannotCreate(const QString& file, const QString& reason) {
+  throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2")
+                               .arg(QDir::toNativeSeparators(file), reason)
+                               .toStdString());
+}
+}  // namespace
+
+void ReplaceFile(const QString& target, const QByteArray& bytes) {
+  QSaveFile out(target);
+  // Writing straight into the target would lose the earlier file on a failure.
+  out.setDirectWriteFallback(false);
+  if (!out.open(QIODevice::WriteOnly)) CannotCreate(target, out.errorString());
+  // The bytes sit in a buffer until flushed, and a full disk shows only then; commit() does
+  // not notice a failed last flush and would put an empty file in place of the old one.
+  if (out.write(bytes) != bytes.size() || !out.flush()) {
+    const QString reason = out.errorString();
+    out.cancelWriting();
+    CannotCreate(target, reason);
+  }
+  if (!out.commit()) CannotCreate(target, out.errorString());
+}
+
+void CheckReplaceable(const QString& target) {
+  const QFileInfo info(target);
+  if (info.isDir()) CannotCreate(target, QStringLiteral("It is a folder."));
+  QTemporaryFile probe(info.absolutePath() + QStringLiteral("/.tagprint-XXXXXX"));
+  if (!probe.open()) CannotCreate(target, probe.errorString());
+}
+
+struct DocumentScratch::Impl {
+  QTemporaryFile file;
+};
+
+DocumentScratch::DocumentScratch() : impl_(std::make_unique<Impl>()) {
+  impl_->file.setFileTemplate(
+      QDir::tempPath() +
+      QStringLiteral("/tagprint-%1-XXXXXX").arg(QCoreApplication::applicationPid()));
+  if (!impl_->file.open()) {
+    throw std::runtime_error(
+        QStringLiteral("Cannot create a temporary file in \"%1\". %2")
+            .arg(QDir::toNativeSeparators(QDir::tempPath()), impl_->file.errorString())
+            .toStdString());
+  }
+  // The writer opens the file by its name.
+  impl_->file.close();
+}
+
+DocumentScratch::~DocumentScratch() = default;
+
+QString DocumentScratch::Path() const {
+  return impl_->file.fileName();
+}
+
+QString DocumentScratch::Folder() const {
+  return QFileInfo(impl_->file.fileName()).absolutePath();
+}
+
+QByteArray DocumentScratch::Contents() const {
+  QFile in(impl_->file.fileName());
+  if (!in.open(QIODevice::ReadOnly)) {
+    throw std::runtime_error(QStringLiteral("Cannot read the document back from \"%1\". %2")
+                                 .arg(QDir::toNativeSeparators(in.fileName()), in.errorString())
+                                 .toStdString());
+  }
+  return in.readAll();
+}
+
+}  // namespace tagprint

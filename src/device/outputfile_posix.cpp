@@ -1,0 +1,274 @@
+// Output files on POSIX systems, written with the system's own calls: Qt's QSaveFile follows a
+// symbolic link at the target and writes through it, and renames over whatever is there.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <stdexcept>
+
+#include "outputfile.h"
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+namespace tagprint {
+
+namespace {
+
+[[noreturn]] void CannotCreate(const QString& file, int error) {
+  throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2")
+                               .arg(QDir::toNativeSeparators(file), qt_error_string(error))
+                               .toStdString());
+}
+
+// A file descriptor closed on every path out; Close reports what closing found.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  void Reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+  // 0, or the error of close(): a file system may report a failed write only here.
+  int Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+// 0 when every byte was written, else the error.
+int WriteAll(int fd, const QByteArray& bytes) {
+  const char* from = bytes.constData();
+  qsizetype left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, from, static_cast<size_t>(left));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;
+    from += n;
+    left -= n;
+  }
+  return 0;
+}
+
+bool ProcessEnded(pid_t pid) {
+  return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Temporary names are `prefix` + pid + '-' + six letters or digits: the pid tells whether
+// the process that made one still runs.
+QByteArray TemporaryName(const QByteArray& prefix) {
+  static constexpr char letters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  QByteArray name = prefix + QByteArray::number(::getpid()) + '-';
+  for (int i = 0; i < 6; ++i) name += letters[QRandomGenerator::global()->bounded(62)];
+  return name;
+}
+
+// Removes the temporary files with `prefix` in `folder` whose process has ended: a process
+// killed between writing and renaming leaves one behind.
+void RemoveStale(const QByteArray& folder, const QByteArray& prefix) {
+  DIR* dir = ::opendir(folder.constData());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const QByteArray name(entry->d_name);
+    if (!name.startsWith(prefix)) continue;
+    const QByteArray rest = name.mid(prefix.size());
+    const qsizetype dash = rest.indexOf('-');
+    if (dash < 1 || rest.size() - dash - 1 != 6) continue;
+    bool ok = false;
+    const qlonglong pid = rest.left(dash).toLongLong(&ok);
+    if (!ok || !ProcessEnded(static_cast<pid_t>(pid))) continue;
+    struct stat st;
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode))
+      ::unlinkat(::dirfd(dir), entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
+// A new file with a temporary name in `folder`, never one that was there before.
+struct Created {
+  Fd fd;
+  QByteArray path;
+};
+int CreateTemporary(const QByteArray& folder, const QByteArray& prefix, mode_t mode, Created& out) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const QByteArray path = folder + '/' + TemporaryName(prefix);
+    const int fd =
+        ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      out.path = path;
+      out.fd.Reset(fd);
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+struct Target {
+  QByteArray path, folder, prefix;
+};
+
+Target Split(const QString& target) {
+  Target t;
+  t.path = QFile::encodeName(target);
+  const qsizetype slash = t.path.lastIndexOf('/');
+  t.folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : t.path.left(slash);
+  // Hidden and named after the target, short enough for any file system's name limit.
+  t.prefix = '.' + t.path.mid(slash + 1).left(160) + ".tagprint-";
+  return t;
+}
+
+}  // namespace
+
+void ReplaceFile(const QString& target, const QByteArray& bytes) {
+  const Target t = Split(target);
+  if (t.path.isEmpty() || t.path.endsWith('/')) CannotCreate(target, EISDIR);
+
+  struct stat old;
+  const bool exists = ::lstat(t.path.constData(), &old) == 0;
+  if (exists && S_ISDIR(old.st_mode)) CannotCreate(target, EISDIR);
+  if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
+    // A device or a pipe takes the bytes as they come; renaming over it would remove it.
+    Fd fd(::open(t.path.constData(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0) CannotCreate(target, errno);
+    struct stat now;
+    if (::fstat(fd.get(), &now) != 0) CannotCreate(target, errno);
+    if (!S_ISREG(now.st_mode)) {
+      if (const int error = WriteAll(fd.get(), bytes)) CannotCreate(target, error);
+      if (const int error = fd.Close()) CannotCreate(target, error);
+      return;
+    }
+    // It became a regular file meanwhile: replace it like any other.
+  }
+
+  RemoveStale(t.folder, t.prefix);
+  Created temp;
+  // A regular file keeps its permissions; a new one (or one in place of a link) gets the
+  // usual ones under the umask, not those of whatever a link pointed at.
+  if (const int error = CreateTemporary(t.folder, t.prefix, 0666, temp))
+    CannotCreate(target, error);
+  if (exists && S_ISREG(old.st_mode)) ::fchmod(temp.fd.get(), old.st_mode & 07777);
+  auto fail = [&](int error) {
+    ::unlink(temp.path.constData());
+    CannotCreate(target, error);
+  };
+  if (const int error = WriteAll(temp.fd.get(), bytes)) fail(error);
+  if (::fsync(temp.fd.get()) != 0) fail(errno);
+  if (const int error = temp.fd.Close()) fail(error);
+  // rename() replaces a symbolic link at the target itself, never what it points at.
+  if (::rename(temp.path.constData(), t.path.constData()) != 0) fail(errno);
+  // The new name on disk too; the file's bytes already are, so this is only a best effort.
+  Fd folder(::open(t.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() >= 0) ::fsync(folder.get());
+}
+
+void CheckReplaceable(const QString& target) {
+  const Target t = Split(target);
+  if (t.path.isEmpty() || t.path.endsWith('/')) CannotCreate(target, EISDIR);
+  struct stat old;
+  if (::lstat(t.path.constData(), &old) == 0) {
+    if (S_ISDIR(old.st_mode)) CannotCreate(target, EISDIR);
+    // A device or a pipe is opened only when the document is ready: a pipe waits for its
+    // reader.
+    if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) return;
+  }
+  Created probe;
+  if (const int error = CreateTemporary(t.folder, t.prefix, 0600, probe))
+    CannotCreate(target, error);
+  ::unlink(probe.path.constData());
+}
+
+struct DocumentScratch::Impl {
+  Fd fd;                // the memory file, read back through this descriptor
+  QByteArray path;      // the name the writer is given
+  bool onDisk = false;  // a temporary file, removed with this object
+};
+
+namespace {
+constexpr const char* kScratchPrefix = "tagprint-";
+}
+
+DocumentScratch::DocumentScratch() : impl_(std::make_unique<Impl>()) {
+#ifdef __linux__
+  const int memory = ::memfd_create("tagprint-document", MFD_CLOEXEC);
+  if (memory >= 0) {
+    impl_->fd.Reset(memory);
+    impl_->path = "/proc/self/fd/" + QByteArray::number(memory);
+    // The writer opens it by that name, which needs /proc.
+    if (::access(impl_->path.constData(), W_OK) == 0) return;
+    impl_->fd.Close();
+  }
+#endif
+  const QByteArray folder = QFile::encodeName(QDir::tempPath());
+  RemoveStale(folder, kScratchPrefix);
+  Created file;
+  if (const int error = CreateTemporary(folder, kScratchPrefix, 0600, file)) {
+    throw std::runtime_error(
+        QStringLiteral("Cannot create a temporary file in \"%1\". %2")
+            .arg(QDir::toNativeSeparators(QDir::tempPath()), qt_error_string(error))
+            .toStdString());
+  }
+  file.fd.Close();
+  impl_->path = file.path;
+  impl_->onDisk = true;
+}
+
+DocumentScratch::~DocumentScratch() {
+  if (impl_->onDisk) ::unlink(impl_->path.constData());
+}
+
+QString DocumentScratch::Path() const {
+  return QFile::decodeName(impl_->path);
+}
+
+QString DocumentScratch::Folder() const {
+  return impl_->onDisk ? QDir::tempPath() : QString();
+}
+
+QByteArray DocumentScratch::Contents() const {
+  Fd opened(impl_->onDisk ? ::open(impl_->path.constData(), O_RDONLY | O_CLOEXEC) : -1);
+  const int fd = impl_->onDisk ? opened.get() : impl_->fd.get();
+  auto fail = [&](int error) {
+    throw std::runtime_error(QStringLiteral("Cannot read the document back from \"%1\". %2")
+                                 .arg(Path(), qt_error_string(error))
+                                 .toStdString());
+  };
+  if (fd < 0) fail(errno);
+  QByteArray bytes;
+  char buffer[65536];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+    }
+    if (n == 0) break;
+    bytes.append(buffer, n);
+    at += n;
+  }
+  return bytes;
+}
+
+}  // namespace tagprint

@@ -1,0 +1,202 @@
+// Output files in process: what replaces a target of every kind, what a killed writer leaves
+// and the next one clears, and the check that a PDF was written whole.
+#include "device/outputfile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <thread>
+
+#include "device/qtprinter.h"
+
+namespace tagprint {
+namespace {
+
+class OutputFiles : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "outputfile_tests";
+    static char* argv[] = {name, nullptr};
+    if (QGuiApplication::instance() == nullptr) new QGuiApplication(argc, argv);
+  }
+
+  QTemporaryDir dir;
+
+  static QByteArray Read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+  }
+  static void Write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+  }
+  // Anything of ours beside the target that is not the target.
+  QStringList Temporaries() const {
+    return QDir(dir.path()).entryList({"*.tagprint-*"}, QDir::Files | QDir::Hidden);
+  }
+  // The message of the error ReplaceFile throws, or "" when it succeeds.
+  static std::string ReplaceError(const QString& target, const QByteArray& bytes) {
+    try {
+      ReplaceFile(target, bytes);
+      return "";
+    } catch (const std::runtime_error& e) {
+      return e.what();
+    }
+  }
+  // A PDF sheet as the printer device writes it.
+  QByteArray SomePdf() {
+    QtPrinterDevice device;
+    device.UsePdfFile(dir.filePath("made.pdf"), 300);
+    device.BeginDoc();
+    device.SetPenWidth(2);
+    for (int i = 0; i < 40; ++i) {
+      device.GetCanvas().MoveTo(10 * i, 0);
+      device.GetCanvas().Arc(0, 0, 20 * i + 20, 30 * i + 30, 0, 0, 5, 5);
+    }
+    device.EndDoc();
+    return Read(dir.filePath("made.pdf"));
+  }
+};
+
+// Whatever stands at the target, the bytes land in a regular file of that name or the call
+// fails with the file and the system's reason; nothing else on the machine changes.
+TEST_F(OutputFiles, EveryKindOfTargetIsReplacedOrRefusedWithTheReason) {
+  const QString victim = dir.filePath("victim");
+  struct Case {
+    const char* what;
+    std::function<QString()> plant;  // returns the target
+    const char* error;               // "" when the bytes must arrive
+  };
+  const Case cases[] = {
+      {"nothing there", [&] { return dir.filePath("new.pdf"); }, ""},
+      {"an earlier file",
+       [&] {
+         Write(dir.filePath("old.pdf"), "earlier");
+         return dir.filePath("old.pdf");
+       },
+       ""},
+      {"a link to another file",
+       [&] {
+         QFile::link(victim, dir.filePath("link.pdf"));
+         return dir.filePath("link.pdf");
+       },
+       ""},
+      {"a dangling link",
+       [&] {
+         QFile::link(dir.filePath("made-by-link"), dir.filePath("dangling.pdf"));
+         return dir.filePath("dangling.pdf");
+       },
+       ""},
+      {"a full device", [] { return QStringLiteral("/dev/full"); }, "No space left on device"},
+      {"a missing folder", [&] { return dir.filePath("gone/x.pdf"); }, "No such file or directory"},
+      {"a folder", [&] { return dir.path(); }, "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(victim, "the victim's own bytes");
+    const QString target = c.plant();
+    const std::string error = ReplaceError(target, "new bytes");
+    if (*c.error == '\0') {
+      EXPECT_EQ(error, "");
+      EXPECT_FALSE(QFileInfo(target).isSymLink()) << "the link itself is replaced";
+      EXPECT_EQ(Read(target), "new bytes");
+    } else {
+      EXPECT_EQ(error.rfind("Cannot create file \"" + target.toStdString() + "\". ", 0), 0u)
+          << error;
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    EXPECT_EQ(Read(victim), "the victim's own bytes");
+    EXPECT_FALSE(QFile::exists(dir.filePath("made-by-link")));
+    EXPECT_EQ(Temporaries(), QStringList());
+  }
+}
+
+TEST_F(OutputFiles, AnEarlierFileKeepsItsPermissions) {
+  const QString file = dir.filePath("private.pdf");
+  Write(file, "earlier");
+  ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0600), 0);
+  ReplaceFile(file, "later");
+  struct stat st;
+  ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A pipe is written into, never renamed over: a reader gets the bytes and the pipe stays.
+TEST_F(OutputFiles, APipeGetsTheBytes) {
+  const QString fifo = dir.filePath("pipe");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  QByteArray received;
+  std::thread reader([&] { received = Read(fifo); });
+  const std::string error = ReplaceError(fifo, "through the pipe");
+  reader.join();
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(received, "through the pipe");
+  struct stat st;
+  ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A process killed between writing and renaming leaves its temporary file; the next one to
+// write there removes it, and leaves alone one whose process still runs.
+TEST_F(OutputFiles, TemporariesOfEndedProcessesAreCleared) {
+  QProcess ended;
+  ended.start("true");
+  const qint64 deadPid = ended.processId();
+  ASSERT_TRUE(ended.waitForFinished());
+  const QString dead = dir.filePath(QStringLiteral(".sheet.pdf.tagprint-%1-Ab3dEf").arg(deadPid));
+  const QString alive =
+      dir.filePath(QStringLiteral(".sheet.pdf.tagprint-%1-Zz9yX8").arg(::getpid()));
+  const QString logOfDead = dir.filePath(".log.txt.tagprint-999999999-q1w2e3");
+  for (const QString& f : {dead, alive, logOfDead}) Write(f, "half a file");
+
+  ReplaceFile(dir.filePath("sheet.pdf"), "whole");
+  EXPECT_FALSE(QFile::exists(dead));
+  EXPECT_TRUE(QFile::exists(alive)) << "its process still runs";
+  EXPECT_TRUE(QFile::exists(logOfDead)) << "another target's files wait for their own writer";
+  ReplaceFile(dir.filePath("log.txt"), "whole");
+  EXPECT_FALSE(QFile::exists(logOfDead));
+}
+
+TEST_F(OutputFiles, APdfCutShortOrWithALostWriteIsIncomplete) {
+  const QByteArray whole = SomePdf();
+  ASSERT_TRUE(IsCompletePdf(whole));
+  const qsizetype middle = whole.size() / 2;
+  const std::pair<const char*, QByteArray> broken[] = {
+      {"empty", QByteArray()},
+      {"cut after the first block", whole.left(4096)},
+      {"cut before the end mark", whole.left(whole.size() - 7)},
+      {"a block lost in the middle", whole.left(middle - 512) + whole.mid(middle)},
+      {"a block missing at the start", whole.mid(512)},
+  };
+  for (const auto& [what, bytes] : broken) EXPECT_FALSE(IsCompletePdf(bytes)) << what;
+}
+
+// The document of a sheet is made where no disk can fill up under it, or else in the
+// temporary folder under a name that tells which process made it.
+TEST_F(OutputFiles, ScratchHoldsWhatTheWriterWrote) {
+  qputenv("TMPDIR", QFile::encodeName(dir.path()));
+  {
+    DocumentScratch scratch;
+    QFile writer(scratch.Path());
+    ASSERT_TRUE(writer.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    writer.write("document");
+    writer.close();
+    EXPECT_EQ(scratch.Contents(), "document");
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList())
+      << "nothing left behind";
+  qunsetenv("TMPDIR");
+}
+
+}  // namespace
+}  // namespace tagprint
