@@ -7,6 +7,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <cstring>
 #include <exception>
@@ -49,32 +50,125 @@ const TagKindInfo& ParseKind(const QString& value) {
   return *kind;
 }
 
+// The papers by the names people use; Qt's own keys ("Executive.7.5x10in") are taken too.
+struct Paper {
+  const char* name;
+  QPageSize::PageSizeId id;
+};
+constexpr Paper kPapers[] = {
+    {"Letter", QPageSize::Letter}, {"Legal", QPageSize::Legal},
+    {"A4", QPageSize::A4},         {"A5", QPageSize::A5},
+    {"A3", QPageSize::A3},         {"Tabloid", QPageSize::Tabloid},
+    {"Ledger", QPageSize::Ledger}, {"Executive", QPageSize::Executive},
+};
+
 QPageSize ParsePaper(const QString& value) {
-  static const QPageSize::PageSizeId known[] = {
-      QPageSize::Letter, QPageSize::Legal,   QPageSize::A4,     QPageSize::A5,
-      QPageSize::A3,     QPageSize::Tabloid, QPageSize::Ledger, QPageSize::Executive,
-  };
   QStringList names;
-  for (auto id : known) {
-    const QPageSize size(id);
-    if (size.key().compare(value, Qt::CaseInsensitive) == 0 ||
-        size.name().compare(value, Qt::CaseInsensitive) == 0)
+  for (const Paper& paper : kPapers) {
+    const QPageSize size(paper.id);
+    if (value.compare(QLatin1String(paper.name), Qt::CaseInsensitive) == 0 ||
+        value.compare(size.key(), Qt::CaseInsensitive) == 0)
       return size;
-    names << size.key();
+    names << QString::fromLatin1(paper.name);
   }
   throw UsageError{QStringLiteral("Unknown paper \"%1\": give one of %2.")
                        .arg(value, names.join(QStringLiteral(", ")))};
+}
+
+// The program's options: name, help, value name, default. The window takes none of them.
+struct OptionSpec {
+  const char* name;
+  const char* help;
+  const char* valueName;
+  const char* defaultValue;
+};
+constexpr OptionSpec kOptions[] = {
+    {"print", "Print one sheet and exit.", nullptr, nullptr},
+    {"version", "Print the program's version and exit.", nullptr, nullptr},
+    {"kind", "Kind of tag, by name or 0-9 (Standard).", "NAME|INDEX", "Standard"},
+    {"width", "Tag width in sixteenths of an inch, 8-80 (32).", "N", "32"},
+    {"length", "Tag length in sixteenths of an inch, 12-128 (64).", "N", "64"},
+    {"no-hole", "Leave out the punch hole.", nullptr, nullptr},
+    {"color", "Pen colour (#000000).", "#RRGGBB", "#000000"},
+    {"printer", "Print queue (the default printer).", "NAME", nullptr},
+    {"pdf", "Write the sheet into a PDF file.", "FILE", nullptr},
+    {"dpi", "Resolution of the PDF (600).", "N", "600"},
+    {"paper", "Paper: Letter, A4, Legal, ... (Letter for a PDF).", "NAME", nullptr},
+    {"margin", "Margin of the PDF page in inches (0.25).", "INCHES", "0.25"},
+};
+// Those the parser adds itself.
+constexpr const char* kBuiltInOptions[] = {"help", "help-all"};
+
+// Qt's options that take the next argument as their value (one dash or two).
+constexpr const char* kQtOptionsWithValue[] = {"platform",
+                                               "platformpluginpath",
+                                               "platformtheme",
+                                               "plugin",
+                                               "qwindowgeometry",
+                                               "qwindowicon",
+                                               "qwindowtitle",
+                                               "session",
+                                               "display",
+                                               "geometry",
+                                               "title",
+                                               "icon",
+                                               "name",
+                                               "style",
+                                               "stylesheet"};
+
+bool IsQtOptionWithValue(const char* argument) {
+  if (argument[0] != '-') return false;
+  const char* name = argument + (argument[1] == '-' ? 2 : 1);
+  for (const char* option : kQtOptionsWithValue)
+    if (std::strcmp(name, option) == 0) return true;
+  return false;
+}
+
+bool IsProgramOption(const char* argument) {
+  if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "-?") == 0) return true;
+  if (std::strncmp(argument, "--", 2) != 0) return false;
+  const QByteArray name = QByteArray(argument + 2).split('=').first();
+  for (const OptionSpec& option : kOptions)
+    if (name == option.name) return true;
+  for (const char* option : kBuiltInOptions)
+    if (name == option) return true;
+  return false;
 }
 
 }  // namespace
 
 bool WantsCommandLine(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--print") == 0 || std::strcmp(argv[i], "--help") == 0 ||
-        std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--version") == 0)
+    if (IsQtOptionWithValue(argv[i]))
+      ++i;  // its value, whatever it looks like
+    else if (IsProgramOption(argv[i]))
       return true;
   }
   return false;
+}
+
+QString MissingOptionValue(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (!IsQtOptionWithValue(argv[i])) continue;
+    if (i + 1 == argc)
+      return QStringLiteral("%1 needs a value.").arg(QString::fromLocal8Bit(argv[i]));
+    ++i;
+  }
+  return QString();
+}
+
+std::vector<char*> WithoutPlatformChoice(int argc, char** argv) {
+  std::vector<char*> kept;
+  for (int i = 0; i < argc; ++i) {
+    if (i > 0 &&
+        (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)) {
+      ++i;
+      continue;
+    }
+    kept.push_back(argv[i]);
+  }
+  kept.push_back(nullptr);
+  return kept;
 }
 
 int RunCommandLine(const QStringList& arguments) {
@@ -86,46 +180,26 @@ int RunCommandLine(const QStringList& arguments) {
       "Prints one sheet of tag outlines, as the Print button does, and writes its log file.\n"
       "Without --print the program opens its window."));
   parser.addHelpOption();
-  const QCommandLineOption version(QStringLiteral("version"),
-                                   QStringLiteral("Print the program's version and exit."));
-  const QCommandLineOption print(QStringLiteral("print"),
-                                 QStringLiteral("Print one sheet and exit."));
-  const QCommandLineOption kind(QStringLiteral("kind"),
-                                QStringLiteral("Kind of tag, by name or 0-9 (Standard)."),
-                                QStringLiteral("NAME|INDEX"), QStringLiteral("Standard"));
-  const QCommandLineOption width(QStringLiteral("width"),
-                                 QStringLiteral("Tag width in sixteenths of an inch, 8-80 (32)."),
-                                 QStringLiteral("N"), QStringLiteral("32"));
-  const QCommandLineOption length(
-      QStringLiteral("length"), QStringLiteral("Tag length in sixteenths of an inch, 12-128 (64)."),
-      QStringLiteral("N"), QStringLiteral("64"));
-  const QCommandLineOption noHole(QStringLiteral("no-hole"),
-                                  QStringLiteral("Leave out the punch hole."));
-  const QCommandLineOption color(QStringLiteral("color"), QStringLiteral("Pen colour (#000000)."),
-                                 QStringLiteral("#RRGGBB"), QStringLiteral("#000000"));
-  const QCommandLineOption printer(QStringLiteral("printer"),
-                                   QStringLiteral("Print queue (the default printer)."),
-                                   QStringLiteral("NAME"));
-  const QCommandLineOption pdf(QStringLiteral("pdf"),
-                               QStringLiteral("Write the sheet into a PDF file."),
-                               QStringLiteral("FILE"));
-  const QCommandLineOption dpi(QStringLiteral("dpi"),
-                               QStringLiteral("Resolution of the PDF (600)."), QStringLiteral("N"),
-                               QStringLiteral("600"));
-  const QCommandLineOption paper(
-      QStringLiteral("paper"), QStringLiteral("Paper: Letter, A4, Legal, ... (Letter for a PDF)."),
-      QStringLiteral("NAME"));
-  const QCommandLineOption margin(QStringLiteral("margin"),
-                                  QStringLiteral("Margin of the PDF page in inches (0.25)."),
-                                  QStringLiteral("INCHES"), QStringLiteral("0.25"));
-  parser.addOptions(
-      {print, version, kind, width, length, noHole, color, printer, pdf, dpi, paper, margin});
+  for (const OptionSpec& spec : kOptions) {
+    QCommandLineOption option(QString::fromLatin1(spec.name), QString::fromLatin1(spec.help));
+    if (spec.valueName != nullptr) option.setValueName(QString::fromLatin1(spec.valueName));
+    if (spec.defaultValue != nullptr)
+      option.setDefaultValue(QString::fromLatin1(spec.defaultValue));
+    parser.addOption(option);
+  }
+  const QString print = QStringLiteral("print"), version = QStringLiteral("version"),
+                kind = QStringLiteral("kind"),
+                width = QStringLiteral("width"), length = QStringLiteral("length"),
+                noHole = QStringLiteral("no-hole"), color = QStringLiteral("color"),
+                printer = QStringLiteral("printer"), pdf = QStringLiteral("pdf"),
+                dpi = QStringLiteral("dpi"), paper = QStringLiteral("paper"),
+                margin = QStringLiteral("margin");
 
   if (!parser.parse(arguments)) {
     err << parser.errorText() << Qt::endl;
     return 2;
   }
-  if (parser.isSet(QStringLiteral("help"))) {
+  if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
     out << parser.helpText();
     return 0;
   }
@@ -137,6 +211,21 @@ int RunCommandLine(const QStringList& arguments) {
     err << "Unexpected argument: " << parser.positionalArguments().first() << Qt::endl;
     return 2;
   }
+  if (!parser.isSet(print)) {
+    // Without --print the window would open and drop every option without a word.
+    QString given;
+    for (const QString& name : parser.optionNames())
+      if (name != print) {
+        given = name;
+        break;
+      }
+    err << QStringLiteral(
+               "--%1 goes with --print: tagprint --print --%1 ... prints a sheet; "
+               "without --print the program opens its window.")
+               .arg(given)
+        << Qt::endl;
+    return 2;
+  }
 
   try {
     const TagKindInfo& chosen = ParseKind(parser.value(kind));
@@ -144,8 +233,10 @@ int RunCommandLine(const QStringList& arguments) {
         ParseRange(parser.value(width), QStringLiteral("--width"), kWidthMin, kWidthMax));
     const auto l = static_cast<int16_t>(
         ParseRange(parser.value(length), QStringLiteral("--length"), kLengthMin, kLengthMax));
+    // Exactly six hex digits: QColor would also read "#AARRGGBB", and a transparent pen.
+    static const QRegularExpression rgb(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
     const QColor pen = QColor::fromString(parser.value(color));
-    if (!pen.isValid() || !parser.value(color).startsWith('#'))
+    if (!rgb.match(parser.value(color)).hasMatch() || !pen.isValid())
       throw UsageError{
           QStringLiteral("--color must be #RRGGBB, not \"%1\".").arg(parser.value(color))};
     if (parser.isSet(printer) && parser.isSet(pdf))
@@ -160,7 +251,7 @@ int RunCommandLine(const QStringList& arguments) {
       const int resolution = ParseRange(parser.value(dpi), QStringLiteral("--dpi"), 2, 9600);
       bool ok = false;
       const double inches = parser.value(margin).toDouble(&ok);
-      if (!ok || inches < 0 || inches > 2)
+      if (!ok || !(inches >= 0 && inches <= 2))  // "nan" reads as a number
         throw UsageError{QStringLiteral("--margin must be inches from 0 to 2, not \"%1\".")
                              .arg(parser.value(margin))};
       device.UsePdfFile(QFileInfo(parser.value(pdf)).absoluteFilePath(), resolution);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <vector>
 
 #include "application.h"
 #include "commandline.h"
@@ -11,10 +12,18 @@
 #include "gui.h"
 
 int main(int argc, char** argv) {
+  if (const QString missing = tagprint::MissingOptionValue(argc, argv); !missing.isEmpty()) {
+    std::cerr << missing.toLocal8Bit().constData() << std::endl;
+    return 2;
+  }
   if (tagprint::WantsCommandLine(argc, argv)) {
-    // Printing needs no screen: run on one when there is none, e.g. from a script or a job.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // Printing never needs a screen, whatever the environment or the arguments name (a
+    // display that is not there, a platform that does not exist): the command line always
+    // runs on the offscreen platform.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::vector<char*> arguments = tagprint::WithoutPlatformChoice(argc, argv);
+    int count = static_cast<int>(arguments.size()) - 1;
+    QGuiApplication app(count, arguments.data());
     QGuiApplication::setApplicationName(QStringLiteral("tagprint"));
     return tagprint::RunCommandLine(QGuiApplication::arguments());
   }

@@ -282,6 +282,57 @@ TEST_F(PrintToPdf, PaperAndMarginSetThePrintableArea) {
       << ReadLog("_~Quorvel.Txt").toStdString();
 }
 
+// The command line takes what it documents, refuses what it cannot honour with exit code 2,
+// and never opens the window or needs a display for a sheet.
+TEST_F(PrintToPdf, CommandLineTakesWhatItDocumentsAndRefusesTheRest) {
+  const QString pdf = dir.filePath("cli.pdf");
+  struct Case {
+    QStringList args;
+    const char* platform;  // QT_QPA_PLATFORM, or nullptr for none
+    int exitCode;
+    const char* says;  // on stdout or stderr
+    bool sheet;
+  };
+  const Case cases[] = {
+      {{"--print", "--pdf", pdf, "--margin", "nan"}, nullptr, 2, "--margin must be", false},
+      {{"--print", "--pdf", pdf, "--paper", "Executive"}, nullptr, 0, "Sheet written", true},
+      {{"--print", "--pdf", pdf, "--paper", "executive.7.5x10in"},
+       nullptr,
+       0,
+       "Sheet written",
+       true},
+      {{"--print", "--pdf", pdf, "--color", "#00ff0000"},
+       nullptr,
+       2,
+       "--color must be #RRGGBB",
+       false},
+      {{"--print", "--pdf", pdf, "--color", "#00fF00"}, nullptr, 0, "Sheet written", true},
+      {{"--print", "--pdf", pdf, "--help-all"}, nullptr, 0, "--pdf <FILE>", false},
+      {{"--help-all"}, nullptr, 0, "--pdf <FILE>", false},
+      {{"--pdf", pdf}, nullptr, 2, "--pdf goes with --print", false},
+      {{"--kind", "Triangle", "--width=8"}, nullptr, 2, "goes with --print", false},
+      {{"-platform"}, nullptr, 2, "-platform needs a value", false},
+      {{"--print", "--pdf", pdf, "-platform"}, nullptr, 2, "-platform needs a value", false},
+      {{"--print", "-platform", "nosuch", "--pdf", pdf}, nullptr, 0, "Sheet written", true},
+      {{"--print", "--pdf", pdf}, "xcb", 0, "Sheet written", true},
+      {{"--print", "--pdf", pdf}, "nosuch", 0, "Sheet written", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString() + (c.platform ? " on " : "") +
+                 (c.platform ? c.platform : ""));
+    QFile::remove(pdf);
+    QProcessEnvironment env;
+    if (c.platform) env.insert("QT_QPA_PLATFORM", c.platform);
+    const Outcome run = Run(c.args, env);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+    EXPECT_TRUE((run.out + run.err).contains(c.says)) << (run.out + run.err).toStdString();
+    EXPECT_EQ(QFile::exists(pdf), c.sheet);
+    if (c.sheet) {
+      EXPECT_TRUE(IsCompletePdf(ReadFile(pdf)));
+    }
+  }
+}
+
 // A PDF that cannot be written is an error with the system's reason, never "Sheet written";
 // a link at the PDF's or the log's name is replaced, never written through.
 TEST_F(PrintToPdf, OutputTargetsGetTheWholeSheetOrAnErrorWithTheReason) {
