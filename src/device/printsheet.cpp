@@ -14,8 +14,9 @@ QString SheetDone(PrinterDevice& device, const PrinterMetrics& metrics) {
   if (auto* qt = dynamic_cast<QtPrinterDevice*>(&device); qt != nullptr && qt->IsPdfOutput())
     return QStringLiteral("The sheet itself has been written to \"%1\"; only its log is missing.")
         .arg(QDir::toNativeSeparators(qt->PdfPath()));
-  return QStringLiteral("The sheet itself has been sent to the printer \"%1\"; only its log is "
-                        "missing.")
+  return QStringLiteral(
+             "The sheet itself has been sent to the printer \"%1\"; only its log is "
+             "missing.")
       .arg(QString::fromStdString(metrics.PrinterName));
 }
 }  // namespace

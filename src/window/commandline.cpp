@@ -76,13 +76,13 @@ QPageSize ParsePaper(const QString& value) {
 }
 
 // The program's options: name, help, value name, default. The window takes none of them.
-struct OptionSpec {
+struct ProgramOption {
   const char* name;
   const char* help;
   const char* valueName;
   const char* defaultValue;
 };
-constexpr OptionSpec kOptions[] = {
+constexpr ProgramOption kOptions[] = {
     {"print", "Print one sheet and exit.", nullptr, nullptr},
     {"version", "Print the program's version and exit.", nullptr, nullptr},
     {"kind", "Kind of tag, by name or 0-9 (Standard).", "NAME|INDEX", "Standard"},
@@ -128,7 +128,7 @@ bool IsProgramOption(const char* argument) {
   if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "-?") == 0) return true;
   if (std::strncmp(argument, "--", 2) != 0) return false;
   const QByteArray name = QByteArray(argument + 2).split('=').first();
-  for (const OptionSpec& option : kOptions)
+  for (const ProgramOption& option : kOptions)
     if (name == option.name) return true;
   for (const char* option : kBuiltInOptions)
     if (name == option) return true;
@@ -180,11 +180,11 @@ int RunCommandLine(const QStringList& arguments) {
       "Prints one sheet of tag outlines, as the Print button does, and writes its log file.\n"
       "Without --print the program opens its window."));
   parser.addHelpOption();
-  for (const OptionSpec& spec : kOptions) {
-    QCommandLineOption option(QString::fromLatin1(spec.name), QString::fromLatin1(spec.help));
-    if (spec.valueName != nullptr) option.setValueName(QString::fromLatin1(spec.valueName));
-    if (spec.defaultValue != nullptr)
-      option.setDefaultValue(QString::fromLatin1(spec.defaultValue));
+  for (const ProgramOption& entry : kOptions) {
+    QCommandLineOption option(QString::fromLatin1(entry.name), QString::fromLatin1(entry.help));
+    if (entry.valueName != nullptr) option.setValueName(QString::fromLatin1(entry.valueName));
+    if (entry.defaultValue != nullptr)
+      option.setDefaultValue(QString::fromLatin1(entry.defaultValue));
     parser.addOption(option);
   }
   const QString print = QStringLiteral("print"), version = QStringLiteral("version"),
