@@ -28,8 +28,10 @@ void CheckReplaceable(const QString& target);
 // removed when the next one is made. What was written is read back whole by Contents.
 class DocumentScratch {
  public:
-  // Throws when no place can be made.
-  DocumentScratch();
+  enum class Place { Anywhere, TemporaryFolder };
+  // Throws when no place can be made. TemporaryFolder asks for the file even where memory
+  // would do.
+  explicit DocumentScratch(Place place = Place::Anywhere);
   ~DocumentScratch();
   DocumentScratch(const DocumentScratch&) = delete;
   DocumentScratch& operator=(const DocumentScratch&) = delete;

@@ -46,7 +46,7 @@ struct DocumentScratch::Impl {
   QTemporaryFile file;
 };
 
-DocumentScratch::DocumentScratch() : impl_(std::make_unique<Impl>()) {
+DocumentScratch::DocumentScratch(Place) : impl_(std::make_unique<Impl>()) {
   impl_->file.setFileTemplate(
       QDir::tempPath() +
       QStringLiteral("/tagprint-%1-XXXXXX").arg(QCoreApplication::applicationPid()));

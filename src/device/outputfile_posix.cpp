@@ -210,9 +210,10 @@ namespace {
 constexpr const char* kScratchPrefix = "tagprint-";
 }
 
-DocumentScratch::DocumentScratch() : impl_(std::make_unique<Impl>()) {
+DocumentScratch::DocumentScratch(Place place) : impl_(std::make_unique<Impl>()) {
 #ifdef __linux__
-  const int memory = ::memfd_create("tagprint-document", MFD_CLOEXEC);
+  const int memory =
+      place == Place::Anywhere ? ::memfd_create("tagprint-document", MFD_CLOEXEC) : -1;
   if (memory >= 0) {
     impl_->fd.Reset(memory);
     impl_->path = "/proc/self/fd/" + QByteArray::number(memory);

@@ -182,19 +182,25 @@ TEST_F(OutputFiles, APdfCutShortOrWithALostWriteIsIncomplete) {
 }
 
 // The document of a sheet is made where no disk can fill up under it, or else in the
-// temporary folder under a name that tells which process made it.
-TEST_F(OutputFiles, ScratchHoldsWhatTheWriterWrote) {
+// temporary folder under a name that tells which process made it; the scratch of a process
+// that was killed is removed when the next one is made there.
+TEST_F(OutputFiles, ScratchHoldsWhatTheWriterWroteAndLeavesNothing) {
   qputenv("TMPDIR", QFile::encodeName(dir.path()));
-  {
-    DocumentScratch scratch;
+  const QString killed = dir.filePath("tagprint-999999999-Ab3dEf");
+  Write(killed, "half a document");
+  for (auto place : {DocumentScratch::Place::Anywhere, DocumentScratch::Place::TemporaryFolder}) {
+    DocumentScratch scratch(place);
     QFile writer(scratch.Path());
     ASSERT_TRUE(writer.open(QIODevice::WriteOnly | QIODevice::Truncate));
     writer.write("document");
     writer.close();
     EXPECT_EQ(scratch.Contents(), "document");
+    if (place == DocumentScratch::Place::TemporaryFolder) {
+      EXPECT_EQ(scratch.Folder(), dir.path());
+      EXPECT_FALSE(QFile::exists(killed));
+    }
   }
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList())
-      << "nothing left behind";
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
   qunsetenv("TMPDIR");
 }
 
