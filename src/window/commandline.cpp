@@ -188,18 +188,19 @@ int RunCommandLine(const QStringList& arguments) {
     parser.addOption(option);
   }
   const QString print = QStringLiteral("print"), version = QStringLiteral("version"),
-                kind = QStringLiteral("kind"),
-                width = QStringLiteral("width"), length = QStringLiteral("length"),
-                noHole = QStringLiteral("no-hole"), color = QStringLiteral("color"),
-                printer = QStringLiteral("printer"), pdf = QStringLiteral("pdf"),
-                dpi = QStringLiteral("dpi"), paper = QStringLiteral("paper"),
-                margin = QStringLiteral("margin");
+                kind = QStringLiteral("kind"), width = QStringLiteral("width"),
+                length = QStringLiteral("length"), noHole = QStringLiteral("no-hole"),
+                color = QStringLiteral("color"), printer = QStringLiteral("printer"),
+                pdf = QStringLiteral("pdf"), dpi = QStringLiteral("dpi"),
+                paper = QStringLiteral("paper"), margin = QStringLiteral("margin");
 
   if (!parser.parse(arguments)) {
     err << parser.errorText() << Qt::endl;
     return 2;
   }
-  if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
+  // The parser's own handling lists Qt's options too, then ends the process.
+  if (parser.isSet(QStringLiteral("help-all"))) parser.process(arguments);
+  if (parser.isSet(QStringLiteral("help"))) {
     out << parser.helpText();
     return 0;
   }
