@@ -9,7 +9,8 @@ namespace tagprint {
 
 // Replaces `target` with `bytes`: written beside it, every write, the flush and the close
 // checked, then renamed into place, so the target is either the earlier file or the new one
-// whole. A symbolic link at the target is replaced itself, never written through. A target
+// whole. A symbolic link at the target is replaced itself, never written through (one that
+// points at a device, a pipe or a folder is refused: it is likely the system's own). A target
 // that exists and is not a regular file (a device such as /dev/full, a pipe) is written
 // directly, with every write checked, since nothing may be renamed over it. Throws
 // std::runtime_error with a message a person can read that names the file and the reason

@@ -22,10 +22,22 @@ namespace tagprint {
 
 namespace {
 
-[[noreturn]] void CannotCreate(const QString& file, int error) {
+[[noreturn]] void CannotCreate(const QString& file, const QString& reason) {
   throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2")
-                               .arg(QDir::toNativeSeparators(file), qt_error_string(error))
+                               .arg(QDir::toNativeSeparators(file), reason)
                                .toStdString());
+}
+[[noreturn]] void CannotCreate(const QString& file, int error) {
+  CannotCreate(file, qt_error_string(error));
+}
+
+// A link to a device or a pipe (/dev/stdout, or one planted towards a disk) is neither
+// written through nor replaced, which would remove a link of the system's.
+void RefuseLinkToDevice(const QString& target, const QByteArray& path, const struct stat& at) {
+  struct stat pointed;
+  if (S_ISLNK(at.st_mode) && ::stat(path.constData(), &pointed) == 0 && !S_ISREG(pointed.st_mode))
+    CannotCreate(target, QStringLiteral("It is a link to a device, a pipe or a folder, which "
+                                        "is neither written through nor replaced."));
 }
 
 // A file descriptor closed on every path out; Close reports what closing found.
@@ -149,6 +161,7 @@ void ReplaceFile(const QString& target, const QByteArray& bytes) {
   struct stat old;
   const bool exists = ::lstat(t.path.constData(), &old) == 0;
   if (exists && S_ISDIR(old.st_mode)) CannotCreate(target, EISDIR);
+  if (exists) RefuseLinkToDevice(target, t.path, old);
   if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
     // A device or a pipe takes the bytes as they come; renaming over it would remove it.
     Fd fd(::open(t.path.constData(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
@@ -190,6 +203,7 @@ void CheckReplaceable(const QString& target) {
   struct stat old;
   if (::lstat(t.path.constData(), &old) == 0) {
     if (S_ISDIR(old.st_mode)) CannotCreate(target, EISDIR);
+    RefuseLinkToDevice(target, t.path, old);
     // A device or a pipe is opened only when the document is ready: a pipe waits for its
     // reader.
     if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) return;

@@ -98,6 +98,12 @@ TEST_F(OutputFiles, EveryKindOfTargetIsReplacedOrRefusedWithTheReason) {
        },
        ""},
       {"a full device", [] { return QStringLiteral("/dev/full"); }, "No space left on device"},
+      {"a link to a device",
+       [&] {
+         QFile::link("/dev/null", dir.filePath("null.pdf"));
+         return dir.filePath("null.pdf");
+       },
+       "is neither written through nor replaced"},
       {"a missing folder", [&] { return dir.filePath("gone/x.pdf"); }, "No such file or directory"},
       {"a folder", [&] { return dir.path(); }, "Is a directory"},
   };
@@ -119,6 +125,7 @@ TEST_F(OutputFiles, EveryKindOfTargetIsReplacedOrRefusedWithTheReason) {
     EXPECT_FALSE(QFile::exists(dir.filePath("made-by-link")));
     EXPECT_EQ(Temporaries(), QStringList());
   }
+  EXPECT_EQ(QFileInfo(dir.filePath("null.pdf")).symLinkTarget(), "/dev/null") << "left alone";
 }
 
 TEST_F(OutputFiles, AnEarlierFileKeepsItsPermissions) {
