@@ -11,13 +11,16 @@ namespace tagprint {
 namespace {
 // What became of the sheet, for a message about its log: the person must not print it again.
 QString SheetDone(PrinterDevice& device, const PrinterMetrics& metrics) {
-  if (auto* qt = dynamic_cast<QtPrinterDevice*>(&device); qt != nullptr && qt->IsPdfOutput())
+  const QString name = QString::fromStdString(metrics.PrinterName);
+  auto* qt = dynamic_cast<QtPrinterDevice*>(&device);
+  if (qt != nullptr && qt->IsPdfOutput())
     return QStringLiteral("The sheet itself has been written to \"%1\"; only its log is missing.")
         .arg(QDir::toNativeSeparators(qt->PdfPath()));
-  return QStringLiteral(
-             "The sheet itself has been sent to the printer \"%1\"; only its log is "
-             "missing.")
-      .arg(QString::fromStdString(metrics.PrinterName));
+  if (qt != nullptr)
+    return QStringLiteral(
+               "The sheet itself has been sent to the printer \"%1\"; only its log is missing.")
+        .arg(name);
+  return QStringLiteral("The sheet itself is done (%1); only its log is missing.").arg(name);
 }
 }  // namespace
 
