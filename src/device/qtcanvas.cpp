@@ -1,48 +1,86 @@
 #include "qtcanvas.h"
 
-#include <QPainterPath>
-#include <QRectF>
+#include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace tagprint {
 
 double QtArcAngle(double dx, double dy, double a, double b) {
-  // A point on the ellipse at parametric angle t is (a cos t, -b sin t) from the centre in
-  // page coordinates; the ray (dx, dy) meets it where tan t = (-dy * a) / (dx * b).
-  return std::atan2(-dy * a, dx * b) * 180.0 / std::numbers::pi;
+  return ParametricAngle(dx, dy, a, b);
+}
+
+QtCanvas::~QtCanvas() {
+  Flush();
 }
 
 void QtCanvas::Attach(QPainter* painter) {
+  Flush();
   painter_ = painter;
 }
 
-void QtCanvas::MoveTo(int32_t x, int32_t y) {
-  position_ = QPointF(x, y);
+bool Reaches(const std::vector<Contour>& contours, const QRectF& area) {
+  for (const Contour& c : contours) {
+    const BoxF box = Bounds(c);
+    if (box.right > area.left() && box.left < area.right() && box.bottom > area.top() &&
+        box.top < area.bottom())
+      return true;
+  }
+  return false;
 }
 
-void QtCanvas::LineTo(int32_t x, int32_t y) {
-  const QPointF to(x, y);
-  if (painter_ != nullptr) painter_->drawLine(position_, to);
-  position_ = to;
-}
-
-void QtCanvas::Arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3,
-                   int32_t x4, int32_t y4) {
-  if (painter_ == nullptr) return;
-  const QRectF box = QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
-  const double a = box.width() / 2.0;
-  const double b = box.height() / 2.0;
-  const QPointF centre = box.center();
-  const double start = QtArcAngle(x3 - centre.x(), y3 - centre.y(), a, b);
-  const double end = QtArcAngle(x4 - centre.x(), y4 - centre.y(), a, b);
-  // Counterclockwise on the page is Qt's positive direction; equal rays make a whole turn.
-  double span = std::fmod(end - start, 360.0);
-  if (span <= 0.0) span += 360.0;
+QPainterPath QtCanvas::PathOf(const std::vector<Contour>& contours, double bridge, QPoint origin) {
   QPainterPath path;
-  path.arcMoveTo(box, start);
-  path.arcTo(box, start, span);
-  painter_->drawPath(path);
+  const double ox = origin.x();
+  const double oy = origin.y();
+  const auto near = [bridge](QPointF a, QPointF b) {
+    return std::hypot(a.x() - b.x(), a.y() - b.y()) <= bridge;
+  };
+  for (const Contour& contour : contours) {
+    const Piece& first = contour.pieces.front();
+    const QPointF start(first.from.x - ox, first.from.y - oy);
+    path.moveTo(start);
+    bool closingEdge = false;
+    for (size_t i = 0; i < contour.pieces.size(); ++i) {
+      const Piece& p = contour.pieces[i];
+      const QPointF from(p.from.x - ox, p.from.y - oy);
+      const bool joined = near(path.currentPosition(), from);
+      if (p.isArc) {
+        const QRectF box(QPointF(p.left - ox, p.top - oy), QPointF(p.right - ox, p.bottom - oy));
+        // arcTo begins with a line from the current point to the arc's start.
+        if (!joined) path.arcMoveTo(box, p.start);
+        path.arcTo(box, p.start, p.sweep);
+      } else {
+        const QPointF to(p.to.x - ox, p.to.y - oy);
+        if (!joined) path.moveTo(from);
+        if (path.currentPosition() != from) path.lineTo(from);
+        // The closing edge back to the start is drawn by closing the contour.
+        closingEdge = contour.closed && i + 1 == contour.pieces.size() && to == start;
+        if (!closingEdge) path.lineTo(to);
+      }
+    }
+    if (closingEdge || (contour.closed && near(path.currentPosition(), start))) path.closeSubpath();
+  }
+  return path;
+}
+
+void QtCanvas::DrawCell(const std::vector<Contour>& contours) {
+  if (painter_ == nullptr) return;
+  if (area_ && !Reaches(contours, *area_)) return;
+  // Drawn from the cell's own corner: every cell of a sheet is then the same path moved, and
+  // a PDF compresses the repeats.
+  BoxF box = Bounds(contours.front());
+  for (const Contour& c : contours) {
+    const BoxF b = Bounds(c);
+    box.left = std::min(box.left, b.left);
+    box.top = std::min(box.top, b.top);
+  }
+  const QPoint origin = !moveCells_ ? QPoint()
+                                    : QPoint(static_cast<int>(std::floor(box.left)),
+                                             static_cast<int>(std::floor(box.top)));
+  const QTransform page = painter_->transform();
+  painter_->translate(origin);
+  painter_->drawPath(PathOf(contours, bridge_, origin));
+  painter_->setTransform(page);
 }
 
 }  // namespace tagprint

@@ -1,26 +1,57 @@
-// The sheet canvas drawn through a QPainter, in device dots with no scaling.
+// The sheet canvas drawn through a QPainter, in device dots with no scaling. The calls of each
+// cell are joined into one path and stroked once.
 #pragma once
 #include <QPainter>
-#include <QPointF>
+#include <QPainterPath>
+#include <QRectF>
+#include <optional>
 
-#include "sheet/canvas.h"
+#include "sheet/shapes.h"
 
 namespace tagprint {
 
-class QtCanvas : public Canvas {
+class QtCanvas : public ShapeCanvas {
  public:
-  // The painter to draw on; nullptr detaches (drawing is then ignored).
+  // Draws whatever is still collected before it goes.
+  ~QtCanvas() override;
+
+  // The painter to draw on; nullptr detaches (drawing is then ignored). What has been
+  // collected for the painter attached before is drawn on it first.
   void Attach(QPainter* painter);
 
-  void MoveTo(int32_t x, int32_t y) override;
-  void LineTo(int32_t x, int32_t y) override;
-  void Arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4,
-           int32_t y4) override;
+  // Leaves out a cell that lies wholly outside `area` (the kinds whose columns begin a row
+  // above the page draw such cells; the page's clip would hide them anyway). Unset, every
+  // cell is drawn.
+  void SetPrintableArea(std::optional<QRectF> area) { area_ = area; }
+  // How wide a gap between two pieces the path bridges (see PathOf).
+  void SetBridge(double dots) { bridge_ = dots; }
+  // Whether each cell is drawn as a path from its own corner, moved into place by the
+  // painter (a PDF then repeats one path), or in page coordinates (a cut file's plain paths).
+  void SetMoveCells(bool move) { moveCells_ = move; }
+
+
+  // The path of a cell's contours: lines and arcs as drawn. Where a piece begins up to
+  // `bridge` dots from the end of the one before, a line joins them; a wider gap is left
+  // open, as the outline drew it. A closed contour whose ends are that close is closed.
+  // The path is given relative to `origin`.
+  static QPainterPath PathOf(const std::vector<Contour>& contours, double bridge,
+                             QPoint origin = {});
+
+  // A printed sheet bridges only what the pen covers anyway; a cut file bridges every joint.
+  static constexpr double kPrintBridge = 1.5;
+
+ protected:
+  void DrawCell(const std::vector<Contour>& contours) override;
 
  private:
   QPainter* painter_ = nullptr;
-  QPointF position_{0, 0};
+  std::optional<QRectF> area_;
+  double bridge_ = kPrintBridge;
+  bool moveCells_ = true;
 };
+
+// True when the contours reach into the inside of `area` (touching its edge is not enough).
+bool Reaches(const std::vector<Contour>& contours, const QRectF& area);
 
 // Qt's arc angles are parametric (eccentric): the angle, in degrees, that Qt uses for the
 // point where the ray (dx, dy) from the centre of an ellipse with semi-axes a and b meets it,

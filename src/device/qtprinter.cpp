@@ -223,6 +223,7 @@ void QtPrinterDevice::BeginDoc() {
   // Nothing may land outside the printable area: the kinds whose columns start above the
   // page draw a row of cells there on purpose.
   painter_.setClipRect(QRect(0, 0, printer_->width(), printer_->height()));
+  canvas_.SetPrintableArea(QRectF(0, 0, printer_->width(), printer_->height()));
   canvas_.Attach(&painter_);
   ApplyPen();
   if (pump_) pump_();

@@ -16,6 +16,10 @@ struct Canvas {
   // The current position does not move.
   virtual void Arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3,
                    int32_t x4, int32_t y4) = 0;
+  // Ends one cell: the calls since the last EndCell drew one tag and its punch hole. A canvas
+  // that keeps a tag whole (one stroke per tag, one closed shape in a cut file) draws it here;
+  // one that draws every call as it comes ignores it.
+  virtual void EndCell() {}
 };
 
 }  // namespace tagprint

@@ -72,6 +72,7 @@ std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metr
       const int32_t y1 = y0 + Wd;
       outline->Draw(canvas, x0, y0, x1, y1);
       DrawPunchHole(canvas, hole, x1, y0, Wd, Ld, settings.holeTicked());
+      canvas.EndCell();
       y0 += Wd;
     }
     x0 += Ld;

@@ -11,8 +11,10 @@
 #include <QTextStream>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <optional>
 
+#include "device/filedevices.h"
 #include "device/printsheet.h"
 #include "device/qtprinter.h"
 
@@ -92,9 +94,11 @@ constexpr ProgramOption kOptions[] = {
     {"color", "Pen colour (#000000).", "#RRGGBB", "#000000"},
     {"printer", "Print queue (the default printer).", "NAME", nullptr},
     {"pdf", "Write the sheet into a PDF file.", "FILE", nullptr},
-    {"dpi", "Resolution of the PDF (600).", "N", "600"},
-    {"paper", "Paper: Letter, A4, Legal, ... (Letter for a PDF).", "NAME", nullptr},
-    {"margin", "Margin of the PDF page in inches (0.25).", "INCHES", "0.25"},
+    {"svg", "Write the sheet into an SVG cut file.", "FILE", nullptr},
+    {"dxf", "Write the sheet into a DXF cut file.", "FILE", nullptr},
+    {"dpi", "Resolution of the file (600).", "N", "600"},
+    {"paper", "Paper: Letter, A4, Legal, ... (Letter for a file).", "NAME", nullptr},
+    {"margin", "Margin of the file's page in inches (0.25).", "INCHES", "0.25"},
 };
 // Those the parser adds itself.
 constexpr const char* kBuiltInOptions[] = {"help", "help-all"};
@@ -191,7 +195,8 @@ int RunCommandLine(const QStringList& arguments) {
                 kind = QStringLiteral("kind"), width = QStringLiteral("width"),
                 length = QStringLiteral("length"), noHole = QStringLiteral("no-hole"),
                 color = QStringLiteral("color"), printer = QStringLiteral("printer"),
-                pdf = QStringLiteral("pdf"), dpi = QStringLiteral("dpi"),
+                pdf = QStringLiteral("pdf"), svg = QStringLiteral("svg"),
+                dxf = QStringLiteral("dxf"), dpi = QStringLiteral("dpi"),
                 paper = QStringLiteral("paper"), margin = QStringLiteral("margin");
 
   if (!parser.parse(arguments)) {
@@ -240,31 +245,48 @@ int RunCommandLine(const QStringList& arguments) {
     if (!rgb.match(parser.value(color)).hasMatch() || !pen.isValid())
       throw UsageError{
           QStringLiteral("--color must be #RRGGBB, not \"%1\".").arg(parser.value(color))};
-    if (parser.isSet(printer) && parser.isSet(pdf))
-      throw UsageError{QStringLiteral("Give --printer or --pdf, not both.")};
-    if (!parser.isSet(pdf) && (parser.isSet(dpi) || parser.isSet(margin)))
-      throw UsageError{QStringLiteral("--dpi and --margin go with --pdf.")};
+    const int targets = int(parser.isSet(printer)) + int(parser.isSet(pdf)) +
+                        int(parser.isSet(svg)) + int(parser.isSet(dxf));
+    if (targets > 1)
+      throw UsageError{QStringLiteral("Give one of --printer, --pdf, --svg and --dxf.")};
+    const bool toFile = parser.isSet(pdf) || parser.isSet(svg) || parser.isSet(dxf);
+    if (!toFile && (parser.isSet(dpi) || parser.isSet(margin)))
+      throw UsageError{QStringLiteral("--dpi and --margin go with --pdf, --svg or --dxf.")};
     const std::optional<QPageSize> pageSize =
         parser.isSet(paper) ? std::optional(ParsePaper(parser.value(paper))) : std::nullopt;
 
-    QtPrinterDevice device;
-    if (parser.isSet(pdf)) {
-      const int resolution = ParseRange(parser.value(dpi), QStringLiteral("--dpi"), 2, 9600);
+    int resolution = 0;
+    QPageLayout fileLayout;
+    if (toFile) {
+      resolution = ParseRange(parser.value(dpi), QStringLiteral("--dpi"), 2, 9600);
       bool ok = false;
       const double inches = parser.value(margin).toDouble(&ok);
       if (!ok || !(inches >= 0 && inches <= 2))  // "nan" reads as a number
         throw UsageError{QStringLiteral("--margin must be inches from 0 to 2, not \"%1\".")
                              .arg(parser.value(margin))};
-      device.UsePdfFile(QFileInfo(parser.value(pdf)).absoluteFilePath(), resolution);
       const qreal points = inches * 72.0;
-      device.Printer().setPageLayout(QPageLayout(pageSize.value_or(QPageSize(QPageSize::Letter)),
-                                                 QPageLayout::Portrait,
-                                                 QMarginsF(points, points, points, points)));
-    } else {
-      if (parser.isSet(printer)) device.UseQueue(parser.value(printer));
-      if (pageSize) device.Printer().setPageSize(*pageSize);
+      fileLayout = QPageLayout(pageSize.value_or(QPageSize(QPageSize::Letter)),
+                               QPageLayout::Portrait, QMarginsF(points, points, points, points));
     }
-    device.SetPenColor(pen);
+    // A cut file is written by its own device; nothing asks the print spooler about it.
+    std::unique_ptr<SheetFileDevice> cutFile;
+    if (parser.isSet(svg) || parser.isSet(dxf)) {
+      const bool isSvg = parser.isSet(svg);
+      cutFile = MakeSheetFileDevice(isSvg ? SheetFileKind::Svg : SheetFileKind::Dxf,
+                                    QFileInfo(parser.value(isSvg ? svg : dxf)).absoluteFilePath(),
+                                    fileLayout, resolution, pen);
+    }
+    std::optional<QtPrinterDevice> printerDevice;
+    if (!cutFile) printerDevice.emplace();
+    PrinterDevice& device = cutFile ? static_cast<PrinterDevice&>(*cutFile) : *printerDevice;
+    if (printerDevice && parser.isSet(pdf)) {
+      printerDevice->UsePdfFile(QFileInfo(parser.value(pdf)).absoluteFilePath(), resolution);
+      printerDevice->Printer().setPageLayout(fileLayout);
+    } else if (printerDevice) {
+      if (parser.isSet(printer)) printerDevice->UseQueue(parser.value(printer));
+      if (pageSize) printerDevice->Printer().setPageSize(*pageSize);
+    }
+    if (printerDevice) printerDevice->SetPenColor(pen);
 
     // The window's state when Print is clicked: size texts and the counts it shows.
     PrinterMetrics metrics;
@@ -283,8 +305,10 @@ int RunCommandLine(const QStringList& arguments) {
 
     HoleBox holeBox;
     const QString log = PrintSheet(device, metrics, DefaultKindNames(), settings, holeBox);
-    if (device.IsPdfOutput())
-      out << "Sheet written to " << QDir::toNativeSeparators(device.PdfPath()) << Qt::endl;
+    if (cutFile)
+      out << "Sheet written to " << QDir::toNativeSeparators(cutFile->Target()) << Qt::endl;
+    else if (printerDevice->IsPdfOutput())
+      out << "Sheet written to " << QDir::toNativeSeparators(printerDevice->PdfPath()) << Qt::endl;
     else
       out << "Sheet sent to " << QString::fromStdString(metrics.PrinterName) << Qt::endl;
     out << "Log written to " << QDir::toNativeSeparators(log) << Qt::endl;

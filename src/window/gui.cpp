@@ -4,16 +4,23 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <chrono>
 #include <memory>
 #include <random>
 
+#include "application.h"
+#include "device/filedevices.h"
+#include "device/previewdevice.h"
 #include "device/qtprinter.h"
 
 namespace tagprint {
@@ -42,6 +49,60 @@ void ShowMessage(QWidget* owner, const QString& text) {
                   QMessageBox::Ok, owner);
   box.setTextFormat(Qt::PlainText);
   box.exec();
+}
+
+// Runs the job for the preview's page; an error is shown, not thrown through the dialog.
+void PaintPreview(QtPrinterDevice& printer, QPrinter* page,
+                  const std::function<void(PrinterDevice&)>& runJob) {
+  try {
+    const std::string name =
+        printer.IsPdfOutput() ? std::string(kPdfPrinterName) : page->printerName().toStdString();
+    PreviewDevice device(*page, name, printer.PenColor());
+    runJob(device);
+  } catch (const std::exception& e) {
+    TagApplication::ShowError(QString::fromLocal8Bit(e.what()));
+  }
+}
+
+void ShowPreview(QtPrinterDevice& printer, QWidget* owner,
+                 const std::function<void(PrinterDevice&)>& runJob) {
+  QPrintPreviewDialog dialog(&printer.Printer(), owner);
+  dialog.setWindowTitle("Preview");
+  QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
+                   [&](QPrinter* page) { PaintPreview(printer, page, runJob); });
+  dialog.exec();
+  // The dialog's own Print button printed through Qt: set the printer back as the window
+  // keeps it, for the next sheet.
+  printer.PrinterChanged();
+}
+
+QString SaveSheetFile(QtPrinterDevice& printer, QWidget* owner, TForm1Seams::SaveAs what,
+                      const std::function<void(PrinterDevice&)>& runJob) {
+  static QString folder;  // the folder chosen last, for the next proposal
+  if (folder.isEmpty()) {
+    folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty()) folder = QDir::homePath();
+  }
+  const bool cut = what == TForm1Seams::SaveAs::CutFile;
+  const QString svgFilter = "SVG drawing (*.svg)";
+  const QString dxfFilter = "DXF drawing (*.dxf)";
+  QString chosenFilter = svgFilter;
+  const QString file = QFileDialog::getSaveFileName(
+      owner, cut ? "Save for a Cutting Machine" : "Save as PDF",
+      FreshFileName(folder, "tag sheet", cut ? "svg" : "pdf"),
+      cut ? svgFilter + ";;" + dxfFilter : QString("PDF document (*.pdf)"), &chosenFilter);
+  if (file.isEmpty()) return {};
+  folder = QFileInfo(file).absolutePath();
+  SheetFileKind kind = SheetFileKindOf(file);
+  if (cut && kind == SheetFileKind::Pdf)  // no ending given: the filter chosen decides
+    kind = chosenFilter == dxfFilter ? SheetFileKind::Dxf : SheetFileKind::Svg;
+  if (!cut) kind = SheetFileKind::Pdf;
+  QPrinter& paper = printer.Printer();
+  // The printer's paper, orientation, printable area and resolution: the sheet Print makes.
+  auto device =
+      MakeSheetFileDevice(kind, file, paper.pageLayout(), paper.resolution(), printer.PenColor());
+  runJob(*device);
+  return file;
 }
 
 void CentreOnScreen(QWidget& window) {
@@ -77,6 +138,14 @@ TForm1Seams MakeDesktopSeams(QtPrinterDevice& printer) {
   };
   seams.messageBox = ShowMessage;
   seams.sheetFile = [&printer] { return printer.IsPdfOutput() ? printer.PdfPath() : QString(); };
+  seams.previewSheet = [&printer](QWidget* owner,
+                                  const std::function<void(PrinterDevice&)>& runJob) {
+    ShowPreview(printer, owner, runJob);
+  };
+  seams.saveSheet = [&printer](QWidget* owner, TForm1Seams::SaveAs what,
+                               const std::function<void(PrinterDevice&)>& runJob) {
+    return SaveSheetFile(printer, owner, what, runJob);
+  };
   return seams;
 }
 

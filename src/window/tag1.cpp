@@ -1,11 +1,13 @@
 #include "tag1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
@@ -14,6 +16,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <array>
 #include <exception>
 #include <utility>
@@ -224,6 +227,9 @@ void TForm1::CreateControls() {
 
   PrintButton = MakeButton("PrintButton", "5.  Print                         ", this);
   PrintButton->setGeometry(16, 312, 129, 17);
+  // Created right after the Print button, so the printing screen's panel covers it as it
+  // covers the button.
+  CreatePrintMenu();
 
   StatusBar1 = new StatusBar({{350, "\u00a9 2001-2002 Bramblewick, Inc.  " + kSite},
                               {130, "Version 1.0k"},
@@ -448,9 +454,41 @@ void TForm1::PrintTapered() {
   PrintKind(9);
 }
 
-void TForm1::PrintKind(int kindIndex) {
-  EnterPrintingScreen();
+void TForm1::CreatePrintMenu() {
+  PrintMenuButton = new QToolButton(this);
+  PrintMenuButton->setObjectName("PrintMenuButton");
+  PrintMenuButton->setArrowType(Qt::DownArrow);
+  PrintMenuButton->setToolTip("More ways to print the sheet");
+  PrintMenuButton->setPopupMode(QToolButton::InstantPopup);
+  // In the gap right of the Print button, as tall as it; no other control moves.
+  PrintMenuButton->setGeometry(146, 312, 17, 17);
+  PrintMenuButton->setFocusPolicy(Qt::NoFocus);  // the window's tab order stays as it is
 
+  auto* menu = new QMenu(PrintMenuButton);
+  menu->setObjectName("PrintMenu");
+  const auto add = [&](const char* name, const QString& text, const QKeySequence& keys,
+                       void (TForm1::*slot)()) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(name);
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, slot);
+    menu->addAction(action);
+    addAction(action);  // the shortcut works without the menu open
+    return action;
+  };
+  PrintAction = add("PrintAction", "&Print", QKeySequence::Print, &TForm1::PrintButtonClick);
+  PreviewAction = add("PreviewAction", "Pre&view...",
+                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), &TForm1::PreviewSheet);
+  menu->addSeparator();
+  SavePdfAction =
+      add("SavePdfAction", "Save as P&DF...", QKeySequence::Save, &TForm1::SaveSheetAsPdf);
+  SaveCutFileAction = add("SaveCutFileAction", "Save for a &cutting machine...",
+                          QKeySequence::SaveAs, &TForm1::SaveSheetForCutting);
+  PrintMenuButton->setMenu(menu);
+}
+
+SheetSettings TForm1::CurrentSettings(int kindIndex) {
   SheetSettings settings;
   settings.kindIndex = kindIndex;
   settings.widthPosition = WUpDown->Position();
@@ -461,6 +499,12 @@ void TForm1::PrintKind(int kindIndex) {
   settings.downText = TagsDownEdit->text().toStdString();
   // Read for every cell: while the document is open the window takes clicks.
   settings.holeTicked = [this] { return HoleCB1->isChecked(); };
+  return settings;
+}
+
+void TForm1::PrintKind(int kindIndex) {
+  EnterPrintingScreen();
+  const SheetSettings settings = CurrentSettings(kindIndex);
 
   // Errors go on to the application's handler; the window stays on the printing screen.
   PrintSheet(*seams_.printer, Metrics, KindNames, settings, Hole);
@@ -470,6 +514,40 @@ void TForm1::PrintKind(int kindIndex) {
   if (!file.isEmpty()) {
     RunModal([&] { seams_.messageBox(this, "The sheet has been saved as a PDF file:\n" + file); });
   }
+}
+
+void TForm1::PreviewSheet() {
+  // The same kind that Print would take; with none selected there is no sheet to show.
+  if (FindKind(TypeRadioGroup->ItemIndex()) == nullptr || !seams_.previewSheet) return;
+  const SheetSettings settings = CurrentSettings(TypeRadioGroup->ItemIndex());
+  RunModal([&] {
+    seams_.previewSheet(this, [&](PrinterDevice& device) {
+      // The job's own copies: a preview changes nothing the next sheet reads.
+      PrinterMetrics metrics = Metrics;
+      HoleBox hole;
+      RunSheetJob(device, metrics, KindNames, settings, hole);
+    });
+  });
+}
+
+void TForm1::SaveSheetAsPdf() {
+  SaveSheet(TForm1Seams::SaveAs::Pdf);
+}
+
+void TForm1::SaveSheetForCutting() {
+  SaveSheet(TForm1Seams::SaveAs::CutFile);
+}
+
+void TForm1::SaveSheet(TForm1Seams::SaveAs what) {
+  if (FindKind(TypeRadioGroup->ItemIndex()) == nullptr || !seams_.saveSheet) return;
+  const SheetSettings settings = CurrentSettings(TypeRadioGroup->ItemIndex());
+  RunModal([&] {
+    seams_.saveSheet(this, what, [&](PrinterDevice& device) {
+      PrinterMetrics metrics = Metrics;
+      HoleBox hole;
+      RunSheetJob(device, metrics, KindNames, settings, hole);
+    });
+  });
 }
 
 void TForm1::WUpDownClick() {

@@ -13,12 +13,14 @@
 #include "sheet/job.h"
 #include "sheet/prt.h"
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTextEdit;
 class QTimer;
+class QToolButton;
 
 namespace tagprint {
 
@@ -51,6 +53,17 @@ struct TForm1Seams {
   std::function<void(QWidget* owner, const QString& text)> messageBox;
   // Where a sheet went when it went into a file rather than onto paper; empty for paper.
   std::function<QString()> sheetFile;
+  // The sheet as Print would send it, in a modal preview over the same printer: the preview
+  // calls `runJob` with a device for each page it draws. Nothing is printed or logged.
+  std::function<void(QWidget* owner, const std::function<void(PrinterDevice&)>& runJob)>
+      previewSheet;
+  // Asks for a file (a fresh name is proposed every time) and writes the sheet into it on the
+  // printer's paper and resolution: a PDF, or a cut file (SVG or DXF, by the name chosen).
+  // Returns the file written, or nothing when the user cancelled.
+  enum class SaveAs { Pdf, CutFile };
+  std::function<QString(QWidget* owner, SaveAs what,
+                        const std::function<void(PrinterDevice&)>& runJob)>
+      saveSheet;
 };
 
 class TForm1 : public QWidget {
@@ -84,6 +97,13 @@ class TForm1 : public QWidget {
   QCheckBox* HoleCB1;
   QPushButton* SelectPrintColorButton;
   QTimer* CloseTimer;
+  // The arrow beside the Print button and its menu: Print, Preview, Save as PDF, Save for a
+  // cutting machine. Their shortcuts work anywhere in the window.
+  QToolButton* PrintMenuButton;
+  QAction* PrintAction;
+  QAction* PreviewAction;
+  QAction* SavePdfAction;
+  QAction* SaveCutFileAction;
 
   // The kind names in kind order, filled by FormCreate and read by every sheet's log.
   std::vector<std::string> KindNames;
@@ -116,6 +136,10 @@ class TForm1 : public QWidget {
   void PrintSouthwestern();
   void PrintTapered();
 
+  void PreviewSheet();
+  void SaveSheetAsPdf();
+  void SaveSheetForCutting();
+
   void EnterPrintingScreen();
   void ShowPromotion();
   void UpdateTagCounts();
@@ -130,6 +154,10 @@ class TForm1 : public QWidget {
   // The sheet job of one kind with the window's settings as they stand; runs after the
   // switch to the printing screen.
   void PrintKind(int kindIndex);
+  // What the job reads of the window, as it stands now.
+  SheetSettings CurrentSettings(int kindIndex);
+  void CreatePrintMenu();
+  void SaveSheet(TForm1Seams::SaveAs what);
   // Runs one of the window's own modal boxes or dialogs. While it is open, and when the
   // window comes back from it, the window's activation is not a new one.
   template <typename F>

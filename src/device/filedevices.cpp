@@ -1,0 +1,347 @@
+#include "filedevices.h"
+
+#include <dl_dxf.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QSvgGenerator>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "outputfile.h"
+
+namespace tagprint {
+
+namespace {
+
+[[noreturn]] void Fail(const QString& text) {
+  throw std::runtime_error(text.toStdString());
+}
+
+QPen SheetPen(const QColor& color, int32_t width) {
+  // Solid with round ends and joins, as on the printer.
+  return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+}  // namespace
+
+// ---- the page ----
+
+SheetFileDevice::SheetFileDevice(const QString& target, const QPageLayout& layout, int dpi,
+                                 const QColor& pen)
+    : target_(target), layout_(layout), dpi_(dpi), pen_(pen) {}
+
+SheetFileDevice::~SheetFileDevice() = default;
+
+QRect SheetFileDevice::PaperDots() const {
+  return layout_.fullRectPixels(dpi_);
+}
+
+QRect SheetFileDevice::AreaDots() const {
+  return layout_.paintRectPixels(dpi_);
+}
+
+int32_t SheetFileDevice::PageWidth() {
+  return std::max(0, AreaDots().width());
+}
+
+int32_t SheetFileDevice::PageHeight() {
+  return std::max(0, AreaDots().height());
+}
+
+void SheetFileDevice::BeginDoc() {
+  if (open_) Fail(QStringLiteral("Printing in progress"));
+  if (PageWidth() < 1 || PageHeight() < 1)
+    Fail(QStringLiteral("The paper has no printable area inside its margins (%1 by %2 dots).")
+             .arg(PageWidth())
+             .arg(PageHeight()));
+  penWidth_ = 1;
+  Open();
+  open_ = true;
+}
+
+void SheetFileDevice::SetPenWidth(int32_t dots) {
+  penWidth_ = dots;
+}
+
+void SheetFileDevice::EndDoc() {
+  if (!open_) Fail(QStringLiteral("No document is open."));
+  open_ = false;
+  // Nothing has touched the target yet: it is replaced whole, or left as it was.
+  ReplaceFile(target_, Close());
+}
+
+// ---- SVG ----
+
+void SvgFileDevice::SetPenWidth(int32_t dots) {
+  SheetFileDevice::SetPenWidth(dots);
+  if (painter_.isActive()) painter_.setPen(SheetPen(pen_, penWidth_));
+}
+
+void SvgFileDevice::Open() {
+  buffer_.setData(QByteArray());
+  buffer_.open(QIODevice::WriteOnly);
+  generator_ = std::make_unique<QSvgGenerator>();
+  generator_->setOutputDevice(&buffer_);
+  const QRect paper = PaperDots();
+  generator_->setSize(paper.size());
+  generator_->setViewBox(QRect(QPoint(0, 0), paper.size()));
+  generator_->setResolution(dpi_);
+  generator_->setTitle(QStringLiteral("Sheet of tags"));
+  if (!painter_.begin(generator_.get()))
+    Fail(QStringLiteral("Cannot create file \"%1\".").arg(QDir::toNativeSeparators(target_)));
+  painter_.translate(AreaDots().topLeft() - paper.topLeft());
+  painter_.setPen(SheetPen(pen_, penWidth_));
+  painter_.setBrush(Qt::NoBrush);
+  canvas_.SetPrintableArea(QRectF(0, 0, PageWidth(), PageHeight()));
+  canvas_.SetBridge(INFINITY);  // a cut file gets every tag closed
+  canvas_.SetMoveCells(false);
+  canvas_.Attach(&painter_);
+}
+
+QByteArray SvgFileDevice::Close() {
+  canvas_.Attach(nullptr);
+  painter_.end();
+  generator_.reset();
+  buffer_.close();
+  QByteArray svg = buffer_.data();
+  // The generator gives the size in millimetres; a cutting program takes inches as exactly.
+  const QRectF inches = layout_.fullRect(QPageLayout::Inch);
+  static const QRegularExpression size(
+      QStringLiteral(R"(<svg width="[0-9.]+mm" height="[0-9.]+mm")"));
+  QString text = QString::fromUtf8(svg);
+  const QString wanted = QStringLiteral(R"(<svg width="%1in" height="%2in")")
+                             .arg(inches.width(), 0, 'g', 10)
+                             .arg(inches.height(), 0, 'g', 10);
+  if (!text.contains(size)) Fail(QStringLiteral("The SVG generator wrote no page size."));
+  text.replace(size, wanted);
+  return text.toUtf8();
+}
+
+// ---- DXF ----
+
+// Keeps every cell's contours that reach into the printable area, as the page's clip would.
+class ContourCollector : public ShapeCanvas {
+ public:
+  QRectF area;
+  std::vector<Contour> tags;
+  std::vector<Contour> holes;
+
+  void Reset() {
+    Discard();
+    tags.clear();
+    holes.clear();
+  }
+  void Finish() { Flush(); }
+
+ protected:
+  void DrawCell(const std::vector<Contour>& contours) override {
+    std::vector<BoxF> boxes;
+    for (const Contour& c : contours) boxes.push_back(Bounds(c));
+    for (size_t i = 0; i < contours.size(); ++i) {
+      if (!Reaches({contours[i]}, area)) continue;
+      // A contour inside another one's box is that tag's punch hole.
+      bool inside = false;
+      for (size_t j = 0; j < contours.size(); ++j) {
+        const BoxF& a = boxes[i];
+        const BoxF& b = boxes[j];
+        inside |=
+            j != i && a.left > b.left && a.right < b.right && a.top > b.top && a.bottom < b.bottom;
+      }
+      (inside ? holes : tags).push_back(contours[i]);
+    }
+  }
+};
+
+DxfFileDevice::DxfFileDevice(const QString& target, const QPageLayout& layout, int dpi,
+                             const QColor& pen)
+    : SheetFileDevice(target, layout, dpi, pen), collector_(std::make_unique<ContourCollector>()) {}
+
+DxfFileDevice::~DxfFileDevice() = default;
+
+Canvas& DxfFileDevice::GetCanvas() {
+  return *collector_;
+}
+
+void DxfFileDevice::Open() {
+  collector_->Reset();
+  collector_->area = QRectF(0, 0, PageWidth(), PageHeight());
+}
+
+QByteArray DxfFileDevice::Close() {
+  collector_->Finish();
+  // dxflib writes to a named file: a private temporary one, read back whole.
+  QTemporaryDir scratch;
+  if (!scratch.isValid())
+    Fail(QStringLiteral("Cannot create a temporary folder: %1").arg(scratch.errorString()));
+  const QString path = scratch.filePath(QStringLiteral("sheet.dxf"));
+  {
+    DL_Dxf dxf;
+    std::unique_ptr<DL_WriterA> dw(dxf.out(QFile::encodeName(path).constData(), DL_VERSION_2000));
+    if (!dw || dw->openFailed())
+      Fail(QStringLiteral("Cannot create file \"%1\".").arg(QDir::toNativeSeparators(path)));
+    dxf.writeHeader(*dw);
+    dw->dxfString(9, "$INSUNITS");
+    dw->dxfInt(70, 1);  // inches
+    dw->dxfString(9, "$MEASUREMENT");
+    dw->dxfInt(70, 0);  // imperial
+    dw->sectionEnd();
+
+    dw->sectionTables();
+    dxf.writeVPort(*dw);
+    dw->tableLinetypes(3);
+    dxf.writeLinetype(*dw, DL_LinetypeData("BYBLOCK", "BYBLOCK", 0, 0, 0.0));
+    dxf.writeLinetype(*dw, DL_LinetypeData("BYLAYER", "BYLAYER", 0, 0, 0.0));
+    dxf.writeLinetype(*dw, DL_LinetypeData("CONTINUOUS", "Continuous", 0, 0, 0.0));
+    dw->tableEnd();
+    dw->tableLayers(3);
+    const auto layer = [&](const char* name, int color) {
+      dxf.writeLayer(*dw, DL_LayerData(name, 0),
+                     DL_Attributes(std::string(), color, 100, "CONTINUOUS", 1.0));
+    };
+    layer("0", DL_Codes::black);
+    layer("TAGS", DL_Codes::black);
+    layer("HOLES", DL_Codes::black);
+    dw->tableEnd();
+    dw->tableStyle(1);
+    dxf.writeStyle(*dw, DL_StyleData("standard", 0, 0.0, 1.0, 0.0, 0, 0.1, "txt", ""));
+    dw->tableEnd();
+    dxf.writeView(*dw);
+    dxf.writeUcs(*dw);
+    dw->tableAppid(1);
+    dxf.writeAppid(*dw, "ACAD");
+    dw->tableEnd();
+    dxf.writeDimStyle(*dw, 0.1, 0.1, 0.1, 0.1, 0.1);
+    dxf.writeBlockRecord(*dw);
+    dw->tableEnd();
+    dw->sectionEnd();
+
+    dw->sectionBlocks();
+    for (const char* block : {"*Model_Space", "*Paper_Space", "*Paper_Space0"}) {
+      dxf.writeBlock(*dw, DL_BlockData(block, 0, 0.0, 0.0, 0.0));
+      dxf.writeEndBlock(*dw, block);
+    }
+    dw->sectionEnd();
+
+    dw->sectionEntities();
+    // Dots on the page to inches on the paper, y up as a drawing has it.
+    const QPoint offset = AreaDots().topLeft() - PaperDots().topLeft();
+    const double paperHeight = layout_.fullRect(QPageLayout::Inch).height();
+    const double tolerance = std::min(0.25, 0.0005 * dpi_);
+    const auto write = [&](const std::vector<Contour>& contours, const char* layerName) {
+      for (const Contour& c : contours) {
+        const std::vector<PointF> points = Flatten(c, tolerance);
+        dxf.writePolyline(*dw,
+                          DL_PolylineData(static_cast<int>(points.size()), 0, 0, c.closed ? 1 : 0),
+                          DL_Attributes(layerName, 256, -1, penWidth_, "BYLAYER"));
+        for (const PointF p : points)
+          dxf.writeVertex(*dw, DL_VertexData((offset.x() + p.x) / dpi_,
+                                             paperHeight - (offset.y() + p.y) / dpi_, 0.0, 0.0));
+        dxf.writePolylineEnd(*dw);
+      }
+    };
+    write(collector_->tags, "TAGS");
+    write(collector_->holes, "HOLES");
+    dw->sectionEnd();
+    dxf.writeObjects(*dw);
+    dxf.writeObjectsEnd(*dw);
+    dw->dxfEOF();
+    dw->close();
+  }
+  QFile written(path);
+  if (!written.open(QIODevice::ReadOnly))
+    Fail(QStringLiteral("Cannot read file \"%1\": %2")
+             .arg(QDir::toNativeSeparators(path), written.errorString()));
+  const QByteArray bytes = written.readAll();
+  // The library does not report failed writes; a drawing cut short lacks its end.
+  if (!bytes.trimmed().endsWith("EOF"))
+    Fail(QStringLiteral("The DXF drawing could not be written whole into \"%1\".")
+             .arg(QDir::toNativeSeparators(path)));
+  return bytes;
+}
+
+// ---- PDF ----
+
+namespace {
+
+// The sheet as PDF through Qt's PDF writer, into memory and then into place.
+class PdfFileDevice : public SheetFileDevice {
+ public:
+  using SheetFileDevice::SheetFileDevice;
+  std::string PrinterName() override { return "PDF file"; }
+  Canvas& GetCanvas() override { return canvas_; }
+  void SetPenWidth(int32_t dots) override {
+    SheetFileDevice::SetPenWidth(dots);
+    if (painter_.isActive()) painter_.setPen(SheetPen(pen_, penWidth_));
+  }
+
+ protected:
+  void Open() override {
+    buffer_.setData(QByteArray());
+    buffer_.open(QIODevice::WriteOnly);
+    writer_ = std::make_unique<QPdfWriter>(&buffer_);
+    writer_->setPageLayout(layout_);
+    writer_->setResolution(dpi_);
+    writer_->setCreator(QStringLiteral("tagprint"));
+    if (!painter_.begin(writer_.get()))
+      Fail(QStringLiteral("Cannot create file \"%1\".").arg(QDir::toNativeSeparators(target_)));
+    painter_.setClipRect(QRect(0, 0, PageWidth(), PageHeight()));
+    painter_.setPen(SheetPen(pen_, penWidth_));
+    painter_.setBrush(Qt::NoBrush);
+    canvas_.SetPrintableArea(QRectF(0, 0, PageWidth(), PageHeight()));
+    canvas_.Attach(&painter_);
+  }
+  QByteArray Close() override {
+    canvas_.Attach(nullptr);
+    const bool finished = painter_.end();
+    writer_.reset();
+    buffer_.close();
+    if (!finished)
+      Fail(QStringLiteral("The document for \"%1\" could not be finished.")
+               .arg(QDir::toNativeSeparators(target_)));
+    return buffer_.data();
+  }
+
+ private:
+  QBuffer buffer_;
+  std::unique_ptr<QPdfWriter> writer_;
+  QPainter painter_;
+  QtCanvas canvas_;
+};
+
+}  // namespace
+
+SheetFileKind SheetFileKindOf(const QString& fileName) {
+  if (fileName.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) return SheetFileKind::Svg;
+  if (fileName.endsWith(QStringLiteral(".dxf"), Qt::CaseInsensitive)) return SheetFileKind::Dxf;
+  return SheetFileKind::Pdf;
+}
+
+QString FreshFileName(const QString& folder, const QString& stem, const QString& suffix) {
+  const QDir dir(folder);
+  for (int n = 1;; ++n) {
+    const QString name = dir.filePath(QStringLiteral("%1 %2.%3").arg(stem).arg(n).arg(suffix));
+    if (!QFileInfo::exists(name)) return name;
+  }
+}
+
+std::unique_ptr<SheetFileDevice> MakeSheetFileDevice(SheetFileKind kind, const QString& target,
+                                                     const QPageLayout& layout, int dpi,
+                                                     const QColor& pen) {
+  switch (kind) {
+    case SheetFileKind::Svg:
+      return std::make_unique<SvgFileDevice>(target, layout, dpi, pen);
+    case SheetFileKind::Dxf:
+      return std::make_unique<DxfFileDevice>(target, layout, dpi, pen);
+    case SheetFileKind::Pdf:
+      break;
+  }
+  return std::make_unique<PdfFileDevice>(target, layout, dpi, pen);
+}
+
+}  // namespace tagprint

@@ -1,0 +1,208 @@
+#include "shapes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace tagprint {
+
+namespace {
+
+double Distance(PointF a, PointF b) {
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+double Radians(double degrees) {
+  return degrees * std::numbers::pi / 180.0;
+}
+
+// The angles at which a walk from `start` through `sweep` degrees begins, ends and crosses
+// a multiple of 90 degrees (an extreme point of the ellipse), in the order walked.
+std::vector<double> ArcStops(double start, double sweep) {
+  std::vector<double> stops{start};
+  const double end = start + sweep;
+  if (sweep > 0) {
+    for (double q = std::floor(start / 90.0 + 1) * 90.0; q < end; q += 90.0) stops.push_back(q);
+  } else if (sweep < 0) {
+    for (double q = std::ceil(start / 90.0 - 1) * 90.0; q > end; q -= 90.0) stops.push_back(q);
+  }
+  stops.push_back(end);
+  return stops;
+}
+
+PointF ArcPoint(const Piece& arc, double degrees) {
+  return EllipsePoint(arc.left, arc.top, arc.right, arc.bottom, degrees);
+}
+
+}  // namespace
+
+Piece Piece::Reversed() const {
+  Piece r = *this;
+  std::swap(r.from, r.to);
+  if (isArc) {
+    r.start = start + sweep;
+    r.sweep = -sweep;
+  }
+  return r;
+}
+
+Piece LinePiece(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  Piece p;
+  p.from = {double(x0), double(y0)};
+  p.to = {double(x1), double(y1)};
+  return p;
+}
+
+double ParametricAngle(double dx, double dy, double a, double b) {
+  // A point at parametric angle t is (a cos t, -b sin t) from the centre on the page; the ray
+  // (dx, dy) meets the ellipse where tan t = (-dy * a) / (dx * b).
+  return std::atan2(-dy * a, dx * b) * 180.0 / std::numbers::pi;
+}
+
+PointF EllipsePoint(double left, double top, double right, double bottom, double degrees) {
+  const double t = Radians(degrees);
+  return {(left + right) / 2.0 + (right - left) / 2.0 * std::cos(t),
+          (top + bottom) / 2.0 - (bottom - top) / 2.0 * std::sin(t)};
+}
+
+Piece ArcPiece(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4,
+               int32_t y4) {
+  Piece p;
+  p.isArc = true;
+  p.left = std::min(x1, x2);
+  p.right = std::max(x1, x2);
+  p.top = std::min(y1, y2);
+  p.bottom = std::max(y1, y2);
+  const double a = (p.right - p.left) / 2.0;
+  const double b = (p.bottom - p.top) / 2.0;
+  const double cx = (p.left + p.right) / 2.0;
+  const double cy = (p.top + p.bottom) / 2.0;
+  p.start = ParametricAngle(x3 - cx, y3 - cy, a, b);
+  const double end = ParametricAngle(x4 - cx, y4 - cy, a, b);
+  // Counterclockwise on the page is the positive direction; equal rays make a whole turn.
+  p.sweep = std::fmod(end - p.start, 360.0);
+  if (p.sweep <= 0.0) p.sweep += 360.0;
+  p.from = ArcPoint(p, p.start);
+  p.to = ArcPoint(p, p.start + p.sweep);
+  return p;
+}
+
+std::vector<Contour> ChainPieces(std::vector<Piece> pieces) {
+  std::vector<Contour> contours;
+  if (pieces.empty()) return contours;
+  BoxF box{pieces[0].from.x, pieces[0].from.y, pieces[0].from.x, pieces[0].from.y};
+  for (const Piece& p : pieces) {
+    for (PointF q : {p.from, p.to}) {
+      box.left = std::min(box.left, q.x);
+      box.right = std::max(box.right, q.x);
+      box.top = std::min(box.top, q.y);
+      box.bottom = std::max(box.bottom, q.y);
+    }
+  }
+  const double tolerance = std::max(6.0, 0.001 * ((box.right - box.left) + (box.bottom - box.top)));
+
+  std::vector<bool> used(pieces.size(), false);
+  for (size_t first = 0; first < pieces.size(); ++first) {
+    if (used[first]) continue;
+    used[first] = true;
+    Contour contour;
+    contour.pieces.push_back(pieces[first]);
+    for (;;) {
+      const PointF end = contour.pieces.back().to;
+      double nearest = INFINITY;
+      size_t next = pieces.size();
+      bool turn = false;
+      for (size_t i = first + 1; i < pieces.size(); ++i) {
+        if (used[i]) continue;
+        const double dFrom = Distance(end, pieces[i].from);
+        const double dTo = Distance(end, pieces[i].to);
+        if (std::min(dFrom, dTo) < nearest) {
+          nearest = std::min(dFrom, dTo);
+          next = i;
+          turn = dTo < dFrom;
+        }
+      }
+      // One piece closes alone only when it is a whole ellipse; a dot is no shape.
+      const bool canClose =
+          contour.pieces.size() > 1 || (contour.pieces[0].isArc && contour.pieces[0].sweep >= 360);
+      const double toStart = Distance(end, contour.pieces.front().from);
+      if (canClose && toStart <= tolerance && toStart <= nearest) {
+        contour.closed = true;
+        break;
+      }
+      if (next == pieces.size() || nearest > tolerance) break;
+      used[next] = true;
+      contour.pieces.push_back(turn ? pieces[next].Reversed() : pieces[next]);
+    }
+    contours.push_back(std::move(contour));
+  }
+  return contours;
+}
+
+BoxF Bounds(const Contour& contour) {
+  BoxF box{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  auto take = [&](PointF q) {
+    box.left = std::min(box.left, q.x);
+    box.right = std::max(box.right, q.x);
+    box.top = std::min(box.top, q.y);
+    box.bottom = std::max(box.bottom, q.y);
+  };
+  for (const Piece& p : contour.pieces) {
+    take(p.from);
+    take(p.to);
+    if (p.isArc)
+      for (double stop : ArcStops(p.start, p.sweep)) take(ArcPoint(p, stop));
+  }
+  return box;
+}
+
+std::vector<PointF> Flatten(const Contour& contour, double tolerance) {
+  std::vector<PointF> points;
+  for (const Piece& p : contour.pieces) {
+    points.push_back(p.from);
+    if (!p.isArc) continue;
+    // A chord over dt radians of a circle of radius r strays r (1 - cos(dt / 2)) from it; the
+    // larger semi-axis bounds the ellipse's curvature radius where it matters.
+    const double r = std::max(p.right - p.left, p.bottom - p.top) / 2.0;
+    const double maxStep =
+        r <= tolerance ? 90.0 : 2.0 * std::acos(1.0 - tolerance / r) * 180.0 / std::numbers::pi;
+    const std::vector<double> stops = ArcStops(p.start, p.sweep);
+    for (size_t i = 0; i + 1 < stops.size(); ++i) {
+      const double span = stops[i + 1] - stops[i];
+      const int steps = std::max(1, static_cast<int>(std::ceil(std::abs(span) / maxStep)));
+      const int last = (i + 2 == stops.size()) ? steps - 1 : steps;  // the arc's end is `to`
+      for (int k = 1; k <= last; ++k) points.push_back(ArcPoint(p, stops[i] + span * k / steps));
+    }
+  }
+  if (!contour.pieces.empty() && !contour.closed) points.push_back(contour.pieces.back().to);
+  return points;
+}
+
+void ShapeCanvas::MoveTo(int32_t x, int32_t y) {
+  x_ = x;
+  y_ = y;
+}
+
+void ShapeCanvas::LineTo(int32_t x, int32_t y) {
+  pieces_.push_back(LinePiece(x_, y_, x, y));
+  x_ = x;
+  y_ = y;
+}
+
+void ShapeCanvas::Arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3,
+                      int32_t x4, int32_t y4) {
+  pieces_.push_back(ArcPiece(x1, y1, x2, y2, x3, y3, x4, y4));
+}
+
+void ShapeCanvas::EndCell() {
+  Flush();
+}
+
+void ShapeCanvas::Flush() {
+  if (pieces_.empty()) return;
+  std::vector<Piece> pieces;
+  pieces.swap(pieces_);
+  DrawCell(ChainPieces(std::move(pieces)));
+}
+
+}  // namespace tagprint
