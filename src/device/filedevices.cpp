@@ -78,6 +78,43 @@ void SheetFileDevice::EndDoc() {
 
 // ---- SVG ----
 
+namespace {
+
+// The generator writes a closed contour as a line back to its first point; a cutting program
+// wants it marked closed ("Z") to take it as one shape. A subpath that ends on its first point
+// gets the Z in place of that last line.
+QString CloseSubpaths(const QString& svg) {
+  static const QRegularExpression data(QStringLiteral(R"re( d="([^"]*)")re"));
+  static const QRegularExpression move(QStringLiteral(R"(^M\s*([-0-9.e]+)[ ,]([-0-9.e]+))"));
+  QString out;
+  qsizetype done = 0;
+  auto matches = data.globalMatch(svg);
+  while (matches.hasNext()) {
+    const auto m = matches.next();
+    QStringList subpaths;
+    for (const QString& sub : m.captured(1).split('M', Qt::SkipEmptyParts)) {
+      QString path = QStringLiteral("M") + sub.trimmed();
+      const auto first = move.match(path);
+      if (first.hasMatch()) {
+        const QString start = first.captured(1) + ',' + first.captured(2);
+        const QString closing = QStringLiteral(" L") + start;
+        if (path.endsWith(closing)) {
+          path.chop(closing.size());
+          path += QStringLiteral(" Z");
+        } else if (path.endsWith(start) && path.size() > first.capturedLength()) {
+          path += QStringLiteral(" Z");
+        }
+      }
+      subpaths << path;
+    }
+    out += svg.mid(done, m.capturedStart(1) - done) + subpaths.join(' ');
+    done = m.capturedEnd(1);
+  }
+  return out + svg.mid(done);
+}
+
+}  // namespace
+
 void SvgFileDevice::SetPenWidth(int32_t dots) {
   SheetFileDevice::SetPenWidth(dots);
   if (painter_.isActive()) painter_.setPen(SheetPen(pen_, penWidth_));
@@ -120,7 +157,7 @@ QByteArray SvgFileDevice::Close() {
                              .arg(inches.height(), 0, 'g', 10);
   if (!text.contains(size)) Fail(QStringLiteral("The SVG generator wrote no page size."));
   text.replace(size, wanted);
-  return text.toUtf8();
+  return CloseSubpaths(text).toUtf8();
 }
 
 // ---- DXF ----
