@@ -21,8 +21,10 @@ void QtCanvas::Attach(QPainter* painter) {
 bool Reaches(const std::vector<Contour>& contours, const QRectF& area) {
   for (const Contour& c : contours) {
     const BoxF box = Bounds(c);
-    if (box.right > area.left() && box.left < area.right() && box.bottom > area.top() &&
-        box.top < area.bottom())
+    // More than a dot in: Bow Tie's corners, truncated, end a fraction of a dot past the
+    // border of a cell that lies above the page, on the points the first row draws anyway.
+    if (box.right > area.left() + 1 && box.left < area.right() - 1 && box.bottom > area.top() + 1 &&
+        box.top < area.bottom() - 1)
       return true;
   }
   return false;

@@ -50,7 +50,7 @@ class QtCanvas : public ShapeCanvas {
   bool moveCells_ = true;
 };
 
-// True when the contours reach into the inside of `area` (touching its edge is not enough).
+// True when the contours reach more than a dot into `area` (touching its edge is not enough).
 bool Reaches(const std::vector<Contour>& contours, const QRectF& area);
 
 // Qt's arc angles are parametric (eccentric): the angle, in degrees, that Qt uses for the

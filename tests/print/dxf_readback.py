@@ -1,0 +1,78 @@
+#!/usr/bin/python3
+"""`tagprint --print --dxf` read back by an independent reader: units inches, one closed shape
+per tag on the page (and one per punch hole), and the drawing's extents the grid's extent on
+the paper to a thousandth of an inch. Every kind at the default size and the two corners of the
+size range. Usage: dxf_readback.py TAGPRINT_BINARY; exit 77 when the reader is missing."""
+import os
+import subprocess
+import sys
+import tempfile
+
+try:
+    import ezdxf
+    from ezdxf import bbox
+except ImportError:
+    print("python3-ezdxf is not installed")
+    sys.exit(77)
+
+KINDS = 10
+DPI = 600
+MARGIN = 0.25
+PAPER_W, PAPER_H = 8.5, 11.0  # Letter
+SIZES = [(32, 64), (8, 12), (80, 128)]  # width, length in sixteenths
+
+
+def dots(sixteenths):
+    # Thousandths of an inch first, truncated, then scaled by the resolution and truncated.
+    return (sixteenths * 1000 // 16) * DPI // 1000
+
+
+def main(binary):
+    faults = []
+    with tempfile.TemporaryDirectory() as tmp:
+        env = dict(os.environ, TAGPRINT_DRIVE_C=os.path.join(tmp, "c"))
+        os.makedirs(os.path.join(tmp, "c", "Temp"))
+        for kind in range(KINDS):
+            for w, l in SIZES:
+                what = f"kind {kind} {w}x{l}"
+                out = os.path.join(tmp, "sheet.dxf")
+                run = subprocess.run(
+                    [binary, "--print", "--kind", str(kind), "--width", str(w), "--length",
+                     str(l), "--dpi", str(DPI), "--margin", str(MARGIN), "--dxf", out],
+                    env=env, capture_output=True, text=True, timeout=60)
+                if run.returncode != 0:
+                    faults.append(f"{what}: exit {run.returncode}: {run.stderr.strip()}")
+                    continue
+                doc = ezdxf.readfile(out)
+                if doc.header.get("$INSUNITS") != 1:
+                    faults.append(f"{what}: units {doc.header.get('$INSUNITS')}, not inches")
+                msp = doc.modelspace()
+                tags = [e for e in msp if e.dxf.layer == "TAGS"]
+                holes = [e for e in msp if e.dxf.layer == "HOLES"]
+                others = [e for e in msp if e.dxf.layer not in ("TAGS", "HOLES")]
+                wd, ld = dots(w), dots(l)
+                across = int((PAPER_W - 2 * MARGIN) * DPI) // ld
+                down = int((PAPER_H - 2 * MARGIN) * DPI) // wd
+                if others:
+                    faults.append(f"{what}: {len(others)} shapes on no known layer")
+                if len(tags) != across * down or len(holes) != across * down:
+                    faults.append(f"{what}: {len(tags)} tags and {len(holes)} holes, "
+                                  f"not {across * down} each")
+                for e in tags + holes:
+                    if e.dxftype() != "LWPOLYLINE" or not e.closed:
+                        faults.append(f"{what}: a {e.dxftype()} that is not one closed shape")
+                        break
+                ext = bbox.extents(tags)
+                want = ((MARGIN, PAPER_H - MARGIN - down * wd / DPI),
+                        (MARGIN + across * ld / DPI, PAPER_H - MARGIN))
+                got = ((ext.extmin.x, ext.extmin.y), (ext.extmax.x, ext.extmax.y))
+                if any(abs(g - e) > 0.001 for gp, ep in zip(got, want) for g, e in zip(gp, ep)):
+                    faults.append(f"{what}: extents {got}, the grid is {want}")
+    for f in faults:
+        print(f)
+    print(f"{len(faults)} faults")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))
