@@ -1,5 +1,6 @@
 // The window offscreen, on a recording printer with fake dialogs, random draws and
 // executable path: start-up, arrows, dialogs, printing screen, run-location guard, errors.
+#include <QAction>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -62,6 +64,9 @@ struct Rig {
   std::optional<QColor> colorAnswer;
   QList<QColor> pens;
   QString sheetFile;
+  Printer preview;  // the device the preview or a saved file gets
+  int previews = 0;
+  QList<TForm1Seams::SaveAs> saves;
 
   TForm1Seams Seams() {
     TForm1Seams s;
@@ -91,6 +96,16 @@ struct Rig {
       if (whileModal) whileModal();
     };
     s.sheetFile = [this] { return sheetFile; };
+    s.previewSheet = [this](QWidget*, const std::function<void(PrinterDevice&)>& runJob) {
+      ++previews;
+      runJob(preview);
+    };
+    s.saveSheet = [this](QWidget*, TForm1Seams::SaveAs what,
+                         const std::function<void(PrinterDevice&)>& runJob) {
+      saves << what;
+      runJob(preview);
+      return QString("/home/ann/Documents/tag sheet 1.svg");
+    };
     return s;
   }
 };
@@ -279,6 +294,7 @@ class WindowTest : public QObject {
         {"Image1", {16, 8, 130, 130}},
         {"ExitButton", {16, 336, 75, 25}},
         {"PrintButton", {16, 312, 129, 17}},
+        {"PrintMenuButton", {146, 312, 17, 17}},  // the Print menu's arrow, under the panel
         {"StatusBar1", {0, 394, 592, 19}},
         {"StaticText1", {16, 176, 109, 17}},
         {"StaticText2", {32, 196, 32, 17}},
@@ -510,6 +526,43 @@ class WindowTest : public QObject {
                                                   "Printing done.\r\n"));
     QVERIFY(rig->boxes.isEmpty());  // paper: nothing to say
     QVERIFY(errors.isEmpty());
+  }
+
+  // The arrow beside Print offers preview and files; none of them prints, logs or leaves the
+  // main screen, and Print itself still prints on a click.
+  void printMenuPreviewsAndSavesWithoutPrinting() {
+    TForm1& f = Make();
+    QStringList texts;
+    for (QAction* a : f.PrintMenuButton->menu()->actions())
+      if (!a->isSeparator()) texts << a->text();
+    QCOMPARE(texts, QStringList({"&Print", "Pre&view...", "Save as P&DF...",
+                                 "Save for a &cutting machine..."}));
+    QCOMPARE(f.PrintAction->shortcut(), QKeySequence(QKeySequence::Print));
+    QCOMPARE(f.SavePdfAction->shortcut(), QKeySequence(QKeySequence::Save));
+    QCOMPARE(f.SaveCutFileAction->shortcut(), QKeySequence(QKeySequence::SaveAs));
+    QVERIFY(!f.PreviewAction->shortcut().isEmpty());
+    f.TypeRadioGroup->SetItemIndex(6);  // Scalloped
+    QFile::remove(DriveC() + "/_~Quorvel.Txt");
+
+    QTest::keyClick(&f, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);  // preview
+    f.SavePdfAction->trigger();
+    f.SaveCutFileAction->trigger();
+
+    QCOMPARE(rig->previews, 1);
+    QCOMPARE(rig->saves, QList({TForm1Seams::SaveAs::Pdf, TForm1Seams::SaveAs::CutFile}));
+    // Three whole sheets of the selected kind on the preview's device, none on the printer.
+    QCOMPARE(rig->preview.Count(test::Call::BeginDoc), 3);
+    QCOMPARE(rig->preview.Count(test::Call::EndDoc), 3);
+    QVERIFY(rig->preview.Count(test::Call::ArcCall) > 0);
+    QCOMPARE(rig->printer.Count(test::Call::BeginDoc), 0);
+    QVERIFY(!QFile::exists(DriveC() + "/_~Quorvel.Txt"));
+    QVERIFY(!f.ContinueButton->isVisible());
+    QVERIFY(f.InfoRichEdit->isVisible());
+    QVERIFY(errors.isEmpty());
+
+    QTest::keyClick(&f, Qt::Key_P, Qt::ControlModifier);  // Print, as the button
+    QCOMPARE(rig->printer.Count(test::Call::BeginDoc), 1);
+    QVERIFY(f.ContinueButton->isVisible());
   }
 
   void printsTheSelectedKind_data() {
