@@ -14,6 +14,7 @@ packages=(
   libcups2-dev libgtest-dev googletest libbenchmark-dev
   cups cups-client cups-bsd cups-filters printer-driver-cups-pdf ghostscript
   poppler-utils xvfb xauth
+  qt6-svg-dev libdxflib-dev librsvg2-bin python3-ezdxf
 )
 # Making the .deb and checking it (scripts/check-package.sh).
 if [ "$mode" = package ]; then
