@@ -1,5 +1,6 @@
 #include "gui.h"
 
+#include <QAction>
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -70,10 +71,11 @@ void ShowPreview(QtPrinterDevice& printer, QWidget* owner,
   dialog.setWindowTitle("Preview");
   QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
                    [&](QPrinter* page) { PaintPreview(printer, page, runJob); });
+  // A preview is not a print: its toolbar's Print would send the sheet past the spooler's
+  // checks, the log and the printing screen. Print is the window's button.
+  for (QAction* action : dialog.findChildren<QAction*>())
+    if (action->text().remove('&') == QPrintPreviewDialog::tr("Print")) action->setVisible(false);
   dialog.exec();
-  // The dialog's own Print button printed through Qt: set the printer back as the window
-  // keeps it, for the next sheet.
-  printer.PrinterChanged();
 }
 
 QString SaveSheetFile(QtPrinterDevice& printer, QWidget* owner, TForm1Seams::SaveAs what,

@@ -460,6 +460,8 @@ void TForm1::CreatePrintMenu() {
   PrintMenuButton->setArrowType(Qt::DownArrow);
   PrintMenuButton->setToolTip("More ways to print the sheet");
   PrintMenuButton->setPopupMode(QToolButton::InstantPopup);
+  // The arrow alone says "menu"; the style's own indicator would sit on top of it.
+  PrintMenuButton->setStyleSheet("QToolButton::menu-indicator { image: none; width: 0px; }");
   // In the gap right of the Print button, as tall as it; no other control moves.
   PrintMenuButton->setGeometry(146, 312, 17, 17);
   PrintMenuButton->setFocusPolicy(Qt::NoFocus);  // the window's tab order stays as it is
