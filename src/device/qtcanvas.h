@@ -19,16 +19,15 @@ class QtCanvas : public ShapeCanvas {
   // collected for the painter attached before is drawn on it first.
   void Attach(QPainter* painter);
 
-  // Leaves out a cell that lies wholly outside `area` (the kinds whose columns begin a row
-  // above the page draw such cells; the page's clip would hide them anyway). Unset, every
-  // cell is drawn.
+  // Leaves out a cell that reaches no more than a dot into `area` (the kinds whose columns
+  // begin a row above the page draw such cells; the page's clip hides them but for what the
+  // first row draws anyway). Unset, every cell is drawn.
   void SetPrintableArea(std::optional<QRectF> area) { area_ = area; }
   // How wide a gap between two pieces the path bridges (see PathOf).
   void SetBridge(double dots) { bridge_ = dots; }
   // Whether each cell is drawn as a path from its own corner, moved into place by the
   // painter (a PDF then repeats one path), or in page coordinates (a cut file's plain paths).
   void SetMoveCells(bool move) { moveCells_ = move; }
-
 
   // The path of a cell's contours: lines and arcs as drawn. Where a piece begins up to
   // `bridge` dots from the end of the one before, a line joins them; a wider gap is left
