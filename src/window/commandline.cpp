@@ -255,14 +255,18 @@ int RunCommandLine(const QStringList& arguments) {
       if (!ok || !(inches >= 0 && inches <= 2))  // "nan" reads as a number
         throw UsageError{QStringLiteral("--margin must be inches from 0 to 2, not \"%1\".")
                              .arg(parser.value(margin))};
-      device.UsePdfFile(QFileInfo(parser.value(pdf)).absoluteFilePath(), resolution);
       const qreal points = inches * 72.0;
-      device.Printer().setPageLayout(QPageLayout(pageSize.value_or(QPageSize(QPageSize::Letter)),
-                                                 QPageLayout::Portrait,
-                                                 QMarginsF(points, points, points, points)));
+      // A PDF never asks the spooler anything.
+      device.UsePdfFile(
+          QFileInfo(parser.value(pdf)).absoluteFilePath(), resolution,
+          QPageLayout(pageSize.value_or(QPageSize(QPageSize::Letter)), QPageLayout::Portrait,
+                      QMarginsF(points, points, points, points)));
     } else {
-      if (parser.isSet(printer)) device.UseQueue(parser.value(printer));
-      if (pageSize) device.Printer().setPageSize(*pageSize);
+      if (parser.isSet(printer))
+        device.UseQueue(parser.value(printer));
+      else
+        device.UseSystemPrinter();
+      if (pageSize) device.SetPaper(*pageSize);
     }
     device.SetPenColor(pen);
 
