@@ -80,6 +80,24 @@ TEST_F(SpoolerTest, FrozenSpoolerEndsInAnErrorWithinTheLimit) {
   spooler.Thaw();
 }
 
+// The window starts with a printer set up and its spooler stopped: the error box says so and
+// the window opens without counts, rather than taking the PDF files.
+TEST_F(SpoolerTest, WindowStartWithTheSpoolerStopped) {
+  spooler.AddQueue("pdf");
+  spooler.Stop();
+  QStringList errors;
+  TagApplication::SetErrorSink([&](const QString& text) { errors << text; });
+  QtPrinterDevice device;
+  TForm1Seams seams = MakeDesktopSeams(device);
+  seams.executablePath = [] { return QStringLiteral("/opt/tagprint/tagprint"); };
+  TForm1 form(seams);
+  EXPECT_EQ(errors, QStringList{"A printer is set up, but the print spooler (" + spooler.Socket() +
+                                ") cannot be reached. Start the printing service and try again."});
+  EXPECT_EQ(form.TagsAcrossEdit->text(), "TagsAcrossEdit");
+  EXPECT_FALSE(device.IsPdfOutput());
+  TagApplication::SetErrorSink(nullptr);
+}
+
 // The window and the printer object in this process: a start, Printer Setup and a sheet on a
 // frozen spooler each end in the error box within the limit, and the window carries on.
 TEST_F(SpoolerTest, WindowOnAFrozenSpooler) {
