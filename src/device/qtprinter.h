@@ -1,4 +1,5 @@
-// The printer of the process: a QPrinter behind the PrinterDevice seam.
+// The printer of the process behind the PrinterDevice seam: a queue through QPrinter, or a
+// PDF file through QPdfWriter.
 #pragma once
 #include <QColor>
 #include <QPageLayout>
@@ -38,6 +39,9 @@ class QtPrinterDevice : public PrinterDevice {
   // Writes sheets into a PDF file at `dpi` dots per inch instead of a queue, on this page.
   // Never touches the spooler.
   void UsePdfFile(const QString& path, int dpi, const QPageLayout& page = DefaultPdfPage());
+  // On PDF output, the file of the next sheet; the page, the resolution and NoPrinterSetUp()
+  // stay as they are.
+  void SetPdfPath(const QString& path) { pdfPath_ = path; }
   // The paper, orientation and copies of the printer in use (queue or PDF file); the
   // printable area follows the paper and orientation.
   QPageLayout PageLayout();
