@@ -1,7 +1,14 @@
-// What the spooler says of a queue's resolution, and whether it can be reached at all.
+// The print spooler's side: which queue to use, its resolution, handing it a document, and
+// whether it answers at all. Every request goes over a connection of our own with a time
+// limit, never over the library's shared one, which waits for a frozen spooler for minutes.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
+#include <QStringList>
+#include <limits>
 
-#include "qtprinter.h"
+#include "spooler.h"
 
 #ifndef Q_OS_WIN
 #include <cups/cups.h>
@@ -13,73 +20,241 @@ namespace tagprint {
 
 #ifndef Q_OS_WIN
 namespace {
-// "300dpi", "600x300dpi": the horizontal figure, or 0.
+
+// Called by the library when a read or write has waited the whole limit: give up.
+int GiveUp(http_t*, void*) {
+  return 0;
+}
+
+// A connection to the spooler whose every wait ends after the time limit.
+class Connection {
+ public:
+  Connection()
+      : http_(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                           kSpoolerTimeLimitSeconds * 1000, nullptr)) {
+    if (http_ != nullptr) httpSetTimeout(http_, kSpoolerTimeLimitSeconds, GiveUp, nullptr);
+  }
+  ~Connection() {
+    if (http_ != nullptr) httpClose(http_);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  http_t* get() const { return http_; }
+  explicit operator bool() const { return http_ != nullptr; }
+
+ private:
+  http_t* http_;
+};
+
+QString Server() {
+  return QString::fromLocal8Bit(cupsServer());
+}
+
+QString NotReached() {
+  return QStringLiteral("the print spooler (%1) cannot be reached").arg(Server());
+}
+
+QString NoAnswer() {
+  return QStringLiteral("the print spooler (%1) does not answer within %2 seconds")
+      .arg(Server())
+      .arg(kSpoolerTimeLimitSeconds);
+}
+
+// Whether a request got no answer at all, as opposed to an answer that says no.
+bool Unanswered(ipp_t* response) {
+  if (response != nullptr) return false;
+  const ipp_status_t status = cupsLastError();
+  return status == IPP_STATUS_ERROR_INTERNAL || status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ||
+         status == IPP_STATUS_ERROR_TIMEOUT;
+}
+
+bool FileMentions(const QString& path, const QByteArray& key) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  for (const QByteArray& line : file.readAll().split('\n'))
+    if (line.trimmed().startsWith(key)) return true;
+  return false;
+}
+
+// Whether this machine has a printer set up, judged without the spooler: a default printer
+// named by the environment or the user's options, or queues in the spooler's own
+// configuration (which may not be readable, but its size tells).
+bool PrinterConfigured() {
+  for (const char* name : {"LPDEST", "PRINTER"})
+    if (!qEnvironmentVariableIsEmpty(name)) return true;
+  QString root = qEnvironmentVariable("CUPS_SERVERROOT");
+  if (root.isEmpty()) root = QStringLiteral("/etc/cups");
+  if (QFileInfo(root + QStringLiteral("/printers.conf")).size() > 0) return true;
+  for (const QString& dir : {QDir::homePath() + QStringLiteral("/.cups"), root})
+    if (FileMentions(dir + QStringLiteral("/lpoptions"), "Default ")) return true;
+  return false;
+}
+
+// "300dpi", "600x300dpi": the horizontal figure, saturated at the largest int; 0 when none.
 int ParseResolution(const char* text) {
   if (text == nullptr) return 0;
-  int value = 0;
+  long long value = 0;
   for (const char* p = text; *p >= '0' && *p <= '9'; ++p) {
     value = value * 10 + (*p - '0');
-    if (value > 100000) return 0;
+    if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
   }
-  return value;
+  return static_cast<int>(value);
 }
+
 }  // namespace
+
+SystemPrinter FindSystemPrinter() {
+  SystemPrinter found;
+  Connection http;
+  if (!http) {
+    // Nothing listens. Only a machine with no printer set up gets the PDF files instead.
+    if (PrinterConfigured()) {
+      found.state = SystemPrinter::State::Unreachable;
+      found.reason = NotReached();
+    }
+    return found;
+  }
+  ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+               "printer-name");
+  ipp_t* response = cupsDoRequest(http.get(), request, "/");
+  if (Unanswered(response)) {
+    // Something holds the spooler's address but does not answer: a spooler is there.
+    found.state = SystemPrinter::State::Unreachable;
+    found.reason = NoAnswer();
+    return found;
+  }
+  QStringList queues;
+  for (ipp_attribute_t* a = ippFindAttribute(response, "printer-name", IPP_TAG_NAME); a != nullptr;
+       a = ippFindNextAttribute(response, "printer-name", IPP_TAG_NAME))
+    queues << QString::fromUtf8(ippGetString(a, 0, nullptr));
+  ippDelete(response);
+  if (queues.isEmpty()) return found;  // the spooler has no queue: no printer set up
+
+  found.state = SystemPrinter::State::Queue;
+  found.queue = queues.first();
+  // The user's own default (lpoptions, LPDEST, PRINTER), else the spooler's.
+  if (cups_dest_t* dest = cupsGetNamedDest(http.get(), nullptr, nullptr)) {
+    const QString name = QString::fromLocal8Bit(dest->name);
+    if (queues.contains(name)) {
+      found.queue = name;
+      if (dest->instance != nullptr) found.queue += '/' + QString::fromLocal8Bit(dest->instance);
+    }
+    cupsFreeDests(1, dest);
+  }
+  return found;
+}
+
+QString SpoolerUnreachable() {
+  Connection http;
+  if (!http) return NotReached();
+  ipp_t* response = cupsDoRequest(http.get(), ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
+  if (Unanswered(response)) return NoAnswer();
+  ippDelete(response);
+  return {};
+}
 
 int QueueDefaultResolution(const QString& queue) {
   const QByteArray name = queue.section('/', 0, 0).toLocal8Bit();
   if (name.isEmpty()) return 0;
+  Connection http;
+  if (!http) return 0;
   int resolution = 0;
 
   // The queue's IPP attribute printer-resolution-default first.
-  cups_dest_t* dests = nullptr;
-  const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-  if (cups_dest_t* dest = cupsGetDest(name.constData(), nullptr, count, dests)) {
-    if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+  if (cups_dest_t* dest = cupsGetNamedDest(http.get(), name.constData(), nullptr)) {
+    if (cups_dinfo_t* info = cupsCopyDestInfo(http.get(), dest)) {
       if (ipp_attribute_t* attr =
-              cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution")) {
+              cupsFindDestDefault(http.get(), dest, info, "printer-resolution")) {
         int yres = 0;
         ipp_res_t units = IPP_RES_PER_INCH;
-        const int xres = ippGetResolution(attr, 0, &yres, &units);
-        if (xres > 0) resolution = units == IPP_RES_PER_CM ? (xres * 254 + 50) / 100 : xres;
+        const long long xres = ippGetResolution(attr, 0, &yres, &units);
+        const long long perInch = units == IPP_RES_PER_CM ? (xres * 254 + 50) / 100 : xres;
+        if (perInch > 0)
+          resolution =
+              static_cast<int>(std::min<long long>(perInch, std::numeric_limits<int>::max()));
       }
       cupsFreeDestInfo(info);
     }
+    cupsFreeDests(1, dest);
   }
-  cupsFreeDests(count, dests);
   if (resolution > 0) return resolution;
 
   // Else the PPD's DefaultResolution.
-  if (const char* ppdFile = cupsGetPPD2(CUPS_HTTP_DEFAULT, name.constData())) {
-    const QByteArray copy(ppdFile);
-    if (ppd_file_t* ppd = ppdOpenFile(copy.constData())) {
+  char ppdFile[1024] = "";
+  time_t modified = 0;
+  if (cupsGetPPD3(http.get(), name.constData(), &modified, ppdFile, sizeof ppdFile) ==
+      HTTP_STATUS_OK) {
+    if (ppd_file_t* ppd = ppdOpenFile(ppdFile)) {
       if (ppd_attr_t* attr = ppdFindAttr(ppd, "DefaultResolution", nullptr))
         resolution = ParseResolution(attr->value);
       ppdClose(ppd);
     }
-    ::unlink(copy.constData());
+    ::unlink(ppdFile);
   }
   return resolution;
 }
 
-QString SpoolerUnreachable() {
-  const char* server = cupsServer();
-  // A fresh connection: the library's shared one may still look open after the spooler went.
-  http_t* http =
-      httpConnect2(server, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
-  if (http != nullptr) {
-    httpClose(http);
-    return {};
+int SubmitToQueue(const QString& queue, const QString& file,
+                  const std::vector<std::pair<QByteArray, QByteArray>>& options, QString* error) {
+  Connection http;
+  if (!http) {
+    *error = NotReached();
+    return -1;
   }
-  return QStringLiteral("the print spooler (%1) cannot be reached")
-      .arg(QString::fromLocal8Bit(server));
+  std::vector<cups_option_t> raw;
+  for (const auto& [name, value] : options)
+    raw.push_back({const_cast<char*>(name.constData()), const_cast<char*>(value.constData())});
+  // One Print-Job request on this connection. The library's own print calls look the queue
+  // up again on its shared connection, which has no time limit.
+  // Qt names a printer instance "queue/instance"; the spooler wants the queue.
+  const QByteArray resource = "/printers/" + queue.section('/', 0, 0).toUtf8();
+  char uri[1024];
+  httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                  resource.constData());
+  ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               cupsUser());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+               "application/pdf");
+  cupsEncodeOptions2(request, static_cast<int>(raw.size()), raw.data(), IPP_TAG_OPERATION);
+  cupsEncodeOptions2(request, static_cast<int>(raw.size()), raw.data(), IPP_TAG_JOB);
+  ipp_t* response = cupsDoFileRequest(http.get(), request, resource.constData(),
+                                      QFile::encodeName(file).constData());
+  int job = 0;
+  if (response != nullptr && cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE) {
+    if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
+      job = ippGetInteger(id, 0);
+  }
+  const bool unanswered = Unanswered(response);
+  ippDelete(response);
+  if (job > 0) return job;
+  if (unanswered) {
+    *error = NoAnswer();
+    return -1;
+  }
+  *error = QString::fromLocal8Bit(cupsLastErrorString());
+  return 0;
 }
 #else
-int QueueDefaultResolution(const QString&) {
-  return 0;
+SystemPrinter FindSystemPrinter() {
+  return {};
 }
 
 QString SpoolerUnreachable() {
   return {};
+}
+
+int QueueDefaultResolution(const QString&) {
+  return 0;
+}
+
+int SubmitToQueue(const QString&, const QString&,
+                  const std::vector<std::pair<QByteArray, QByteArray>>&, QString* error) {
+  *error = QStringLiteral("printing to a queue is not built in");
+  return -1;
 }
 #endif
 

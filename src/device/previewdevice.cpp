@@ -6,8 +6,9 @@
 
 namespace tagprint {
 
-PreviewDevice::PreviewDevice(QPrinter& printer, std::string name, const QColor& pen)
-    : printer_(printer), name_(std::move(name)), pen_(pen) {}
+PreviewDevice::PreviewDevice(QPrinter& printer, std::string name, const QColor& pen,
+                             const QRect& area)
+    : printer_(printer), name_(std::move(name)), pen_(pen), area_(area) {}
 
 PreviewDevice::~PreviewDevice() {
   canvas_.Attach(nullptr);
@@ -15,11 +16,11 @@ PreviewDevice::~PreviewDevice() {
 }
 
 int32_t PreviewDevice::PageWidth() {
-  return std::max(0, printer_.width());
+  return std::max(0, area_.width());
 }
 
 int32_t PreviewDevice::PageHeight() {
-  return std::max(0, printer_.height());
+  return std::max(0, area_.height());
 }
 
 int32_t PreviewDevice::DeviceCaps(Cap cap) {
@@ -29,9 +30,10 @@ int32_t PreviewDevice::DeviceCaps(Cap cap) {
 void PreviewDevice::BeginDoc() {
   if (painter_.isActive()) throw std::runtime_error("Printing in progress");
   if (!painter_.begin(&printer_)) throw std::runtime_error("The preview could not be drawn.");
-  // As on paper: nothing lands outside the printable area.
-  painter_.setClipRect(QRect(0, 0, printer_.width(), printer_.height()));
-  canvas_.SetPrintableArea(QRectF(0, 0, printer_.width(), printer_.height()));
+  // As on paper: the origin at the printable area's corner, and nothing lands outside it.
+  painter_.translate(area_.topLeft());
+  painter_.setClipRect(QRect(0, 0, PageWidth(), PageHeight()));
+  canvas_.SetPrintableArea(QRectF(0, 0, PageWidth(), PageHeight()));
   canvas_.Attach(&painter_);
   SetPenWidth(1);
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <QColor>
 #include <QPainter>
+#include <QRect>
 #include <string>
 
 #include "qtcanvas.h"
@@ -15,7 +16,8 @@ namespace tagprint {
 
 class PreviewDevice : public PrinterDevice {
  public:
-  PreviewDevice(QPrinter& printer, std::string name, const QColor& pen);
+  // `area` is where the sheet lies on the printer's page (whole paper), in dots.
+  PreviewDevice(QPrinter& printer, std::string name, const QColor& pen, const QRect& area);
   ~PreviewDevice() override;
 
   std::string PrinterName() override { return name_; }
@@ -31,6 +33,7 @@ class PreviewDevice : public PrinterDevice {
   QPrinter& printer_;
   std::string name_;
   QColor pen_;
+  QRect area_;
   QPainter painter_;
   QtCanvas canvas_;
 };

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
-#include <QPrintEngine>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
@@ -13,10 +13,6 @@
 #include <vector>
 
 #include "outputfile.h"
-
-#ifndef Q_OS_WIN
-#include <cups/cups.h>
-#endif
 
 namespace tagprint {
 
@@ -28,8 +24,10 @@ constexpr int kFallbackResolution = 600;
 }
 
 #ifndef Q_OS_WIN
-// The options Qt's CUPS engine would have sent with the job, taken from the printer object,
-// so that what the setup dialog chose still reaches the spooler.
+// The options sent with every job. Paper, copies and orientation are what the setup dialog
+// chose. The rest hold the sheet at true scale, one page per sheet, whatever the queue's own
+// defaults say: a 2-up or a 90 % default would shrink every tag while the log still claims
+// full size.
 std::vector<std::pair<QByteArray, QByteArray>> JobOptions(QPrinter& printer) {
   std::vector<std::pair<QByteArray, QByteArray>> options;
   const QPageLayout layout = printer.pageLayout();
@@ -38,55 +36,58 @@ std::vector<std::pair<QByteArray, QByteArray>> JobOptions(QPrinter& printer) {
     options.emplace_back("copies", QByteArray::number(printer.copyCount()));
     if (printer.collateCopies()) options.emplace_back("Collate", "True");
   }
-  switch (printer.duplex()) {
-    case QPrinter::DuplexNone:
-      options.emplace_back("sides", "one-sided");
-      break;
-    case QPrinter::DuplexAuto:
-    case QPrinter::DuplexLongSide:
-      options.emplace_back("sides", "two-sided-long-edge");
-      break;
-    case QPrinter::DuplexShortSide:
-      options.emplace_back("sides", "two-sided-short-edge");
-      break;
-  }
-  if (layout.orientation() == QPageLayout::Landscape) options.emplace_back("landscape", "");
-  // The printer-specific options of the setup dialog, as name/value pairs.
-  const auto cupsOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
-  const QStringList extra = printer.printEngine()->property(cupsOptionsKey).toStringList();
-  for (qsizetype i = 0; i + 1 < extra.size(); i += 2)
-    options.emplace_back(extra[i].toLocal8Bit(), extra[i + 1].toLocal8Bit());
+  // The page is drawn in the orientation chosen, landscape pages wider than high, and the
+  // spooler turns those onto the paper a quarter counterclockwise. A queue default that
+  // turns every page once more is held off.
+  options.emplace_back("orientation-requested", "3");
+  options.emplace_back("sides", "one-sided");
+  options.emplace_back("number-up", "1");
+  options.emplace_back("page-border", "none");
+  options.emplace_back("fit-to-page", "false");
+  options.emplace_back("fitplot", "false");
+  options.emplace_back("print-scaling", "none");
+  options.emplace_back("scaling", "100");
+  options.emplace_back("natural-scaling", "100");
+  options.emplace_back("mirror", "false");
+  options.emplace_back("page-ranges", "1");
+  options.emplace_back("page-set", "all");
+  options.emplace_back("outputorder", "normal");
+  options.emplace_back("booklet", "Off");
   return options;
 }
 
 // Hands a finished document to the spooler and says why when it is not taken.
 void SubmitToSpooler(QPrinter& printer, const QString& file) {
-  auto options = JobOptions(printer);
-  std::vector<cups_option_t> raw;
-  for (auto& [name, value] : options) raw.push_back({name.data(), value.data()});
-  // Qt names a printer instance "queue/instance"; the spooler wants the queue.
-  const QByteArray queue = printer.printerName().section('/', 0, 0).toLocal8Bit();
-  const int job =
-      cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), QFile::encodeName(file).constData(), "",
-                     static_cast<int>(raw.size()), raw.data());
-  if (job == 0) {
-    // Taken before the spooler is asked anything else, which would replace its last error.
-    QString reason = QString::fromLocal8Bit(cupsLastErrorString());
-    // The sentence below ends with its own period.
-    while (reason.endsWith('.')) reason.chop(1);
-    const QString down = SpoolerUnreachable();
-    if (!down.isEmpty()) {
-      reason = down + QStringLiteral(". Start the printing service and print again");
-    } else if (QPrinterInfo::printerInfo(printer.printerName()).isNull()) {
-      // The library words a queue removed since it was chosen as "No such file or directory".
-      reason = QStringLiteral(
-          "the print spooler has no such printer any more. Choose a printer in Printer Setup");
-    }
-    Fail(QStringLiteral("The sheet could not be sent to the printer \"%1\": %2.")
-             .arg(printer.printerName(), reason));
+  QString reason;
+  const int job = SubmitToQueue(printer.printerName(), file, JobOptions(printer), &reason);
+  if (job > 0) return;
+  // Asked on a connection of its own, so the reason above is not replaced.
+  const QString down = job < 0 ? reason : SpoolerUnreachable();
+  if (!down.isEmpty()) {
+    reason = down + QStringLiteral(". Start the printing service and print again");
+  } else if (QPrinterInfo::printerInfo(printer.printerName()).isNull()) {
+    // The library words a queue removed since it was chosen as "No such file or directory".
+    reason = QStringLiteral(
+        "the print spooler has no such printer any more. Choose a printer in Printer Setup");
   }
+  while (reason.endsWith('.')) reason.chop(1);
+  Fail(QStringLiteral("The sheet could not be sent to the printer \"%1\": %2.")
+           .arg(printer.printerName(), reason));
 }
 #endif
+
+// The queue must answer before Qt asks it anything: Qt's own requests wait for minutes.
+void RequireSpooler(const QString& queue) {
+  const QString down = SpoolerUnreachable();
+  if (down.isEmpty()) return;
+  if (queue.isEmpty())
+    Fail(QStringLiteral("The printer cannot be used: %1. Start the printing service and try "
+                        "again.")
+             .arg(down));
+  Fail(QStringLiteral("The printer \"%1\" cannot be used: %2. Start the printing service and "
+                      "try again.")
+           .arg(queue, down));
+}
 }  // namespace
 
 QString DefaultPdfPath() {
@@ -97,73 +98,185 @@ QString DefaultPdfPath() {
   return folder + QStringLiteral("/tagprint-sheet.pdf");
 }
 
-QtPrinterDevice::QtPrinterDevice()
-    : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
-  printer_->setFullPage(false);
-  const QPrinterInfo system = QPrinterInfo::defaultPrinter();
-  if (!system.isNull()) {
-    UseQueue(system.printerName());
-  } else if (!QPrinterInfo::availablePrinters().isEmpty()) {
-    UseQueue(QPrinterInfo::availablePrinters().first().printerName());
-  } else {
-    UsePdfFile(DefaultPdfPath(), kFallbackResolution);
-    // Letter with a quarter-inch margin, the printable area of a usual desktop printer, so
-    // that the counts match what a printer would take (2 x 4 in tags: 2 across, not 1).
-    printer_->setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
-                                        QMarginsF(18, 18, 18, 18), QPageLayout::Point));
-  }
-}
+QtPrinterDevice::QtPrinterDevice() = default;
 
 QtPrinterDevice::~QtPrinterDevice() {
   if (painter_.isActive()) painter_.end();
 }
 
-void QtPrinterDevice::UseQueue(const QString& name) {
-  const QPrinterInfo queue = QPrinterInfo::printerInfo(name);
-  if (queue.isNull()) {
-#ifndef Q_OS_WIN
-    // With the spooler down every queue looks unknown; say what is really wrong.
-    const QString down = SpoolerUnreachable();
-    if (!down.isEmpty()) {
-      Fail(QStringLiteral("The printer \"%1\" cannot be used: %2. Start the printing service "
-                          "and try again.")
-               .arg(name, down));
-    }
-#endif
-    Fail(QStringLiteral("The printer \"%1\" is not known to the print spooler.").arg(name));
+QPageLayout QtPrinterDevice::DefaultPdfPage() {
+  return QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(18, 18, 18, 18),
+                     QPageLayout::Point);
+}
+
+QPrinter& QtPrinterDevice::Printer() {
+  if (!printer_) {
+    RequireSpooler(QString());
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
   }
-  printer_->setOutputFileName(QString());
-  printer_->setOutputFormat(QPrinter::NativeFormat);
-  printer_->setPrinterName(name);
+  return *printer_;
+}
+
+QPrinter& QtPrinterDevice::PreviewPrinter() {
+  EnsureChosen();
+  if (!IsPdfOutput()) return *printer_;
+  if (!pdfPreview_) {
+    pdfPreview_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    pdfPreview_->setOutputFormat(QPrinter::PdfFormat);
+  }
+  pdfPreview_->setPageLayout(pdfPage_);
+  // After the layout, which brings its own mode: the page is the whole paper.
+  pdfPreview_->setFullPage(true);
+  pdfPreview_->setResolution(pdfDpi_);
+  return *pdfPreview_;
+}
+
+void QtPrinterDevice::EnsureChosen() {
+  if (output_ == Output::Unchosen) UseSystemPrinter();
+}
+
+void QtPrinterDevice::UseSystemPrinter() {
+  const SystemPrinter system = FindSystemPrinter();
+  switch (system.state) {
+    case SystemPrinter::State::Queue:
+      UseQueue(system.queue);
+      return;
+    case SystemPrinter::State::NoPrinterSetUp:
+      UsePdfFile(DefaultPdfPath(), kFallbackResolution);
+      noPrinter_ = true;
+      return;
+    case SystemPrinter::State::Unreachable:
+      Fail(QStringLiteral("A printer is set up, but %1. Start the printing service and try "
+                          "again.")
+               .arg(system.reason));
+  }
+}
+
+void QtPrinterDevice::UseQueue(const QString& name) {
+  RequireSpooler(name);
+  QPrinter& printer = Printer();
+  const QPrinterInfo queue = QPrinterInfo::printerInfo(name);
+  if (queue.isNull())
+    Fail(QStringLiteral("The printer \"%1\" is not known to the print spooler.").arg(name));
+  printer.setOutputFileName(QString());
+  printer.setOutputFormat(QPrinter::NativeFormat);
+  printer.setPrinterName(name);
+  output_ = Output::Queue;
+  noPrinter_ = false;
+  queueDeclaresPaper_ = !queue.supportedPageSizes().isEmpty();
   // Qt keeps the paper of the printer chosen before whenever the new one has it too; a queue
   // chosen by name prints on its own default paper, as every other program prints to it.
   const QPageSize paper = queue.defaultPageSize();
-  if (paper.isValid()) printer_->setPageSize(paper);
+  if (paper.isValid()) printer.setPageSize(paper);
   PrinterChanged();
 }
 
-void QtPrinterDevice::UsePdfFile(const QString& path, int dpi) {
-  printer_->setOutputFormat(QPrinter::PdfFormat);
-  printer_->setOutputFileName(path);
-  printer_->setResolution(dpi);
+void QtPrinterDevice::UsePdfFile(const QString& path, int dpi, const QPageLayout& page) {
+  output_ = Output::Pdf;
+  noPrinter_ = false;
+  pdfPath_ = path;
+  pdfDpi_ = dpi;
+  pdfPage_ = page;
+}
+
+QPageLayout QtPrinterDevice::PageLayout() {
+  EnsureChosen();
+  return IsPdfOutput() ? pdfPage_ : printer_->pageLayout();
+}
+
+void QtPrinterDevice::SetOrientation(QPageLayout::Orientation orientation) {
+  EnsureChosen();
+  if (IsPdfOutput()) {
+    pdfPage_.setOrientation(orientation);
+    return;
+  }
+  printer_->setPageOrientation(orientation);
+  ApplyDeclaredMargins();
+}
+
+int QtPrinterDevice::Copies() {
+  EnsureChosen();
+  return IsPdfOutput() ? 1 : printer_->copyCount();
+}
+
+void QtPrinterDevice::SetCopies(int copies) {
+  EnsureChosen();
+  if (!IsPdfOutput()) printer_->setCopyCount(copies);
+}
+
+void QtPrinterDevice::SetPaper(const QPageSize& paper) {
+  EnsureChosen();
+  if (IsPdfOutput()) {
+    pdfPage_.setPageSize(paper);
+    return;
+  }
+  Printer().setPageSize(paper);
+  ApplyDeclaredMargins();
 }
 
 void QtPrinterDevice::PrinterChanged() {
-  if (IsPdfOutput()) return;
-  const int queueDpi = QueueDefaultResolution(printer_->printerName());
-  printer_->setResolution(queueDpi > 0 ? queueDpi : kFallbackResolution);
+  if (output_ != Output::Queue || !printer_) return;
+  queueDpi_ = QueueDefaultResolution(printer_->printerName());
+  // A figure beyond what a sheet can be drawn at is not handed to Qt (its own arithmetic
+  // would overflow); DeviceCaps reports it, and the metrics refuse it.
+  const bool usable = queueDpi_ > 0 && queueDpi_ <= kDpiMax;
+  printer_->setResolution(usable ? queueDpi_ : kFallbackResolution);
+  if (queueDpi_ <= 0) queueDpi_ = kFallbackResolution;
+  ApplyDeclaredMargins();
+}
+
+// The printable area is what the queue declares for its paper (the PPD's ImageableArea, which
+// the spooler also makes from a driverless printer's media margins), zero margins included.
+// Qt would keep its own 10-point default wherever the queue declares less, and checks margins
+// against the paper upright even in landscape. So Qt paints the full page and keeps the
+// margins only as a record; the device places and clips the printable area itself.
+void QtPrinterDevice::ApplyDeclaredMargins() {
+  QPrinter& printer = *printer_;
+  printer.setFullPage(true);
+  const QPageLayout layout = printer.pageLayout();
+  const QPageLayout::Unit units = layout.units();
+  // Qt reads the margins for the paper upright.
+  QMarginsF upright = layout.minimumMargins();
+  if (!queueDeclaresPaper_) {
+    // A queue that declares no paper at all: a quarter inch all round, as a usual desktop
+    // printer keeps clear.
+    upright = QPageLayout(layout.pageSize(), QPageLayout::Portrait, QMarginsF(18, 18, 18, 18),
+                          QPageLayout::Point)
+                  .margins(units);
+  }
+  // Landscape turns the page a quarter counterclockwise on the paper: the upright bottom edge
+  // becomes the left one, the upright left edge the top.
+  const QMarginsF margins =
+      layout.orientation() == QPageLayout::Landscape
+          ? QMarginsF(upright.bottom(), upright.left(), upright.top(), upright.right())
+          : upright;
+  printer.setPageMargins(margins, units);
+}
+
+QRect QtPrinterDevice::Area() {
+  EnsureChosen();
+  if (IsPdfOutput()) return pdfPage_.paintRectPixels(pdfDpi_);
+  // From the exact margins: Qt's own paint rectangle first rounds them to whole points, which
+  // can cost a dot or two (4.5 points at 300 dpi are 18.75 dots, not 21).
+  const QPageLayout layout = printer_->pageLayout();
+  const QRectF paper = layout.fullRect(QPageLayout::Point);
+  const QMarginsF margins = layout.margins(QPageLayout::Point);
+  const double dotsPerPoint = printer_->resolution() / 72.0;
+  return QRect(qRound(margins.left() * dotsPerPoint), qRound(margins.top() * dotsPerPoint),
+               qRound((paper.width() - margins.left() - margins.right()) * dotsPerPoint),
+               qRound((paper.height() - margins.top() - margins.bottom()) * dotsPerPoint));
 }
 
 bool QtPrinterDevice::IsPdfOutput() const {
-  return printer_->outputFormat() == QPrinter::PdfFormat;
+  return output_ == Output::Pdf;
 }
 
 QString QtPrinterDevice::PdfPath() const {
-  if (!IsPdfOutput()) return QString();
-  return scratch_ ? docTarget_ : printer_->outputFileName();
+  return IsPdfOutput() ? pdfPath_ : QString();
 }
 
 std::string QtPrinterDevice::PrinterName() {
+  EnsureChosen();
   if (IsPdfOutput()) return kPdfPrinterName;
   const QString name = printer_->printerName();
   if (name.isEmpty() || !printer_->isValid())
@@ -173,46 +286,58 @@ std::string QtPrinterDevice::PrinterName() {
 
 // Margins larger than the paper make Qt report a negative size: there is no area at all.
 int32_t QtPrinterDevice::PageWidth() {
-  return std::max(0, printer_->width());
+  return std::max(0, Area().width());
 }
 int32_t QtPrinterDevice::PageHeight() {
-  return std::max(0, printer_->height());
+  return std::max(0, Area().height());
 }
 
 int32_t QtPrinterDevice::DeviceCaps(Cap cap) {
+  EnsureChosen();
+  if (IsPdfOutput()) return pdfDpi_;
+  if (queueDpi_ > kDpiMax) return queueDpi_;
   return cap == Cap::LOGPIXELSX ? printer_->logicalDpiX() : printer_->logicalDpiY();
+}
+
+QPaintDevice* QtPrinterDevice::Target() {
+  if (!IsPdfOutput()) return printer_.get();
+  pdf_ = std::make_unique<QPdfWriter>(scratch_ ? scratch_->Path() : pdfPath_);
+  pdf_->setResolution(pdfDpi_);
+  pdf_->setPageLayout(pdfPage_);
+  return pdf_.get();
 }
 
 void QtPrinterDevice::BeginDoc() {
   if (painter_.isActive()) Fail(QStringLiteral("Printing in progress"));
+  const bool pdf = IsPdfOutput();
   if (PageWidth() < 1 || PageHeight() < 1) {
     Fail(QStringLiteral("The paper of the printer \"%1\" has no printable area (%2 by %3 dots). "
                         "Choose another paper or printer in Printer Setup.")
-             .arg(IsPdfOutput() ? QString::fromLatin1(kPdfPrinterName) : printer_->printerName())
+             .arg(pdf ? QString::fromLatin1(kPdfPrinterName) : printer_->printerName())
              .arg(PageWidth())
              .arg(PageHeight()));
   }
-  printer_->setDocName(QString());
-  const bool pdf = IsPdfOutput();
-  // Qt's print engines report neither a failed write nor, for a queue, whether the spooler
-  // took the job. The document goes into a scratch place of ours instead, and EndDoc checks
-  // it whole before it replaces the PDF file or goes to the spooler, which can then report
-  // a refusal. (A scratch name never ends in .pdf, which would turn a queue into PDF output.)
+  if (!pdf) printer_->setDocName(QString());
+    // Qt's print engines report neither a failed write nor, for a queue, whether the spooler
+    // took the job. The document goes into a scratch place of ours instead, and EndDoc checks
+    // it whole before it replaces the PDF file or goes to the spooler, which can then report
+    // a refusal. (A scratch name never ends in .pdf, which would turn a queue into PDF output.)
 #ifdef Q_OS_WIN
   const bool scratch = pdf;  // Windows printers report their own errors
 #else
   const bool scratch = true;
 #endif
   if (scratch) {
-    docTarget_ = pdf ? printer_->outputFileName() : QString();
+    docTarget_ = pdf ? pdfPath_ : QString();
     // A folder that cannot take the file is said before anything is drawn.
     if (pdf) CheckReplaceable(docTarget_);
     scratch_ = std::make_unique<DocumentScratch>();
-    printer_->setOutputFileName(scratch_->Path());
+    if (!pdf) printer_->setOutputFileName(scratch_->Path());
   }
-  if (!painter_.begin(printer_.get())) {
+  if (!painter_.begin(Target())) {
+    pdf_.reset();
     if (scratch_) {
-      printer_->setOutputFileName(docTarget_);
+      if (!pdf) printer_->setOutputFileName(QString());
       scratch_.reset();
     }
     if (pdf)
@@ -220,10 +345,12 @@ void QtPrinterDevice::BeginDoc() {
     Fail(QStringLiteral("The printer \"%1\" could not start a document.")
              .arg(printer_->printerName()));
   }
+  // On a queue Qt paints the whole paper: the origin moves to the printable area's corner.
+  if (!pdf) painter_.translate(Area().topLeft());
   // Nothing may land outside the printable area: the kinds whose columns start above the
   // page draw a row of cells there on purpose.
-  painter_.setClipRect(QRect(0, 0, printer_->width(), printer_->height()));
-  canvas_.SetPrintableArea(QRectF(0, 0, printer_->width(), printer_->height()));
+  painter_.setClipRect(QRect(0, 0, PageWidth(), PageHeight()));
+  canvas_.SetPrintableArea(QRectF(0, 0, PageWidth(), PageHeight()));
   canvas_.Attach(&painter_);
   ApplyPen();
   if (pump_) pump_();
@@ -245,11 +372,12 @@ void QtPrinterDevice::EndDoc() {
   if (pump_) pump_();
   canvas_.Attach(nullptr);
   const bool finished = painter_.end();
+  pdf_.reset();
   const bool pdf = IsPdfOutput();
   const QString target = pdf ? QDir::toNativeSeparators(PdfPath()) : printer_->printerName();
   // The scratch goes whatever happens below; the printer's output is as it was before.
   const std::unique_ptr<DocumentScratch> scratch = std::move(scratch_);
-  if (scratch) printer_->setOutputFileName(docTarget_);
+  if (scratch && !pdf) printer_->setOutputFileName(QString());
   if (!finished) Fail(QStringLiteral("The document for \"%1\" could not be finished.").arg(target));
   if (!scratch) return;
 

@@ -1,6 +1,8 @@
-// The printer of the process: a QPrinter behind the PrinterDevice seam.
+// The printer of the process behind the PrinterDevice seam: a queue through QPrinter, or a
+// PDF file through QPdfWriter.
 #pragma once
 #include <QColor>
+#include <QPageLayout>
 #include <QPainter>
 #include <QString>
 #include <functional>
@@ -8,7 +10,9 @@
 
 #include "qtcanvas.h"
 #include "sheet/prt.h"
+#include "spooler.h"
 
+class QPdfWriter;
 class QPrinter;
 
 namespace tagprint {
@@ -17,23 +21,53 @@ class DocumentScratch;
 
 class QtPrinterDevice : public PrinterDevice {
  public:
-  // Starts on the system's default printer; with no printer at all, on PDF output into
-  // the file that DefaultPdfPath() names.
+  // Asks nothing of the spooler. Until a queue or a PDF file is chosen, the first use takes
+  // the system's printer (UseSystemPrinter).
   QtPrinterDevice();
   ~QtPrinterDevice() override;
 
-  QPrinter& Printer() { return *printer_; }
+  // The queue side, for the printer-setup dialog. Made on first use, after the spooler has
+  // answered (else it throws), as making it asks the spooler for its default printer.
+  QPrinter& Printer();
 
+  // The system's default queue, else its first; with no printer set up at all, PDF files in
+  // the user's documents (NoPrinterSetUp() then says so). Throws when a printer is set up but
+  // its spooler cannot be reached or does not answer in time.
+  void UseSystemPrinter();
   // Sends sheets to the named queue. Throws when the spooler does not know it.
   void UseQueue(const QString& name);
-  // Writes sheets into a PDF file at `dpi` dots per inch instead of a queue.
-  void UsePdfFile(const QString& path, int dpi);
-  // Called after the printer-setup dialog may have changed printer or paper: sets the
-  // resolution that belongs to the printer now chosen.
+  // Writes sheets into a PDF file at `dpi` dots per inch instead of a queue, on this page.
+  // Never touches the spooler.
+  void UsePdfFile(const QString& path, int dpi, const QPageLayout& page = DefaultPdfPage());
+  // On PDF output, the file of the next sheet; the page, the resolution and NoPrinterSetUp()
+  // stay as they are.
+  void SetPdfPath(const QString& path) { pdfPath_ = path; }
+  // The paper, orientation and copies of the printer in use (queue or PDF file); the
+  // printable area follows the paper and orientation.
+  QPageLayout PageLayout();
+  void SetPaper(const QPageSize& paper);
+  void SetOrientation(QPageLayout::Orientation orientation);
+  int Copies();
+  void SetCopies(int copies);
+  // Called after the printer-setup dialog may have changed printer, paper or orientation:
+  // takes the resolution and the printable area that the queue declares for them.
   void PrinterChanged();
 
   bool IsPdfOutput() const;
+  // On PDF output because the machine has no printer set up (not because one was asked for).
+  bool NoPrinterSetUp() const { return noPrinter_; }
   QString PdfPath() const;
+  QPageLayout PdfPage() const { return pdfPage_; }
+
+  // The printer object a preview dialog draws on, its page the whole paper: the queue's own,
+  // or for PDF output one set to the PDF page and resolution.
+  QPrinter& PreviewPrinter();
+  // Where the sheet lies on the paper, in dots: the box PageWidth and PageHeight measure.
+  QRect PrintableArea() { return Area(); }
+
+  // Letter with a quarter-inch margin, the printable area of a usual desktop printer, so that
+  // the counts match what a printer would take (2 x 4 in tags: 2 across, not 1).
+  static QPageLayout DefaultPdfPage();
 
   QColor PenColor() const { return penColor_; }
   void SetPenColor(const QColor& color) { penColor_ = color; }
@@ -53,9 +87,23 @@ class QtPrinterDevice : public PrinterDevice {
   void EndDoc() override;
 
  private:
+  enum class Output { Unchosen, Queue, Pdf };
   void ApplyPen();
+  void EnsureChosen();
+  void ApplyDeclaredMargins();
+  QPaintDevice* Target();
+  QRect Area();  // the printable area in device dots, from the paper's top-left corner
 
+  Output output_ = Output::Unchosen;
+  bool noPrinter_ = false;
   std::unique_ptr<QPrinter> printer_;
+  std::unique_ptr<QPdfWriter> pdf_;       // only while a PDF document is open
+  std::unique_ptr<QPrinter> pdfPreview_;  // the page of a PDF output's preview
+  QString pdfPath_;
+  int pdfDpi_ = 600;
+  QPageLayout pdfPage_ = DefaultPdfPage();
+  bool queueDeclaresPaper_ = true;
+  int queueDpi_ = 0;  // what the queue reports, which may be more than can be used
   QPainter painter_;
   QtCanvas canvas_;
   QColor penColor_ = Qt::black;
@@ -72,12 +120,5 @@ inline constexpr const char* kPdfPrinterName = "PDF file";
 
 // Where PDF output goes when the machine has no printer: a file in the user's documents.
 QString DefaultPdfPath();
-
-// The default resolution of a CUPS queue as the spooler reports it, or 0 when it reports none.
-int QueueDefaultResolution(const QString& queue);
-
-// Empty while the print spooler answers; else why it cannot be reached, as part of a sentence
-// ("the print spooler (/run/cups/cups.sock) cannot be reached").
-QString SpoolerUnreachable();
 
 }  // namespace tagprint

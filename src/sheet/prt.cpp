@@ -1,5 +1,7 @@
 #include "prt.h"
 
+#include <stdexcept>
+
 namespace tagprint {
 
 void RefreshPrinterMetrics(PrinterDevice& device, PrinterMetrics& metrics) {
@@ -9,6 +11,12 @@ void RefreshPrinterMetrics(PrinterDevice& device, PrinterMetrics& metrics) {
   fresh.PageHeight = device.PageHeight();
   fresh.DpiX = device.DeviceCaps(Cap::LOGPIXELSX);
   fresh.DpiY = device.DeviceCaps(Cap::LOGPIXELSY);
+  if (fresh.DpiX > kDpiMax || fresh.DpiY > kDpiMax) {
+    throw std::runtime_error(
+        "The printer reports " + std::to_string(fresh.DpiX) + " by " + std::to_string(fresh.DpiY) +
+        " dots per inch, too high a resolution to draw a tag (at most " + std::to_string(kDpiMax) +
+        "). Choose another printer in Printer Setup.");
+  }
   metrics = std::move(fresh);
 }
 

@@ -31,8 +31,13 @@ struct PrinterMetrics {
   std::string PrinterName;
 };
 
+// The highest resolution a sheet can be drawn at: the longest tag, 8000 thousandths of an
+// inch, times the resolution must stay within 32 bits in the conversion to dots.
+inline constexpr int32_t kDpiMax = INT32_MAX / 8000;
+
 // Reads all five fields anew through the device: name, page width, page height, then the two
 // resolutions. They are replaced together, so a failing read leaves the record as it was.
+// A resolution above kDpiMax is refused (thrown) before anything converts a size with it.
 void RefreshPrinterMetrics(PrinterDevice& device, PrinterMetrics& metrics);
 
 // Bounds of the two arrow positions, in sixteenths of an inch.

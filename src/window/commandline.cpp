@@ -280,11 +280,15 @@ int RunCommandLine(const QStringList& arguments) {
     if (!cutFile) printerDevice.emplace();
     PrinterDevice& device = cutFile ? static_cast<PrinterDevice&>(*cutFile) : *printerDevice;
     if (printerDevice && parser.isSet(pdf)) {
-      printerDevice->UsePdfFile(QFileInfo(parser.value(pdf)).absoluteFilePath(), resolution);
-      printerDevice->Printer().setPageLayout(fileLayout);
+      // A PDF never asks the spooler anything.
+      printerDevice->UsePdfFile(QFileInfo(parser.value(pdf)).absoluteFilePath(), resolution,
+                                fileLayout);
     } else if (printerDevice) {
-      if (parser.isSet(printer)) printerDevice->UseQueue(parser.value(printer));
-      if (pageSize) printerDevice->Printer().setPageSize(*pageSize);
+      if (parser.isSet(printer))
+        printerDevice->UseQueue(parser.value(printer));
+      else
+        printerDevice->UseSystemPrinter();
+      if (pageSize) printerDevice->SetPaper(*pageSize);
     }
     if (printerDevice) printerDevice->SetPenColor(pen);
 

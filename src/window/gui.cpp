@@ -2,44 +2,128 @@
 
 #include <QAction>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QStandardPaths>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <random>
+#include <stdexcept>
 
 #include "application.h"
 #include "device/filedevices.h"
 #include "device/previewdevice.h"
 #include "device/qtprinter.h"
+#include "device/spooler.h"
 
 namespace tagprint {
 
 namespace {
 
+// Printer Setup: printer, paper size, copies and orientation, all on the one dialog the user
+// sees. Nothing else is offered: options such as pages per sheet or scaling would change the
+// size of every tag.
 void ShowPrinterSetup(QtPrinterDevice& printer, QWidget* owner) {
-  QPrintDialog dialog(&printer.Printer(), owner);
+  // The list of printers comes from the spooler, which must answer first.
+  const QString down = SpoolerUnreachable();
+  if (!down.isEmpty() && !printer.NoPrinterSetUp())
+    throw std::runtime_error(
+        QStringLiteral("Printer Setup cannot list the printers: %1.").arg(down).toStdString());
+  const QStringList queues = down.isEmpty() ? QPrinterInfo::availablePrinterNames() : QStringList();
+  const QPageLayout current = printer.PageLayout();
+
+  QDialog dialog(owner);
   dialog.setWindowTitle("Printer Setup");
-  // A setup dialog: printer, paper, copies and orientation, but no pages to choose from, as
-  // every sheet is one page.
-  dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize |
-                    QAbstractPrintDialog::PrintCollateCopies);
-  // Nothing is printed when it closes, so its confirming button says OK rather than Print.
-  if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
-    if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText("OK");
-  }
-  if (dialog.exec() == QDialog::Accepted) printer.PrinterChanged();
+  auto* form = new QFormLayout;
+  auto* queueBox = new QComboBox;
+  queueBox->setObjectName("PrinterBox");
+  if (printer.IsPdfOutput())
+    queueBox->addItem(queues.isEmpty() ? QStringLiteral("No printer is set up: sheets are saved "
+                                                        "as PDF files")
+                                       : QStringLiteral("PDF file"),
+                      QString());
+  for (const QString& name : queues) queueBox->addItem(name, name);
+  if (!printer.IsPdfOutput())
+    queueBox->setCurrentIndex(
+        std::max(0, queueBox->findData(QString::fromStdString(printer.PrinterName()))));
+  auto* paperBox = new QComboBox;
+  paperBox->setObjectName("PaperBox");
+  auto* copiesBox = new QSpinBox;
+  copiesBox->setObjectName("CopiesBox");
+  copiesBox->setRange(1, 999);
+  copiesBox->setValue(printer.Copies());
+  auto* portrait = new QRadioButton("Portrait");
+  portrait->setObjectName("PortraitButton");
+  auto* landscape = new QRadioButton("Landscape");
+  landscape->setObjectName("LandscapeButton");
+  (current.orientation() == QPageLayout::Landscape ? landscape : portrait)->setChecked(true);
+  auto* orientation = new QHBoxLayout;
+  orientation->addWidget(portrait);
+  orientation->addWidget(landscape);
+  form->addRow("Printer:", queueBox);
+  form->addRow("Paper size:", paperBox);
+  form->addRow("Copies:", copiesBox);
+  form->addRow("Orientation:", orientation);
+
+  // The papers of the chosen printer, the current one selected where it has it.
+  QList<QPageSize> papers;  // as listed in paperBox
+  const auto fillPapers = [&, paperBox](const QString& queue) {
+    const QString selected =
+        paperBox->count() > 0 ? paperBox->currentData().toString() : current.pageSize().key();
+    papers.clear();
+    if (!queue.isEmpty()) papers = QPrinterInfo::printerInfo(queue).supportedPageSizes();
+    if (papers.isEmpty()) {
+      for (auto id : {QPageSize::Letter, QPageSize::Legal, QPageSize::A4, QPageSize::A5,
+                      QPageSize::A3, QPageSize::Tabloid, QPageSize::Executive})
+        papers << QPageSize(id);
+    }
+    paperBox->clear();
+    for (const QPageSize& paper : papers) paperBox->addItem(paper.name(), paper.key());
+    int index = paperBox->findData(selected);
+    if (index < 0 && !queue.isEmpty())
+      index = paperBox->findData(QPrinterInfo::printerInfo(queue).defaultPageSize().key());
+    paperBox->setCurrentIndex(std::max(0, index));
+    copiesBox->setEnabled(!queue.isEmpty());
+  };
+  fillPapers(queueBox->currentData().toString());
+  QObject::connect(queueBox, &QComboBox::currentIndexChanged,
+                   [&] { fillPapers(queueBox->currentData().toString()); });
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addLayout(form);
+  layout->addWidget(buttons);
+  if (dialog.exec() != QDialog::Accepted) return;
+
+  const QString queue = queueBox->currentData().toString();
+  if (!queue.isEmpty() &&
+      (printer.IsPdfOutput() || queue != QString::fromStdString(printer.PrinterName())))
+    printer.UseQueue(queue);
+  if (paperBox->currentIndex() >= 0) printer.SetPaper(papers.at(paperBox->currentIndex()));
+  printer.SetOrientation(landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait);
+  printer.SetCopies(copiesBox->value());
+  printer.PrinterChanged();
 }
 
 void ShowMessage(QWidget* owner, const QString& text) {
@@ -56,9 +140,7 @@ void ShowMessage(QWidget* owner, const QString& text) {
 void PaintPreview(QtPrinterDevice& printer, QPrinter* page,
                   const std::function<void(PrinterDevice&)>& runJob) {
   try {
-    const std::string name =
-        printer.IsPdfOutput() ? std::string(kPdfPrinterName) : page->printerName().toStdString();
-    PreviewDevice device(*page, name, printer.PenColor());
+    PreviewDevice device(*page, printer.PrinterName(), printer.PenColor(), printer.PrintableArea());
     runJob(device);
   } catch (const std::exception& e) {
     TagApplication::ShowError(QString::fromLocal8Bit(e.what()));
@@ -67,7 +149,7 @@ void PaintPreview(QtPrinterDevice& printer, QPrinter* page,
 
 void ShowPreview(QtPrinterDevice& printer, QWidget* owner,
                  const std::function<void(PrinterDevice&)>& runJob) {
-  QPrintPreviewDialog dialog(&printer.Printer(), owner);
+  QPrintPreviewDialog dialog(&printer.PreviewPrinter(), owner);
   dialog.setWindowTitle("Preview");
   QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
                    [&](QPrinter* page) { PaintPreview(printer, page, runJob); });
@@ -99,10 +181,9 @@ QString SaveSheetFile(QtPrinterDevice& printer, QWidget* owner, TForm1Seams::Sav
   if (cut && kind == SheetFileKind::Pdf)  // no ending given: the filter chosen decides
     kind = chosenFilter == dxfFilter ? SheetFileKind::Dxf : SheetFileKind::Svg;
   if (!cut) kind = SheetFileKind::Pdf;
-  QPrinter& paper = printer.Printer();
   // The printer's paper, orientation, printable area and resolution: the sheet Print makes.
-  auto device =
-      MakeSheetFileDevice(kind, file, paper.pageLayout(), paper.resolution(), printer.PenColor());
+  auto device = MakeSheetFileDevice(kind, file, printer.PageLayout(),
+                                    printer.DeviceCaps(Cap::LOGPIXELSX), printer.PenColor());
   runJob(*device);
   return file;
 }

@@ -240,6 +240,7 @@ TEST_F(PrintToPdf, MissingLogFolderFailsAfterTheSheetAndKeepsTheEarlierLog) {
 TEST_F(PrintToPdf, WithNoPrinterAtAllTheSheetGoesToAPdfAndSaysWhere) {
   QProcessEnvironment env;
   env.insert("CUPS_SERVER", dir.filePath("no-spooler.sock"));  // a spooler that is not there
+  env.insert("CUPS_SERVERROOT", dir.filePath("no-spooler"));   // and no queue set up
   env.insert("HOME", dir.filePath("home"));
   env.insert("XDG_CONFIG_HOME", dir.filePath("home/.config"));
   const Outcome run = Print({}, env);

@@ -39,8 +39,8 @@ class QtDevice : public ::testing::Test {
 
 TEST_F(QtDevice, PdfOutputReportsItsAreaAndResolution) {
   QtPrinterDevice device;
-  device.UsePdfFile(dir.filePath("a.pdf"), 300);
-  device.Printer().setPageLayout(
+  device.UsePdfFile(
+      dir.filePath("a.pdf"), 300,
       QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(18, 18, 18, 18)));
   EXPECT_EQ(device.PrinterName(), kPdfPrinterName);
   EXPECT_EQ(device.DeviceCaps(Cap::LOGPIXELSX), 300);
@@ -76,7 +76,7 @@ TEST_F(QtDevice, PenColourHoldsFromSheetToSheet) {
     device.GetCanvas().LineTo(300, 50);
     device.EndDoc();
     const QImage page = Rasterise(dir.filePath(name), 100);
-    // Letter at 100 dpi with Qt's default PDF margins; find the line by its colour.
+    // Letter at 100 dpi with a quarter-inch margin; find the line by its colour.
     int red = 0;
     for (int y = 0; y < page.height(); ++y)
       for (int x = 0; x < page.width(); ++x) {

@@ -48,9 +48,9 @@ TEST(Preview, ThePreviewPageIsThePrintedPage) {
   ASSERT_TRUE(dir.isValid());
 
   QtPrinterDevice printer;
-  printer.UsePdfFile(dir.filePath("printed.pdf"), kDpi);
-  printer.Printer().setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
-                                              QMarginsF(18, 18, 18, 18), QPageLayout::Point));
+  printer.UsePdfFile(dir.filePath("printed.pdf"), kDpi,
+                     QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                                 QMarginsF(18, 18, 18, 18), QPageLayout::Point));
   printer.SetPenColor(Qt::darkBlue);
   SheetSettings settings;
   settings.kindIndex = 6;  // Scalloped: lines and arcs
@@ -58,9 +58,9 @@ TEST(Preview, ThePreviewPageIsThePrintedPage) {
 
   // The preview, as the window opens it.
   int pages = 0;
-  QPrintPreviewDialog dialog(&printer.Printer());
+  QPrintPreviewDialog dialog(&printer.PreviewPrinter());
   QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [&](QPrinter* page) {
-    PreviewDevice device(*page, "preview", printer.PenColor());
+    PreviewDevice device(*page, "preview", printer.PenColor(), printer.PrintableArea());
     PrinterMetrics metrics;
     HoleBox hole;
     RunSheetJob(device, metrics, names, settings, hole);
@@ -75,7 +75,7 @@ TEST(Preview, ThePreviewPageIsThePrintedPage) {
   auto* view = widget->findChild<QGraphicsView*>();
   ASSERT_NE(view, nullptr);
   // The page is the scene's largest item; its paper has the printer's size in dots.
-  const QRect paper = printer.Printer().pageLayout().fullRectPixels(kDpi);
+  const QRect paper = printer.PageLayout().fullRectPixels(kDpi);
   QGraphicsItem* pageItem = nullptr;
   for (QGraphicsItem* item : view->scene()->items())
     if (!pageItem || item->boundingRect().width() > pageItem->boundingRect().width())

@@ -67,25 +67,27 @@ class SpoolerFaults : public SpoolerTest {
 };
 
 TEST_F(SpoolerFaults, SpoolerDownWhenTheProgramStarts) {
+  ASSERT_EQ(spooler.Admin("lpadmin", {"-d", kQueue}), 0) << spooler.LastAdminError().toStdString();
   spooler.Stop();
   WriteEarlierLog();
+  const QString down = "the print spooler (" + spooler.Socket() + ") cannot be reached";
 
   // The queue asked for by name cannot be reached: said so, nothing printed, nothing written.
   const Outcome named = Print({"--printer", kQueue});
   EXPECT_EQ(named.exitCode, 1);
   EXPECT_TRUE(named.err.contains(QStringLiteral("The printer \"%1\" cannot be used").arg(kQueue)))
       << named.err.toStdString();
-  EXPECT_TRUE(named.err.contains("the print spooler (" + spooler.Socket() + ") cannot be reached"))
-      << named.err.toStdString();
+  EXPECT_TRUE(named.err.contains(down)) << named.err.toStdString();
   EXPECT_EQ(ReadLog(), kEarlierLog);
 
-  // With no queue named the program finds no printer at all and writes a PDF, saying where.
-  const Outcome fallback = Print({});
-  EXPECT_EQ(fallback.exitCode, 0) << fallback.err.toStdString();
-  const QString pdf = spooler.Folder() + "/home/Documents/tagprint-sheet.pdf";
-  EXPECT_TRUE(fallback.out.contains("Sheet written to " + pdf)) << fallback.out.toStdString();
-  EXPECT_TRUE(QFile::exists(pdf));
-  EXPECT_TRUE(ReadLog().startsWith("PDF file\r\nStandard\r\n"));
+  // With no queue named, the default queue that is set up is just as unreachable: an error,
+  // not a PDF in its place.
+  const Outcome unnamed = Print({});
+  EXPECT_EQ(unnamed.exitCode, 1) << unnamed.out.toStdString();
+  EXPECT_EQ(unnamed.err.trimmed(),
+            "A printer is set up, but " + down + ". Start the printing service and try again.");
+  EXPECT_FALSE(QFile::exists(spooler.Folder() + "/home/Documents"));
+  EXPECT_EQ(ReadLog(), kEarlierLog);
 }
 
 TEST_F(SpoolerFaults, SpoolerGoesDownAfterTheQueueWasChosen) {

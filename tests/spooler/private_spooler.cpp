@@ -87,6 +87,7 @@ PrivateSpooler::~PrivateSpooler() {
   Stop();
   cupsSetServer(nullptr);
   unsetenv("CUPS_SERVER");
+  unsetenv("CUPS_SERVERROOT");
 }
 
 QString PrivateSpooler::Socket() const {
@@ -147,6 +148,9 @@ void PrivateSpooler::Start() {
   if (Running()) return;
   const QByteArray socket = QFile::encodeName(Socket());
   setenv("CUPS_SERVER", socket.constData(), 1);
+  // The spooler's configuration folder, where the program looks for queues that are set up
+  // when the spooler does not answer.
+  setenv("CUPS_SERVERROOT", QFile::encodeName(dir_.filePath("etc")).constData(), 1);
   cupsSetServer(socket.constData());
 
   daemon_ = std::make_unique<QProcess>();
@@ -169,9 +173,18 @@ void PrivateSpooler::Start() {
   }
 }
 
+void PrivateSpooler::Freeze() {
+  if (Running()) ::kill(static_cast<pid_t>(daemon_->processId()), SIGSTOP);
+}
+
+void PrivateSpooler::Thaw() {
+  if (Running()) ::kill(static_cast<pid_t>(daemon_->processId()), SIGCONT);
+}
+
 void PrivateSpooler::Stop() {
   if (!daemon_) return;
   if (daemon_->state() != QProcess::NotRunning) {
+    Thaw();  // a frozen daemon would not see the request to end
     daemon_->terminate();
     if (!daemon_->waitForFinished(15000)) {
       daemon_->kill();
@@ -268,6 +281,7 @@ std::vector<std::pair<int, int>> PrivateSpooler::Jobs(const QString& queue,
 QProcessEnvironment PrivateSpooler::Environment() const {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("CUPS_SERVER", Socket());
+  env.insert("CUPS_SERVERROOT", dir_.filePath("etc"));
   // Nothing of the program under test lands in the real home or temp folder.
   env.insert("HOME", dir_.filePath("home"));
   env.insert("TMPDIR", dir_.filePath("tmp"));

@@ -31,6 +31,10 @@ class PrivateSpooler {
   // Stops the daemon as a shutdown of the print service would; its socket goes away.
   void Stop();
   bool Running() const;
+  // Stops the daemon in its tracks (SIGSTOP): its socket stays and takes connections, but
+  // nothing answers, as with a hung or overloaded spooler. Thaw lets it carry on.
+  void Freeze();
+  void Thaw();
 
   // Adds an enabled queue that accepts jobs, with `ppd` as its driver and `options` as more
   // lpadmin arguments (e.g. {"-o", "Resolution=600dpi"}). Its sheets land in OutputFolder.

@@ -1,6 +1,7 @@
 #include "spooler_fixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPageLayout>
 #include <QPrinter>
@@ -108,8 +109,10 @@ void SpoolerTest::TearDown() {
   if (HasFailure()) std::cerr << "cupsd error log:\n" << spooler.ErrorLogTail().toStdString();
 }
 
-Outcome SpoolerTest::Print(const QStringList& arguments, const QStringList& prefix) {
+Outcome SpoolerTest::Print(const QStringList& arguments, const QStringList& prefix, int timeoutMs) {
   QProcess p;
+  QElapsedTimer clock;
+  clock.start();
   QProcessEnvironment env = spooler.Environment();
   env.insert("TAGPRINT_DRIVE_C", driveC);
   p.setProcessEnvironment(env);
@@ -118,14 +121,14 @@ Outcome SpoolerTest::Print(const QStringList& arguments, const QStringList& pref
     p.start(program.first(), program.mid(1));
   else
     p.start(prefix.first(), prefix.mid(1) + program);
-  if (!p.waitForFinished(120000)) {
+  if (!p.waitForFinished(timeoutMs)) {
     p.kill();
     p.waitForFinished();
-    ADD_FAILURE() << "the program did not finish";
+    ADD_FAILURE() << "the program did not finish within " << timeoutMs << " ms";
   }
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
           QString::fromLocal8Bit(p.readAllStandardOutput()),
-          QString::fromLocal8Bit(p.readAllStandardError())};
+          QString::fromLocal8Bit(p.readAllStandardError()), clock.elapsed()};
 }
 
 QStringList SpoolerTest::PrintArguments(const QString& queue, const SheetRequest& r) const {

@@ -21,6 +21,7 @@ namespace tagprint::test {
 struct Outcome {
   int exitCode = -1;
   QString out, err;
+  qint64 elapsedMs = 0;
 };
 
 struct SheetRequest {
@@ -74,8 +75,10 @@ class SpoolerTest : public ::testing::Test {
   void TearDown() override;
 
   // Runs `tagprint --print` with the arguments against the private spooler. `prefix` runs it
-  // through another program first (e.g. unshare), with the arguments after it.
-  Outcome Print(const QStringList& arguments, const QStringList& prefix = {});
+  // through another program first (e.g. unshare), with the arguments after it. A program
+  // still running after `timeoutMs` is killed and the test fails.
+  Outcome Print(const QStringList& arguments, const QStringList& prefix = {},
+                int timeoutMs = 120000);
   QStringList PrintArguments(const QString& queue, const SheetRequest& request) const;
 
   QByteArray ReadLog(const QString& relative = QStringLiteral("_~Quorvel.Txt")) const;

@@ -84,5 +84,27 @@ TEST(RefreshPrinterMetrics, ReadsAllFiveAndKeepsTheOldOnFailure) {
   EXPECT_EQ(m.PrinterName, "Test Printer");
 }
 
+// The highest resolution whose longest tag still converts within 32 bits is taken; one more,
+// in either direction, is refused as too high and leaves the record as it was.
+TEST(RefreshPrinterMetrics, RefusesAResolutionTooHighToConvert) {
+  test::RecordingDevice dev;
+  dev.dpiX = dev.dpiY = kDpiMax;
+  PrinterMetrics m;
+  RefreshPrinterMetrics(dev, m);
+  EXPECT_EQ(SixteenthsToDots(kLengthMax, m.DpiY), int64_t{8000} * kDpiMax / 1000);
+
+  for (const auto& [x, y] : {std::pair{kDpiMax + 1, 300}, std::pair{300, INT32_MAX}}) {
+    dev.dpiX = x;
+    dev.dpiY = y;
+    try {
+      RefreshPrinterMetrics(dev, m);
+      ADD_FAILURE() << x << " by " << y << " taken";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("too high"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(m.DpiX, kDpiMax);
+  }
+}
+
 }  // namespace
 }  // namespace tagprint

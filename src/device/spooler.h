@@ -1,0 +1,42 @@
+// What the program asks of the print spooler. Every request has a time limit: a spooler that
+// has stopped answering (frozen, overloaded, a dead network server) ends in an error after
+// kSpoolerTimeLimitSeconds, never in a hang.
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <utility>
+#include <vector>
+
+namespace tagprint {
+
+inline constexpr int kSpoolerTimeLimitSeconds = 5;
+
+// Which printer the machine offers when the user has not named one.
+struct SystemPrinter {
+  enum class State {
+    Queue,           // the spooler answered: `queue` is its default queue, else its first
+    NoPrinterSetUp,  // no queue at all, or no spooler on this machine: sheets go to PDF files
+    Unreachable,     // a printer is set up but its spooler cannot be reached: `reason` says why
+  };
+  State state = State::NoPrinterSetUp;
+  QString queue;
+  QString reason;  // part of a sentence: "the print spooler (/run/cups/cups.sock) ..."
+};
+SystemPrinter FindSystemPrinter();
+
+// Empty while the print spooler answers; else why it cannot be used, as part of a sentence
+// ("the print spooler (/run/cups/cups.sock) cannot be reached").
+QString SpoolerUnreachable();
+
+// The default resolution of a queue as the spooler reports it, or 0 when it reports none.
+// An absurd figure is passed on as it is (saturated at the largest int), for the caller to
+// refuse.
+int QueueDefaultResolution(const QString& queue);
+
+// Hands a finished document to a queue with these options. Returns the job's number; 0 when
+// the spooler refused it, with its own reason in `error`; -1 when it could not be reached or
+// did not answer in time, with that reason in `error` as part of a sentence.
+int SubmitToQueue(const QString& queue, const QString& file,
+                  const std::vector<std::pair<QByteArray, QByteArray>>& options, QString* error);
+
+}  // namespace tagprint
