@@ -217,6 +217,8 @@ int SubmitToQueue(const QString& queue, const QString& file,
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                cupsUser());
+  // Named, so that the queue's list and a PDF queue's file name say what the job is.
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "tagprint sheet");
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
                "application/pdf");
   cupsEncodeOptions2(request, static_cast<int>(raw.size()), raw.data(), IPP_TAG_OPERATION);
