@@ -7,12 +7,12 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QStandardPaths>
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
 
 #include "outputfile.h"
+#include "pdffallback.h"
 
 namespace tagprint {
 
@@ -91,11 +91,7 @@ void RequireSpooler(const QString& queue) {
 }  // namespace
 
 QString DefaultPdfPath() {
-  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  if (folder.isEmpty()) folder = QDir::homePath();
-  // A fresh account may have no documents folder yet.
-  QDir().mkpath(folder);
-  return folder + QStringLiteral("/tagprint-sheet.pdf");
+  return FreshSheetPdfPath(SheetPdfFolder());
 }
 
 QtPrinterDevice::QtPrinterDevice() = default;
@@ -142,8 +138,7 @@ void QtPrinterDevice::UseSystemPrinter() {
       UseQueue(system.queue);
       return;
     case SystemPrinter::State::NoPrinterSetUp:
-      UsePdfFile(DefaultPdfPath(), kFallbackResolution);
-      noPrinter_ = true;
+      UseSheetFolder(SheetPdfFolder());
       return;
     case SystemPrinter::State::Unreachable:
       Fail(QStringLiteral("A printer is set up, but %1. Start the printing service and try "
@@ -177,6 +172,16 @@ void QtPrinterDevice::UsePdfFile(const QString& path, int dpi, const QPageLayout
   pdfPath_ = path;
   pdfDpi_ = dpi;
   pdfPage_ = page;
+}
+
+void QtPrinterDevice::UseSheetFolder(const QString& folder) {
+  UsePdfFile(FreshSheetPdfPath(folder), kFallbackResolution);
+  noPrinter_ = true;
+  sheetFolder_ = folder;
+}
+
+QString QtPrinterDevice::SheetFolder() const {
+  return noPrinter_ ? sheetFolder_ : QString();
 }
 
 QPageLayout QtPrinterDevice::PageLayout() {
@@ -309,6 +314,10 @@ QPaintDevice* QtPrinterDevice::Target() {
 
 void QtPrinterDevice::BeginDoc() {
   if (painter_.isActive()) Fail(QStringLiteral("Printing in progress"));
+  // With no printer set up each sheet is a file of its own: the name is taken when the sheet
+  // starts, as files may have come or gone since the last one.
+  if (noPrinter_ && IsPdfOutput() && !sheetFolder_.isEmpty())
+    pdfPath_ = FreshSheetPdfPath(sheetFolder_);
   const bool pdf = IsPdfOutput();
   if (PageWidth() < 1 || PageHeight() < 1) {
     Fail(QStringLiteral("The paper of the printer \"%1\" has no printable area (%2 by %3 dots). "

@@ -42,6 +42,11 @@ class QtPrinterDevice : public PrinterDevice {
   // On PDF output, the file of the next sheet; the page, the resolution and NoPrinterSetUp()
   // stay as they are.
   void SetPdfPath(const QString& path) { pdfPath_ = path; }
+  // No printer is set up: every sheet goes into a new PDF file in `folder`
+  // (FreshSheetPdfPath), on DefaultPdfPage(); NoPrinterSetUp() says so.
+  void UseSheetFolder(const QString& folder);
+  // That folder while there is no printer; empty when a queue or a named file takes the sheets.
+  QString SheetFolder() const;
   // The paper, orientation and copies of the printer in use (queue or PDF file); the
   // printable area follows the paper and orientation.
   QPageLayout PageLayout();
@@ -100,6 +105,7 @@ class QtPrinterDevice : public PrinterDevice {
   std::unique_ptr<QPdfWriter> pdf_;       // only while a PDF document is open
   std::unique_ptr<QPrinter> pdfPreview_;  // the page of a PDF output's preview
   QString pdfPath_;
+  QString sheetFolder_;  // with no printer set up, where each sheet takes a fresh name
   int pdfDpi_ = 600;
   QPageLayout pdfPage_ = DefaultPdfPage();
   bool queueDeclaresPaper_ = true;
@@ -118,7 +124,8 @@ class QtPrinterDevice : public PrinterDevice {
 // The display name used for PDF output in the log and the window.
 inline constexpr const char* kPdfPrinterName = "PDF file";
 
-// Where PDF output goes when the machine has no printer: a file in the user's documents.
+// Where the next PDF goes when the machine has no printer: a fresh file in the user's
+// documents (see pdffallback.h).
 QString DefaultPdfPath();
 
 }  // namespace tagprint

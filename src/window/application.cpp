@@ -1,7 +1,6 @@
 #include "application.h"
 
 #include <QMessageBox>
-#include <exception>
 
 namespace tagprint {
 
@@ -14,6 +13,10 @@ TagApplication::ErrorSink& Sink() {
 
 TagApplication::TagApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
+QString TagApplication::BoxTitle() {
+  return QStringLiteral("Bramblewick, Inc. Tag Printing");
+}
+
 void TagApplication::SetErrorSink(ErrorSink sink) {
   Sink() = std::move(sink);
 }
@@ -23,18 +26,9 @@ void TagApplication::ShowError(const QString& text) {
     Sink()(text);
     return;
   }
-  QMessageBox::critical(activeWindow(), applicationDisplayName(), text);
-}
-
-bool TagApplication::notify(QObject* receiver, QEvent* event) {
-  try {
-    return QApplication::notify(receiver, event);
-  } catch (const std::exception& e) {
-    ShowError(QString::fromLocal8Bit(e.what()));
-  } catch (...) {
-    ShowError(QStringLiteral("An unexpected error occurred."));
-  }
-  return false;
+  QMessageBox box(QMessageBox::Critical, BoxTitle(), text, QMessageBox::Ok, activeWindow());
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
 }
 
 }  // namespace tagprint

@@ -1,6 +1,9 @@
-// The application object: its event dispatch is the one place where errors are caught.
+// The application object and the one error handler of the window: every event handler runs
+// through Handle, which shows what it throws and lets the window carry on.
 #pragma once
 #include <QApplication>
+#include <QString>
+#include <exception>
 #include <functional>
 
 namespace tagprint {
@@ -9,14 +12,29 @@ class TagApplication : public QApplication {
  public:
   TagApplication(int& argc, char** argv);
 
+  // The title of every message box of the program, errors and notices alike: the window's
+  // caption.
+  static QString BoxTitle();
+
   // Shows an error's text to the user. Tests replace it to see what would be shown.
   using ErrorSink = std::function<void(const QString& text)>;
   static void SetErrorSink(ErrorSink sink);
   // Shows the text the way every error is shown: a message box, unless a sink is set.
   static void ShowError(const QString& text);
 
-  // An exception thrown by any handler is shown in a message box and the window carries on.
-  bool notify(QObject* receiver, QEvent* event) override;
+  // Runs one event handler (a click, an activation, a timer's tick, a dialog's answer) and
+  // hands whatever it throws to ShowError, so that no exception unwinds through Qt's event
+  // delivery, which is not written to pass one on.
+  template <typename F>
+  static void Handle(F&& handler) noexcept {
+    try {
+      handler();
+    } catch (const std::exception& e) {
+      ShowError(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+      ShowError(QStringLiteral("An unexpected error occurred."));
+    }
+  }
 };
 
 }  // namespace tagprint

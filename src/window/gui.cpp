@@ -130,8 +130,7 @@ void ShowMessage(QWidget* owner, const QString& text) {
   // The text's lines may end in CR LF; the box breaks lines at the LF alone.
   QString shown = text;
   shown.replace("\r\n", "\n");
-  QMessageBox box(QMessageBox::NoIcon, owner ? owner->windowTitle() : QString(), shown,
-                  QMessageBox::Ok, owner);
+  QMessageBox box(QMessageBox::NoIcon, TagApplication::BoxTitle(), shown, QMessageBox::Ok, owner);
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }
@@ -229,6 +228,7 @@ TForm1Seams MakeDesktopSeams(QtPrinterDevice& printer) {
                                const std::function<void(PrinterDevice&)>& runJob) {
     return SaveSheetFile(printer, owner, what, runJob);
   };
+  seams.noPrinterFolder = [&printer] { return printer.SheetFolder(); };
   return seams;
 }
 

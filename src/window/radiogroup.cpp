@@ -11,9 +11,10 @@
 
 namespace tagprint {
 
-RadioGroup::RadioGroup(const QString& caption, const QStringList& items, int columns,
-                       QWidget* parent)
-    : QGroupBox(caption, parent), group_(new QButtonGroup(this)), columns_(std::max(1, columns)) {
+RadioGroup::RadioGroup(const QString& caption, const QStringList& items,
+                       const QList<int>& columnWidths, QWidget* parent)
+    : QGroupBox(caption, parent), group_(new QButtonGroup(this)), columnWidths_(columnWidths) {
+  if (columnWidths_.isEmpty()) columnWidths_ = {width()};
   for (int i = 0; i < items.size(); ++i) {
     auto* item = new QRadioButton(items.at(i), this);
     item->setObjectName(QStringLiteral("Item%1").arg(i));
@@ -69,8 +70,7 @@ void RadioGroup::paintEvent(QPaintEvent*) {
 
 void RadioGroup::ArrangeItems() {
   if (items_.isEmpty()) return;
-  const int perColumn = (Count() + columns_ - 1) / columns_;
-  const int usedColumns = (Count() + perColumn - 1) / perColumn;
+  const int perColumn = (Count() + Columns() - 1) / Columns();
 
   // Rows share the height below the caption; what does not divide evenly is split above
   // and below the rows.
@@ -79,29 +79,12 @@ void RadioGroup::ArrangeItems() {
   const int rowHeight = rowsHeight / perColumn;
   const int top = captionHeight + 1 + (rowsHeight % perColumn) / 2;
 
-  // Columns share the width evenly, as long as every item fits its share. Where a long name
-  // would be cut, each column takes the width of its widest item and the rest is shared out.
-  const int left = 8;
-  const int available = std::max(0, width() - 10);
-  const int share = available / columns_;
-  QList<int> columnWidths;
-  int needed = 0;
-  bool evenFits = true;
-  for (int c = 0; c < usedColumns; ++c) {
-    int widest = 0;
+  int x = 8;
+  for (int c = 0; c < Columns(); ++c) {
     for (int r = 0; r < perColumn && c * perColumn + r < Count(); ++r)
-      widest = std::max(widest, items_.at(c * perColumn + r)->sizeHint().width());
-    columnWidths.append(widest);
-    needed += widest;
-    evenFits = evenFits && widest <= share;
-  }
-  const int spare = std::max(0, available - needed) / columns_;
-  int x = left;
-  for (int c = 0; c < usedColumns; ++c) {
-    const int columnWidth = evenFits ? share : columnWidths.at(c) + spare;
-    for (int r = 0; r < perColumn && c * perColumn + r < Count(); ++r)
-      items_.at(c * perColumn + r)->setGeometry(x, top + r * rowHeight, columnWidth, rowHeight);
-    x += columnWidth;
+      items_.at(c * perColumn + r)
+          ->setGeometry(x, top + r * rowHeight, columnWidths_.at(c), rowHeight);
+    x += columnWidths_.at(c);
   }
 }
 

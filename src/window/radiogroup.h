@@ -1,4 +1,5 @@
-// A framed, captioned group of radio buttons laid out in columns, filled column by column.
+// A framed, captioned group of radio buttons laid out in columns of given widths, filled
+// column by column.
 #pragma once
 #include <QGroupBox>
 #include <QList>
@@ -13,7 +14,8 @@ class RadioGroup : public QGroupBox {
   Q_OBJECT
 
  public:
-  RadioGroup(const QString& caption, const QStringList& items, int columns,
+  // The first column starts 8 pixels in from the frame; each column is as wide as given.
+  RadioGroup(const QString& caption, const QStringList& items, const QList<int>& columnWidths,
              QWidget* parent = nullptr);
 
   // The index of the selected item, or -1 when none is selected.
@@ -23,7 +25,7 @@ class RadioGroup : public QGroupBox {
 
   int Count() const { return static_cast<int>(items_.size()); }
   QRadioButton* Item(int index) const { return items_.at(index); }
-  int Columns() const { return columns_; }
+  int Columns() const { return static_cast<int>(columnWidths_.size()); }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -35,7 +37,7 @@ class RadioGroup : public QGroupBox {
 
   QList<QRadioButton*> items_;
   QButtonGroup* group_;
-  int columns_;
+  QList<int> columnWidths_;
 };
 
 }  // namespace tagprint

@@ -1,19 +1,10 @@
 #include "statusbar.h"
 
-#include <QEvent>
-#include <QFontInfo>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QSizeGrip>
 #include <algorithm>
 
 namespace tagprint {
-
-namespace {
-constexpr int kSmallestFontPixels = 8;
-const QStringList kNarrowFamilies = {"Arial Narrow", "Liberation Sans Narrow", "Nimbus Sans Narrow",
-                                     "DejaVu Sans Condensed"};
-}  // namespace
 
 StatusBar::StatusBar(const QList<PanelEntry>& panels, QWidget* parent)
     : QWidget(parent), grip_(new QSizeGrip(this)) {
@@ -28,7 +19,6 @@ StatusBar::StatusBar(const QList<PanelEntry>& panels, QWidget* parent)
     panels_.append(panel);
     widths_.append(panels.at(i).width);
   }
-  FitTexts();
   ArrangePanels();
 }
 
@@ -37,43 +27,19 @@ void StatusBar::resizeEvent(QResizeEvent* event) {
   ArrangePanels();
 }
 
-void StatusBar::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::FontChange) FitTexts();
-}
-
 void StatusBar::ArrangePanels() {
-  // The panels keep their widths from the left; the grip sits in the bottom-right corner.
-  int x = 0;
-  for (int i = 0; i < panels_.size(); ++i) {
-    panels_.at(i)->setGeometry(x, 2, widths_.at(i) - 2, height() - 2);
-    x += widths_.at(i);
-  }
+  // The grip sits in the bottom-right corner; the panels keep their widths from the left,
+  // and the last one takes the room up to the grip, so that a short date panel still shows
+  // its whole text in the same font as the others.
   const QSize grip = grip_->sizeHint().boundedTo(QSize(height(), height()));
   grip_->setGeometry(width() - grip.width(), height() - grip.height(), grip.width(), grip.height());
-}
-
-void StatusBar::FitTexts() {
-  // A panel shows its text in the bar's font. Where the text does not fit the panel's width
-  // in it, a narrow face of the same size is tried, then smaller sizes, so that a date or a
-  // version is never cut.
+  int x = 0;
   for (int i = 0; i < panels_.size(); ++i) {
-    QLabel* panel = panels_.at(i);
-    const int room = widths_.at(i) - 2 - 2 * panel->frameWidth() - 2;
-    auto fits = [&](const QFont& f) {
-      return QFontMetrics(f).horizontalAdvance(panel->text()) <= room;
-    };
-    QFont font = this->font();
-    if (!fits(font)) {
-      QFont narrow = font;
-      narrow.setFamilies(kNarrowFamilies);
-      if (QFontMetrics(narrow).horizontalAdvance(panel->text()) <
-          QFontMetrics(font).horizontalAdvance(panel->text()))
-        font = narrow;
-    }
-    int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
-    while (pixels > kSmallestFontPixels && !fits(font)) font.setPixelSize(--pixels);
-    panel->setFont(font);
+    const bool last = i + 1 == panels_.size();
+    const int panelWidth =
+        last ? std::max(widths_.at(i), width() - grip.width() - x) : widths_.at(i);
+    panels_.at(i)->setGeometry(x, 2, panelWidth - 2, height() - 2);
+    x += widths_.at(i);
   }
 }
 

@@ -1,4 +1,5 @@
-// A status bar of fixed-width panels with a size grip at its right end.
+// A status bar of panels in one font, each as wide as given from the left except the last,
+// which reaches the size grip at the right end.
 #pragma once
 #include <QList>
 #include <QString>
@@ -26,11 +27,9 @@ class StatusBar : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  void changeEvent(QEvent* event) override;
 
  private:
   void ArrangePanels();
-  void FitTexts();
 
   QList<QLabel*> panels_;
   QList<int> widths_;

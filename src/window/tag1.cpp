@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QEvent>
 #include <QFont>
 #include <QLabel>
@@ -23,6 +24,7 @@
 
 #include "application.h"
 #include "device/printsheet.h"
+#include "fonts.h"
 #include "radiogroup.h"
 #include "statusbar.h"
 #include "updown.h"
@@ -38,24 +40,6 @@ namespace tagprint {
 namespace {
 
 const QString kSite = QString::fromLatin1(MakerSiteAddress);
-
-// The face every control uses unless it says otherwise. The classic dialog face is asked for
-// first; where it is missing, a face of similar width follows, so that the captions fit the
-// controls' fixed sizes.
-QFont WindowFont() {
-  QFont font;
-  font.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Tahoma", "Arial", "Liberation Sans",
-                    "Nimbus Sans", "Helvetica"});
-  font.setPixelSize(11);
-  return font;
-}
-
-QFont StatusBarFont() {
-  QFont font;
-  font.setFamilies({"Tahoma", "Segoe UI", "Arial", "Liberation Sans", "Nimbus Sans"});
-  font.setPixelSize(11);
-  return font;
-}
 
 QStringList InformationText() {
   return {
@@ -82,8 +66,8 @@ QStringList InformationText() {
       // Closing words.
       "Thank you for using this software.",
       "Visit us at " + kSite + " to see all of our products.",
-      "When you use these tags for a class or a demonstration, the name Bramblewick, Inc.",
-      "and our web site address, " + kSite + ", must be given to each student or person shown.",
+      "If you use these tags for a class or a demonstration, please give each student",
+      "or person shown the name Bramblewick, Inc. and " + kSite + ".",
   };
 }
 
@@ -162,6 +146,22 @@ QString LowerAsciiLetters(const QString& text) {
   return lower;
 }
 
+bool IsBannedRunLocation(const QString& lowerPath) {
+  // Either separator counts; a Windows folder inside a Wine prefix is the Windows folder.
+  QString path = lowerPath;
+  path.replace(QLatin1Char('/'), QLatin1Char('\\'));
+  return path.contains(QLatin1String("c:\\windows")) ||
+         path.contains(QLatin1String("\\drive_c\\windows")) ||
+         path.contains(QLatin1String("temporary internet file"));
+}
+
+QString NoPrinterNotice(const QString& folder) {
+  return "No printer is set up on this computer, so each sheet will be saved as a PDF file "
+         "(tagprint-sheet.pdf, tagprint-sheet-2.pdf, ...) in this folder:\n" +
+         QDir::toNativeSeparators(folder) +
+         "\n\nTo print on paper, set up a printer and choose it in Printer Setup.";
+}
+
 QString RunLocationWarning(const QString& lowerPath) {
   const QStringList lines = {
       "***********WARNING****************",
@@ -199,19 +199,20 @@ TForm1::TForm1(TForm1Seams seams, QWidget* parent) : QWidget(parent), seams_(std
   setObjectName("Form1");
   CreateControls();
   SetTabOrder();
-  try {
-    FormCreate();
-  } catch (const std::exception& e) {
-    // Not the program's own catch: this is where the application's handler would have
-    // caught it, had the window been created by an event. The later steps are skipped.
-    TagApplication::ShowError(QString::fromLocal8Bit(e.what()));
-  }
+  // An error skips the later steps of FormCreate; the window opens all the same.
+  TagApplication::Handle([this] { FormCreate(); });
+  // With no printer set up, every sheet goes into a PDF file: say so, and where, before the
+  // window opens.
+  TagApplication::Handle([this] {
+    const QString folder = seams_.noPrinterFolder ? seams_.noPrinterFolder() : QString();
+    if (!folder.isEmpty()) seams_.messageBox(nullptr, NoPrinterNotice(folder));
+  });
 }
 
 TForm1::~TForm1() = default;
 
 void TForm1::CreateControls() {
-  setWindowTitle("Bramblewick, Inc. Tag Printing");
+  setWindowTitle(TagApplication::BoxTitle());
   setFont(WindowFont());
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
@@ -236,7 +237,6 @@ void TForm1::CreateControls() {
                               {50, "12-05-2002"}},
                              this);
   StatusBar1->setObjectName("StatusBar1");
-  StatusBar1->setFont(StatusBarFont());
   StatusBar1->setGeometry(0, 394, 592, 19);
 
   StaticText1 = MakeLabel("StaticText1", "2.  Tag Size in inches:", this);
@@ -276,6 +276,9 @@ void TForm1::CreateControls() {
   AdRE->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   AdRE->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   AdRE->setLineWrapMode(QTextEdit::WidgetWidth);
+  // A one-pixel inset inside the frame, as the design's rich-text boxes have: the longest
+  // message line needs nearly the whole width.
+  AdRE->document()->setDocumentMargin(1);
   {
     QTextOption option = AdRE->document()->defaultTextOption();
     option.setAlignment(Qt::AlignHCenter);
@@ -293,7 +296,8 @@ void TForm1::CreateControls() {
 
   QStringList kindNames;
   for (const auto& kind : TagKinds()) kindNames << QString::fromLatin1(kind.name);
-  TypeRadioGroup = new RadioGroup("3. Kind of Tag", kindNames, 4, this);
+  // Columns as wide as their names need, not equal shares.
+  TypeRadioGroup = new RadioGroup("3. Kind of Tag", kindNames, {126, 93, 107, 80}, this);
   TypeRadioGroup->setObjectName("TypeRadioGroup");
   TypeRadioGroup->setGeometry(168, 328, 417, 65);
   TypeRadioGroup->SetItemIndex(0);
@@ -306,6 +310,7 @@ void TForm1::CreateControls() {
   InfoRichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   InfoRichEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   InfoRichEdit->setLineWrapMode(QTextEdit::WidgetWidth);
+  InfoRichEdit->document()->setDocumentMargin(1);
   InfoRichEdit->setPlainText(InformationText().join('\n'));
   InfoRichEdit->setGeometry(168, 0, 417, 305);
 
@@ -323,15 +328,21 @@ void TForm1::CreateControls() {
   CloseTimer->setSingleShot(true);
   CloseTimer->setTimerType(Qt::PreciseTimer);
 
-  connect(ExitButton, &QPushButton::clicked, this, &TForm1::ExitButtonClick);
-  connect(PrintButton, &QPushButton::clicked, this, &TForm1::PrintButtonClick);
-  connect(WUpDown, &UpDown::Click, this, &TForm1::WUpDownClick);
-  connect(HUpDown, &UpDown::Click, this, &TForm1::HUpDownClick);
-  connect(PrinterSetupButton, &QPushButton::clicked, this, &TForm1::PrinterSetupButtonClick);
-  connect(ContinueButton, &QPushButton::clicked, this, &TForm1::ContinueButtonClick);
+  // Every handler runs through the application's error handler: nothing it throws unwinds
+  // through Qt's event delivery.
+  auto handled = [this](void (TForm1::*handler)()) {
+    return [this, handler] { TagApplication::Handle([this, handler] { (this->*handler)(); }); };
+  };
+  connect(ExitButton, &QPushButton::clicked, this, handled(&TForm1::ExitButtonClick));
+  connect(PrintButton, &QPushButton::clicked, this, handled(&TForm1::PrintButtonClick));
+  connect(WUpDown, &UpDown::Click, this, handled(&TForm1::WUpDownClick));
+  connect(HUpDown, &UpDown::Click, this, handled(&TForm1::HUpDownClick));
+  connect(PrinterSetupButton, &QPushButton::clicked, this,
+          handled(&TForm1::PrinterSetupButtonClick));
+  connect(ContinueButton, &QPushButton::clicked, this, handled(&TForm1::ContinueButtonClick));
   connect(SelectPrintColorButton, &QPushButton::clicked, this,
-          &TForm1::SelectPrintColorButtonClick);
-  connect(CloseTimer, &QTimer::timeout, this, &TForm1::CloseTimerTimer);
+          handled(&TForm1::SelectPrintColorButtonClick));
+  connect(CloseTimer, &QTimer::timeout, this, handled(&TForm1::CloseTimerTimer));
 }
 
 void TForm1::SetTabOrder() {
@@ -474,7 +485,9 @@ void TForm1::CreatePrintMenu() {
     action->setObjectName(name);
     action->setShortcut(keys);
     action->setShortcutContext(Qt::WindowShortcut);
-    connect(action, &QAction::triggered, this, slot);
+    // Through the application's error handler, as every handler of the window.
+    connect(action, &QAction::triggered, this,
+            [this, slot] { TagApplication::Handle([this, slot] { (this->*slot)(); }); });
     menu->addAction(action);
     addAction(action);  // the shortcut works without the menu open
     return action;
@@ -580,8 +593,7 @@ void TForm1::SelectPrintColorButtonClick() {
 void TForm1::ShowPromotion() {
   AdRE->clear();
   AdRE->setGeometry(0, 0, width(), ContinueButton->y());
-  QFont font = WindowFont();
-  font.setPointSize(16);
+  const QFont font = PanelFont();
   AdRE->setFont(font);
 
   const Promotion message = PromotionMessage(seams_.drawMessage());
@@ -622,10 +634,9 @@ void TForm1::ContinueButtonClick() {
 
 void TForm1::FormActivate() {
   const QString path = LowerAsciiLetters(seams_.executablePath());
-  if (!path.contains("c:\\windows") && !path.contains("temporary internet file")) return;
-  // One warning per start: the window is closing anyway, and a second box would only
-  // repeat the first.
-  if (std::exchange(warned_, true)) return;
+  if (!IsBannedRunLocation(path)) return;
+  // The window closes a second after the latest warning is closed, never under an open one.
+  CloseTimer->stop();
   RunModal([&] { seams_.messageBox(this, RunLocationWarning(path)); });
   CloseTimer->start();
 }
@@ -645,7 +656,7 @@ void TForm1::changeEvent(QEvent* event) {
     return;
   }
   if (std::exchange(leftForOwnWindow_, false)) return;
-  FormActivate();
+  TagApplication::Handle([this] { FormActivate(); });
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

@@ -29,7 +29,7 @@ class StatusBar;
 class UpDown;
 
 // The address of the maker's web site: scheme and host, no path.
-inline constexpr char MakerSiteAddress[] = "https://www.bramblewick.example";
+inline constexpr char MakerSiteAddress[] = "https://bramblewick.example";
 
 // Everything the window reaches outside itself. The program passes the real printer and
 // dialogs (MakeDesktopSeams in gui.h); tests pass fakes.
@@ -64,6 +64,8 @@ struct TForm1Seams {
   std::function<QString(QWidget* owner, SaveAs what,
                         const std::function<void(PrinterDevice&)>& runJob)>
       saveSheet;
+  // The folder that takes the sheets when no printer is set up; empty when one is.
+  std::function<QString()> noPrinterFolder;
 };
 
 class TForm1 : public QWidget {
@@ -167,12 +169,16 @@ class TForm1 : public QWidget {
   QColor colorDialogColor_ = Qt::black;
   int modalDepth_ = 0;
   bool leftForOwnWindow_ = false;
-  bool warned_ = false;
 };
 
 // The 24 lines of the run-location warning, each ended by CR LF, with `lowerPath` in line 3.
 QString RunLocationWarning(const QString& lowerPath);
 // Lower case as the guard compares it: only the letters A to Z change.
 QString LowerAsciiLetters(const QString& text);
+// Whether the guard refuses a program at `lowerPath`: under a Windows folder on drive C, or
+// in a browser's cache of downloads. Plain substring search, no regard to folder boundaries.
+bool IsBannedRunLocation(const QString& lowerPath);
+// The notice at start-up on a machine with no printer, naming the folder of the sheets.
+QString NoPrinterNotice(const QString& folder);
 
 }  // namespace tagprint

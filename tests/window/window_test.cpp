@@ -1,29 +1,35 @@
 // The window offscreen, on a recording printer with fake dialogs, random draws and
 // executable path: start-up, arrows, dialogs, printing screen, run-location guard, errors.
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
 #include <optional>
 
+#include "device/qtprinter.h"
 #include "support/recorder.h"
 #include "window/application.h"
+#include "window/gui.h"
 #include "window/radiogroup.h"
 #include "window/statusbar.h"
 #include "window/tag1.h"
@@ -55,6 +61,7 @@ struct Rig {
   int draws = 0;
   int nextMessage = 0;
   QString exePath = "C:\\Program Files\\Bramblewick\\tagprint.exe";
+  bool pathFails = false;
   int pathReads = 0;
   QStringList boxes;                 // the texts of the message boxes, in order
   std::function<void()> whileModal;  // what happens while any box or dialog is open
@@ -89,6 +96,7 @@ struct Rig {
     };
     s.executablePath = [this] {
       ++pathReads;
+      if (pathFails) throw std::runtime_error("The program's own path cannot be read.");
       return exePath;
     };
     s.messageBox = [this](QWidget*, const QString& text) {
@@ -167,14 +175,9 @@ class WindowTest : public QObject {
     return *form;
   }
 
+  // A click whose handler throws is handled all the same: the handler's own boundary hands
+  // the error to the application's handler, and Qt sees an ordinary accepted click.
   void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
-  // A click whose handler throws: the application's handler takes the error, and the click
-  // counts as not accepted.
-  void ClickFailing(QWidget* w) {
-    QTest::ignoreMessage(QtWarningMsg,
-                         "Mouse event \"MouseRelease\" not accepted by receiving widget");
-    Click(w);
-  }
 
  private slots:
   void initTestCase() {
@@ -275,11 +278,14 @@ class WindowTest : public QObject {
     QCOMPARE(f.StatusBar1->Panel(0)->x(), 0);
     QCOMPARE(f.StatusBar1->Panel(1)->x(), 350);
     QCOMPARE(f.StatusBar1->Panel(2)->x(), 480);
+    // One face and size in every panel, the window's own.
     for (int i = 0; i < 3; ++i) {
       QLabel* panel = f.StatusBar1->Panel(i);
       QVERIFY2(
           panel->fontMetrics().horizontalAdvance(panel->text()) <= panel->contentsRect().width(),
           qPrintable(panel->text()));
+      QCOMPARE(QFontInfo(panel->font()).family(), QFontInfo(f.font()).family());
+      QCOMPARE(QFontInfo(panel->font()).pixelSize(), QFontInfo(f.font()).pixelSize());
     }
   }
 
@@ -322,8 +328,15 @@ class WindowTest : public QObject {
       QCOMPARE(stacked[i]->geometry(), places[i].rect);
     }
 
-    // Four columns filled column by column, three to a column.
+    // Four columns filled column by column, three to a column, each as wide as its names
+    // need rather than an equal share.
     RadioGroup* g = f.TypeRadioGroup;
+    const int lefts[] = {8, 134, 227, 334};
+    const int widths[] = {126, 93, 107, 80};
+    for (int i = 0; i < 10; ++i) {
+      QCOMPARE(g->Item(i)->x(), lefts[i / 3]);
+      QCOMPARE(g->Item(i)->width(), widths[i / 3]);
+    }
     for (int i = 0; i < 10; ++i) {
       const QRect item = g->Item(i)->geometry();
       const QRect head = g->Item(i / 3 * 3)->geometry();  // top of its column
@@ -719,6 +732,59 @@ class WindowTest : public QObject {
     QVERIFY(std::abs((left + right) / 2 - shot.width() / 2) < 12);
   }
 
+  // At the design size every line of each message shows whole in the panel above the
+  // Continue button, and none of them wraps onto a second row.
+  void everyMessageFitsThePanel() {
+    TForm1& f = Make();
+    for (int k = 0; k < 4; ++k) {
+      rig->nextMessage = k;
+      Click(f.PrintButton);
+      QTextDocument* doc = f.AdRE->document();
+      const QRectF panel = f.AdRE->viewport()->rect();
+      QCOMPARE(f.AdRE->verticalScrollBar()->value(), 0);
+      for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        doc->documentLayout()->blockBoundingRect(b);  // lays the block out
+        QVERIFY2(b.layout()->lineCount() == 1, qPrintable(b.text()));
+      }
+      const QTextBlock last = doc->lastBlock();
+      const QRectF lastLine = last.layout()->lineAt(0).rect().translated(last.layout()->position());
+      QVERIFY2(panel.contains(lastLine),
+               qPrintable(QString("message %1: last line at %2..%3 in a panel of %4")
+                              .arg(k)
+                              .arg(lastLine.top())
+                              .arg(lastLine.bottom())
+                              .arg(panel.height())));
+      Click(f.ContinueButton);
+    }
+  }
+
+  // The information text wraps a line only where it is longer than the box, and all of it
+  // shows without scrolling.
+  void informationTextWrapsOnlyWhereForced() {
+    TForm1& f = Make();
+    QTextDocument* doc = f.InfoRichEdit->document();
+    const qreal room = doc->textWidth() - 2 * doc->documentMargin();
+    const QFontMetricsF metrics(f.InfoRichEdit->font());
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+      doc->documentLayout()->blockBoundingRect(b);
+      // Blanks at a line's end hang past the edge; they never force a wrap.
+      const qreal natural = metrics.horizontalAdvance(b.text().trimmed());
+      const QTextLayout* layout = b.layout();
+      if (natural <= room)
+        QVERIFY2(layout->lineCount() == 1,
+                 qPrintable(QString("%1 of %2: %3").arg(natural).arg(room).arg(b.text())));
+      // A wrapped line leaves no single word alone on its last row.
+      const QTextLine row = layout->lineAt(layout->lineCount() - 1);
+      QVERIFY2(layout->lineCount() == 1 ||
+                   b.text().mid(row.textStart(), row.textLength()).trimmed().contains(' '),
+               qPrintable(b.text()));
+    }
+    QVERIFY2(doc->size().height() <= f.InfoRichEdit->viewport()->height(),
+             qPrintable(QString("%1 of %2")
+                            .arg(doc->size().height())
+                            .arg(f.InfoRichEdit->viewport()->height())));
+  }
+
   void everyPrintDrawsAFreshMessage() {
     TForm1& f = Make();
     rig->nextMessage = 1;
@@ -747,7 +813,7 @@ class WindowTest : public QObject {
     QVERIFY(rig->boxes[0].contains("/home/ann/Documents/tagprint-sheet.pdf"));
     // A sheet that failed says nothing of a file.
     rig->printer.failEndDoc = true;
-    ClickFailing(f.PrintButton);
+    Click(f.PrintButton);
     QCOMPARE(rig->boxes.size(), 1);
     QCOMPARE(errors.size(), 1);
   }
@@ -771,7 +837,7 @@ class WindowTest : public QObject {
     TForm1& f = Make();
     rig->printer.failEndDoc = refused;
     Click(f.TypeRadioGroup->Item(kind));
-    ClickFailing(f.PrintButton);
+    Click(f.PrintButton);
 
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors[0].contains(message), qPrintable(errors[0]));
@@ -783,6 +849,56 @@ class WindowTest : public QObject {
     QVERIFY(!f.AdRE->isVisible());
     Click(f.WUpDown->UpArrow());
     QCOMPARE(f.WEdit->text(), QString("2.062"));
+  }
+
+  void activationErrorIsShownAndTheWindowCarriesOn() {
+    TForm1& f = Make();
+    rig->pathFails = true;
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(&f);
+    QCOMPARE(errors, QStringList{"The program's own path cannot be read."});
+    QVERIFY(f.isVisible());
+    QVERIFY(!f.CloseTimer->isActive());
+  }
+
+  // With no printer set up: one notice before the window opens, the counts of the PDF page,
+  // and every sheet a new file that the message after it names; an earlier file is kept.
+  void withNoPrinterEachSheetIsANewPdfFile() {
+    QTemporaryDir folder;
+    QFile earlier(folder.filePath("tagprint-sheet.pdf"));
+    QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("an earlier sheet") > 0);
+    earlier.close();
+    QtPrinterDevice device;
+    device.UseSheetFolder(folder.path());
+    const TForm1Seams desktop = MakeDesktopSeams(device);
+    TForm1Seams seams = rig->Seams();
+    seams.printer = desktop.printer;
+    seams.sheetFile = desktop.sheetFile;
+    seams.noPrinterFolder = desktop.noPrinterFolder;
+    form = std::make_unique<TForm1>(seams);
+    QCOMPARE(rig->boxes.size(), 1);  // before the window is shown
+    QVERIFY2(rig->boxes[0].contains("No printer is set up") && rig->boxes[0].contains("PDF file") &&
+                 rig->boxes[0].contains(folder.path()),
+             qPrintable(rig->boxes[0]));
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    // Letter with a quarter-inch margin at 600 dpi: 4800 by 6300 dots.
+    QCOMPARE(form->TagsAcrossEdit->text(), QString("Tags Across = 2"));
+    QCOMPARE(form->TagsDownEdit->text(), QString("Tags Down = 5"));
+
+    for (const char* name : {"tagprint-sheet-2.pdf", "tagprint-sheet-3.pdf"}) {
+      Click(form->PrintButton);
+      QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+      QVERIFY2(rig->boxes.last().endsWith(folder.filePath(name)), qPrintable(rig->boxes.last()));
+      QFile sheet(folder.filePath(name));
+      QVERIFY(sheet.open(QIODevice::ReadOnly));
+      QVERIFY(sheet.read(5) == "%PDF-");
+      Click(form->ContinueButton);
+    }
+    QCOMPARE(rig->boxes.size(), 3);
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("an earlier sheet"));
+    form.reset();  // before the printer it uses
   }
 
   void formCreateErrorSkipsTheRestAndOpensTheWindow() {
@@ -822,8 +938,23 @@ class WindowTest : public QObject {
     // Only A to Z are lowered; other letters stay as they are.
     QTest::newRow("accented") << "C:\\WINDOWS\\ÄPFEL\\T.EXE"
                               << "\"c:\\windows\\Äpfel\\t.exe\"";
+    // Either separator counts, and so does the Windows folder of a Wine prefix; line 3
+    // shows the path as it stands.
     QTest::newRow("forward slashes") << "C:/Windows/tagprint.exe"
-                                     << "";
+                                     << "\"c:/windows/tagprint.exe\"";
+    QTest::newRow("mixed separators") << "C:/WINDOWS\\Temp\\t.exe"
+                                      << "\"c:/windows\\temp\\t.exe\"";
+    QTest::newRow("wine prefix") << "/home/ann/.wine/drive_c/Windows/system32/tagprint"
+                                 << "\"/home/ann/.wine/drive_c/windows/system32/tagprint\"";
+    QTest::newRow("wine prefix, backslashes")
+        << "Z:\\home\\ann\\Prefix\\drive_c\\windows\\t.exe"
+        << "\"z:\\home\\ann\\prefix\\drive_c\\windows\\t.exe\"";
+    QTest::newRow("browser cache, slashes") << "/home/ann/Temporary Internet Files/t"
+                                            << "\"/home/ann/temporary internet files/t\"";
+    QTest::newRow("windows folder elsewhere") << "/home/ann/windows/tagprint"
+                                              << "";
+    QTest::newRow("not a prefix's drive") << "/home/ann/my_drive_c/windows/tagprint"
+                                          << "";
     QTest::newRow("drive D") << "D:\\Windows\\tagprint.exe"
                              << "";
     QTest::newRow("program files") << "C:\\Program Files\\Bramblewick\\tagprint.exe"
@@ -846,6 +977,13 @@ class WindowTest : public QObject {
     }
     QCOMPARE(rig->boxes.size(), 1);
     QCOMPARE(rig->boxes[0].split("\r\n")[2], line3);
+    QVERIFY(f.CloseTimer->isActive());
+    // Every activation checks again and warns again; the second comes from the platform
+    // while the window waits for its timer.
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(&f);
+    QCOMPARE(rig->boxes.size(), 2);
+    QCOMPARE(rig->boxes[1], rig->boxes[0]);
     QVERIFY(f.CloseTimer->isActive());
   }
 
@@ -920,20 +1058,21 @@ class WindowTest : public QObject {
     Click(form->PrinterSetupButton);
     giveBack();
     rig->printer.failEndDoc = true;
-    ClickFailing(form->PrintButton);  // an error shown by the application's handler
+    Click(form->PrintButton);  // an error shown by the application's handler
     giveBack();
     QCOMPARE(errors.size(), 1);
     QCOMPARE(rig->pathReads, 1);
     QCOMPARE(rig->boxes.size(), 1);
 
-    // Coming back from another program is an activation: checked again, not warned again.
+    // Coming back from another program is an activation: checked again and warned again.
     // The platform tells the application so: first no window of ours is active, then this.
     QApplication::setActiveWindow(nullptr);
     QVERIFY(!owner->isActiveWindow());
     QApplication::setActiveWindow(owner);
-    QVERIFY(owner->isActiveWindow());
     QCOMPARE(rig->pathReads, 2);
-    QCOMPARE(rig->boxes.size(), 1);
+    QCOMPARE(rig->boxes.size(), 2);
+    giveBack();  // from the second warning: no new activation
+    QCOMPARE(rig->pathReads, 2);
     TagApplication::SetErrorSink([this](const QString& text) { errors << text; });
   }
 
