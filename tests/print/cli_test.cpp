@@ -253,6 +253,20 @@ TEST_F(PrintToPdf, WithNoPrinterAtAllTheSheetGoesToAPdfAndSaysWhere) {
                   .contains("Printable area is X =4800 Y =6300\r\ndpi =600\r\n"
                             "# of Tags Across = 2 Tags Down = 5\r\n"))
       << ReadLog("_~Quorvel.Txt").toStdString();
+
+  // The next sheet goes into a new file; the first one stays as it was.
+  QFile first(pdf);
+  ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+  const QByteArray firstBytes = first.readAll();
+  first.close();
+  const Outcome second = Print({"--kind", "Triangle"}, env);
+  ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
+  const QString pdf2 = dir.filePath("home/Documents/tagprint-sheet-2.pdf");
+  EXPECT_TRUE(second.out.contains("Sheet written to " + QDir::toNativeSeparators(pdf2)))
+      << second.out.toStdString();
+  EXPECT_TRUE(QFile::exists(pdf2));
+  ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+  EXPECT_EQ(first.readAll(), firstBytes);
 }
 
 TEST_F(PrintToPdf, RefusesOutOfRangeSizesAndUnknownKinds) {

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "device/logfile.h"
+#include "device/pdffallback.h"
 #include "device/printsheet.h"
 #include "device/qtprinter.h"
 
@@ -49,6 +50,51 @@ TEST_F(QtDevice, PdfOutputReportsItsAreaAndResolution) {
   EXPECT_EQ(device.PageHeight(), 3150);
   EXPECT_TRUE(device.IsPdfOutput());
   EXPECT_EQ(device.PdfPath(), dir.filePath("a.pdf"));
+}
+
+TEST_F(QtDevice, FreshSheetNameNeverTakesAnOccupiedOne) {
+  // What the folder holds before, and the name the next sheet takes.
+  const std::pair<QStringList, QString> cases[] = {
+      {{}, "tagprint-sheet.pdf"},
+      {{"tagprint-sheet.pdf"}, "tagprint-sheet-2.pdf"},
+      {{"tagprint-sheet.pdf", "tagprint-sheet-2.pdf", "tagprint-sheet-3.pdf"},
+       "tagprint-sheet-4.pdf"},
+      {{"tagprint-sheet-2.pdf"}, "tagprint-sheet.pdf"},  // a gap is taken first
+      {{"tagprint-sheet.pdf", "tagprint-sheet-3.pdf"}, "tagprint-sheet-2.pdf"},
+      {{"link:tagprint-sheet.pdf"}, "tagprint-sheet-2.pdf"},  // a dangling link counts
+  };
+  for (const auto& [present, expected] : cases) {
+    QTemporaryDir folder;
+    for (QString name : present) {
+      if (name.startsWith("link:")) {
+        ASSERT_TRUE(QFile::link(folder.filePath("nowhere"), folder.filePath(name.mid(5))));
+      } else {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      }
+    }
+    EXPECT_EQ(FreshSheetPdfPath(folder.path()), folder.filePath(expected))
+        << present.join(' ').toStdString();
+  }
+}
+
+TEST_F(QtDevice, SheetFolderGivesEverySheetANewFile) {
+  QtPrinterDevice device;
+  device.UseSheetFolder(dir.path());
+  EXPECT_EQ(device.SheetFolder(), dir.path());
+  for (const char* name : {"tagprint-sheet.pdf", "tagprint-sheet-2.pdf"}) {
+    device.BeginDoc();
+    device.EndDoc();
+    EXPECT_EQ(device.PdfPath(), dir.filePath(name));
+    EXPECT_TRUE(QFile::exists(dir.filePath(name)));
+  }
+  // A file named on purpose is written as named, again and again.
+  device.UsePdfFile(dir.filePath("mine.pdf"), 300);
+  EXPECT_EQ(device.SheetFolder(), QString());
+  device.BeginDoc();
+  device.EndDoc();
+  EXPECT_EQ(device.PdfPath(), dir.filePath("mine.pdf"));
+  EXPECT_FALSE(QFile::exists(dir.filePath("tagprint-sheet-3.pdf")));
 }
 
 TEST_F(QtDevice, SecondDocumentWhileOneIsOpenIsRefused) {
