@@ -1,6 +1,7 @@
 // tagprint: prints sheets of tag outlines. With --print it prints one sheet and exits;
 // otherwise it opens its window.
 #include <QApplication>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -32,11 +33,17 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(QStringLiteral(TAGPRINT_VERSION));
   // Lets the desktop match the window to its menu entry and icon.
   QGuiApplication::setDesktopFileName(QStringLiteral(TAGPRINT_APP_ID));
+  int result = 1;
   try {
     tagprint::QtPrinterDevice printer;
-    return tagprint::RunWindow(app, printer);
+    result = tagprint::RunWindow(app, printer);
   } catch (const std::exception& e) {
     tagprint::TagApplication::ShowError(QString::fromLocal8Bit(e.what()));
-    return 1;
   }
+  // Closing the window ends the program at once. The printer is gone with its scope, every
+  // file was complete when its sheet ended and nothing is saved at the end, so the teardown
+  // of the application object (platform connection, font database, plugins) is skipped: it
+  // can hold the process after the window has gone.
+  std::fflush(nullptr);
+  std::_Exit(result);
 }
