@@ -42,8 +42,16 @@ QFont Face(const QString& family) {
 QFont WindowFont() {
   const Faces& faces = LoadedFaces();
   const bool scaled = qApp != nullptr && qApp->devicePixelRatio() > 1.0;
-  QFont font = Face(!scaled && !faces.classic.isEmpty() ? faces.classic : faces.scalable);
+  if (!scaled && !faces.classic.isEmpty()) {
+    QFont font = Face(faces.classic);
+    font.setPixelSize(11);
+    return font;
+  }
+  QFont font = Face(faces.scalable);
   font.setPixelSize(11);
+  // The companion runs about 5% wider than the classic face; narrowed to its widths, the
+  // information text breaks where it was designed to break.
+  font.setStretch(95);
   return font;
 }
 
