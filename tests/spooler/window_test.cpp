@@ -78,7 +78,6 @@ TEST_F(SpoolerTest, WindowPrintsToTheQueueChosenInPrinterSetup) {
   EXPECT_TRUE(spooler.Pdfs("office").isEmpty());
 
   // The spooler stops before the next Print: the message names it, nothing else changes.
-  // (Qt warns that the click was not accepted: its handler ended in the error.)
   Click(form.ContinueButton);
   spooler.Stop();
   Click(form.PrintButton);
