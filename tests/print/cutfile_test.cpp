@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include "print/strays.h"
 #include "sheet/kinds.h"
 #include "sheet/prt.h"
 
@@ -50,24 +51,6 @@ class CutFile : public ::testing::Test {
     return image.convertToFormat(QImage::Format_Grayscale8);
   }
 };
-
-// Pixels dark in `a` with no dark pixel of `b` within one pixel.
-size_t Strays(const QImage& a, const QImage& b) {
-  size_t strays = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      if (qGray(a.pixel(x, y)) >= 128) continue;
-      bool near = false;
-      for (int dy = -1; dy <= 1 && !near; ++dy)
-        for (int dx = -1; dx <= 1 && !near; ++dx) {
-          const int nx = x + dx, ny = y + dy;
-          near = nx >= 0 && ny >= 0 && nx < b.width() && ny < b.height() &&
-                 qGray(b.pixel(nx, ny)) < 128;
-        }
-      strays += !near;
-    }
-  return strays;
-}
 
 TEST_F(CutFile, SvgMatchesThePdfWithinADotOnPaperOfTheRightSize) {
   struct Size {

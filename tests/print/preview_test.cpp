@@ -16,28 +16,13 @@
 
 #include "device/previewdevice.h"
 #include "device/qtprinter.h"
+#include "print/strays.h"
 #include "sheet/job.h"
 
 namespace tagprint {
 namespace {
 
 constexpr int kDpi = 300;
-
-size_t Strays(const QImage& a, const QImage& b, QPoint shift) {
-  size_t strays = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      if (qGray(a.pixel(x, y)) >= 128) continue;
-      bool near = false;
-      for (int dy = -1; dy <= 1 && !near; ++dy)
-        for (int dx = -1; dx <= 1 && !near; ++dx) {
-          const int nx = x + dx + shift.x(), ny = y + dy + shift.y();
-          near = b.valid(nx, ny) && qGray(b.pixel(nx, ny)) < 128;
-        }
-      strays += !near;
-    }
-  return strays;
-}
 
 TEST(Preview, ThePreviewPageIsThePrintedPage) {
   int argc = 1;
@@ -109,8 +94,8 @@ TEST(Preview, ThePreviewPageIsThePrintedPage) {
   for (int y = 0; y < shown.height(); ++y)
     for (int x = 0; x < shown.width(); ++x) ink += qGray(shown.pixel(x, y)) < 128;
   ASSERT_GT(ink, 10000u) << "the preview shows no sheet";
-  EXPECT_LE(Strays(shown, printed, {}), 8u) << "preview ink that the printed page lacks";
-  EXPECT_LE(Strays(printed, shown, {}), 8u) << "printed ink that the preview lacks";
+  EXPECT_LE(Strays(shown, printed), 8u) << "preview ink that the printed page lacks";
+  EXPECT_LE(Strays(printed, shown), 8u) << "printed ink that the preview lacks";
 }
 
 }  // namespace
