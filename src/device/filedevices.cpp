@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPdfWriter>
 #include <QRegularExpression>
 #include <QSvgGenerator>
 #include <QTemporaryDir>
@@ -14,6 +13,7 @@
 #include <stdexcept>
 
 #include "outputfile.h"
+#include "pdfcanvas.h"
 
 namespace tagprint {
 
@@ -60,6 +60,8 @@ void SheetFileDevice::BeginDoc() {
     Fail(QStringLiteral("The paper has no printable area inside its margins (%1 by %2 dots).")
              .arg(PageWidth())
              .arg(PageHeight()));
+  // A folder that cannot take the file is said before anything is drawn.
+  CheckReplaceable(target_);
   penWidth_ = 1;
   Open();
   open_ = true;
@@ -306,7 +308,7 @@ QByteArray DxfFileDevice::Close() {
 
 namespace {
 
-// The sheet as PDF through Qt's PDF writer, into memory and then into place.
+// The sheet as a PDF file of our own (see pdfcanvas.h), made in memory and then put into place.
 class PdfFileDevice : public SheetFileDevice {
  public:
   using SheetFileDevice::SheetFileDevice;
@@ -314,41 +316,25 @@ class PdfFileDevice : public SheetFileDevice {
   Canvas& GetCanvas() override { return canvas_; }
   void SetPenWidth(int32_t dots) override {
     SheetFileDevice::SetPenWidth(dots);
-    if (painter_.isActive()) painter_.setPen(SheetPen(pen_, penWidth_));
+    canvas_.SetPen(pen_, penWidth_);
   }
 
  protected:
   void Open() override {
-    buffer_.setData(QByteArray());
-    buffer_.open(QIODevice::WriteOnly);
-    writer_ = std::make_unique<QPdfWriter>(&buffer_);
-    writer_->setPageLayout(layout_);
-    writer_->setResolution(dpi_);
-    writer_->setCreator(QStringLiteral("tagprint"));
-    if (!painter_.begin(writer_.get()))
-      Fail(QStringLiteral("Cannot create file \"%1\".").arg(QDir::toNativeSeparators(target_)));
-    painter_.setClipRect(QRect(0, 0, PageWidth(), PageHeight()));
-    painter_.setPen(SheetPen(pen_, penWidth_));
-    painter_.setBrush(Qt::NoBrush);
+    canvas_.BeginPage(layout_, dpi_);
+    canvas_.SetPen(pen_, penWidth_);
     canvas_.SetPrintableArea(QRectF(0, 0, PageWidth(), PageHeight()));
-    canvas_.Attach(&painter_);
   }
   QByteArray Close() override {
-    canvas_.Attach(nullptr);
-    const bool finished = painter_.end();
-    writer_.reset();
-    buffer_.close();
-    if (!finished)
+    QByteArray pdf = canvas_.Finish();
+    if (!IsCompletePdf(pdf))
       Fail(QStringLiteral("The document for \"%1\" could not be finished.")
                .arg(QDir::toNativeSeparators(target_)));
-    return buffer_.data();
+    return pdf;
   }
 
  private:
-  QBuffer buffer_;
-  std::unique_ptr<QPdfWriter> writer_;
-  QPainter painter_;
-  QtCanvas canvas_;
+  PdfCanvas canvas_;
 };
 
 }  // namespace

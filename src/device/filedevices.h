@@ -97,7 +97,7 @@ SheetFileKind SheetFileKindOf(const QString& fileName);
 // A name in `folder` that no file has yet: "<stem> 1.<suffix>", "<stem> 2.<suffix>", ...
 QString FreshFileName(const QString& folder, const QString& stem, const QString& suffix);
 
-// A device that writes the sheet into `target` as `kind` (PDF through Qt's PDF writer).
+// A device that writes the sheet into `target` as `kind`.
 std::unique_ptr<SheetFileDevice> MakeSheetFileDevice(SheetFileKind kind, const QString& target,
                                                      const QPageLayout& layout, int dpi,
                                                      const QColor& pen);

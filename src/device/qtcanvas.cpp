@@ -66,7 +66,6 @@ QPainterPath QtCanvas::PathOf(const std::vector<Contour>& contours, double bridg
 }
 
 void QtCanvas::DrawCell(const std::vector<Contour>& contours) {
-  if (painter_ == nullptr) return;
   if (area_ && !Reaches(contours, *area_)) return;
   // Drawn from the cell's own corner: every cell of a sheet is then the same path moved, and
   // a PDF compresses the repeats.
@@ -79,9 +78,14 @@ void QtCanvas::DrawCell(const std::vector<Contour>& contours) {
   const QPoint origin = !moveCells_ ? QPoint()
                                     : QPoint(static_cast<int>(std::floor(box.left)),
                                              static_cast<int>(std::floor(box.top)));
+  StrokeCell(origin, PathOf(contours, bridge_, origin));
+}
+
+void QtCanvas::StrokeCell(QPoint origin, const QPainterPath& path) {
+  if (painter_ == nullptr) return;
   const QTransform page = painter_->transform();
   painter_->translate(origin);
-  painter_->drawPath(PathOf(contours, bridge_, origin));
+  painter_->drawPath(path);
   painter_->setTransform(page);
 }
 

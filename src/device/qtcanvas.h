@@ -41,6 +41,10 @@ class QtCanvas : public ShapeCanvas {
 
  protected:
   void DrawCell(const std::vector<Contour>& contours) override;
+  // Strokes a cell's path, given relative to `origin` (the cell's own corner, or the page's
+  // when cells are not moved). Drawing on the attached painter by default; a device that
+  // writes its own file takes the paths here.
+  virtual void StrokeCell(QPoint origin, const QPainterPath& path);
 
  private:
   QPainter* painter_ = nullptr;

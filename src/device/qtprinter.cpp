@@ -4,13 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
 
+#include "filedevices.h"
 #include "outputfile.h"
 #include "pdffallback.h"
 
@@ -304,16 +304,8 @@ int32_t QtPrinterDevice::DeviceCaps(Cap cap) {
   return cap == Cap::LOGPIXELSX ? printer_->logicalDpiX() : printer_->logicalDpiY();
 }
 
-QPaintDevice* QtPrinterDevice::Target() {
-  if (!IsPdfOutput()) return printer_.get();
-  pdf_ = std::make_unique<QPdfWriter>(scratch_ ? scratch_->Path() : pdfPath_);
-  pdf_->setResolution(pdfDpi_);
-  pdf_->setPageLayout(pdfPage_);
-  return pdf_.get();
-}
-
 void QtPrinterDevice::BeginDoc() {
-  if (painter_.isActive()) Fail(QStringLiteral("Printing in progress"));
+  if (painter_.isActive() || pdfDoc_) Fail(QStringLiteral("Printing in progress"));
   // With no printer set up each sheet is a file of its own: the name is taken when the sheet
   // starts, as files may have come or gone since the last one.
   if (noPrinter_ && IsPdfOutput() && !sheetFolder_.isEmpty())
@@ -326,36 +318,36 @@ void QtPrinterDevice::BeginDoc() {
              .arg(PageWidth())
              .arg(PageHeight()));
   }
-  if (!pdf) printer_->setDocName(QString());
-    // Qt's print engines report neither a failed write nor, for a queue, whether the spooler
-    // took the job. The document goes into a scratch place of ours instead, and EndDoc checks
-    // it whole before it replaces the PDF file or goes to the spooler, which can then report
-    // a refusal. (A scratch name never ends in .pdf, which would turn a queue into PDF output.)
-#ifdef Q_OS_WIN
-  const bool scratch = pdf;  // Windows printers report their own errors
-#else
-  const bool scratch = true;
-#endif
-  if (scratch) {
-    docTarget_ = pdf ? pdfPath_ : QString();
-    // A folder that cannot take the file is said before anything is drawn.
-    if (pdf) CheckReplaceable(docTarget_);
-    scratch_ = std::make_unique<DocumentScratch>();
-    if (!pdf) printer_->setOutputFileName(scratch_->Path());
+  if (pdf) {
+    // A PDF file is written by the same device as "Save as PDF": made in memory, checked
+    // whole and then put into place, with no print engine and no spooler.
+    auto doc = MakeSheetFileDevice(SheetFileKind::Pdf, pdfPath_, pdfPage_, pdfDpi_, penColor_);
+    doc->BeginDoc();
+    doc->SetPenWidth(penWidth_);
+    pdfDoc_ = std::move(doc);
+    documentCanvas_.target = &pdfDoc_->GetCanvas();
+    if (pump_) pump_();
+    return;
   }
-  if (!painter_.begin(Target())) {
-    pdf_.reset();
+  printer_->setDocName(QString());
+  // Qt's print engines report neither a failed write nor, for a queue, whether the spooler
+  // took the job. The document goes into a scratch place of ours instead, and EndDoc checks
+  // it whole before it goes to the spooler, which can then report a refusal. (A scratch name
+  // never ends in .pdf, which would turn a queue into PDF output.)
+#ifndef Q_OS_WIN  // Windows printers report their own errors
+  scratch_ = std::make_unique<DocumentScratch>();
+  printer_->setOutputFileName(scratch_->Path());
+#endif
+  if (!painter_.begin(printer_.get())) {
     if (scratch_) {
-      if (!pdf) printer_->setOutputFileName(QString());
+      printer_->setOutputFileName(QString());
       scratch_.reset();
     }
-    if (pdf)
-      Fail(QStringLiteral("Cannot create file \"%1\".").arg(QDir::toNativeSeparators(PdfPath())));
     Fail(QStringLiteral("The printer \"%1\" could not start a document.")
              .arg(printer_->printerName()));
   }
   // On a queue Qt paints the whole paper: the origin moves to the printable area's corner.
-  if (!pdf) painter_.translate(Area().topLeft());
+  painter_.translate(Area().topLeft());
   // Nothing may land outside the printable area: the kinds whose columns start above the
   // page draw a row of cells there on purpose.
   painter_.setClipRect(QRect(0, 0, PageWidth(), PageHeight()));
@@ -367,6 +359,7 @@ void QtPrinterDevice::BeginDoc() {
 
 void QtPrinterDevice::SetPenWidth(int32_t dots) {
   penWidth_ = dots;
+  if (pdfDoc_) pdfDoc_->SetPenWidth(dots);
   ApplyPen();
 }
 
@@ -379,14 +372,19 @@ void QtPrinterDevice::ApplyPen() {
 
 void QtPrinterDevice::EndDoc() {
   if (pump_) pump_();
+  if (pdfDoc_) {
+    // The document goes whatever happens: the next sheet starts afresh.
+    const std::unique_ptr<SheetFileDevice> doc = std::move(pdfDoc_);
+    documentCanvas_.target = &canvas_;
+    doc->EndDoc();
+    return;
+  }
   canvas_.Attach(nullptr);
   const bool finished = painter_.end();
-  pdf_.reset();
-  const bool pdf = IsPdfOutput();
-  const QString target = pdf ? QDir::toNativeSeparators(PdfPath()) : printer_->printerName();
+  const QString target = printer_->printerName();
   // The scratch goes whatever happens below; the printer's output is as it was before.
   const std::unique_ptr<DocumentScratch> scratch = std::move(scratch_);
-  if (scratch && !pdf) printer_->setOutputFileName(QString());
+  if (scratch) printer_->setOutputFileName(QString());
   if (!finished) Fail(QStringLiteral("The document for \"%1\" could not be finished.").arg(target));
   if (!scratch) return;
 
@@ -400,10 +398,6 @@ void QtPrinterDevice::EndDoc() {
              : QStringLiteral("The document for \"%1\" could not be finished: the print engine "
                               "could not write all of it into \"%2\" (is it full?).")
                    .arg(target, QDir::toNativeSeparators(folder)));
-  }
-  if (pdf) {
-    ReplaceFile(docTarget_, document);
-    return;
   }
 #ifndef Q_OS_WIN
   SubmitToSpooler(*printer_, scratch->Path());

@@ -1,5 +1,5 @@
 // The printer of the process behind the PrinterDevice seam: a queue through QPrinter, or a
-// PDF file through QPdfWriter.
+// PDF file of our own.
 #pragma once
 #include <QColor>
 #include <QPageLayout>
@@ -12,12 +12,27 @@
 #include "sheet/prt.h"
 #include "spooler.h"
 
-class QPdfWriter;
 class QPrinter;
 
 namespace tagprint {
 
 class DocumentScratch;
+class SheetFileDevice;
+
+// The canvas a job is handed, which may be before its document is open: it passes each call
+// to the canvas of the document open at the time.
+class CanvasOfOpenDocument : public Canvas {
+ public:
+  explicit CanvasOfOpenDocument(Canvas* to) : target(to) {}
+  Canvas* target;
+  void MoveTo(int32_t x, int32_t y) override { target->MoveTo(x, y); }
+  void LineTo(int32_t x, int32_t y) override { target->LineTo(x, y); }
+  void Arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4,
+           int32_t y4) override {
+    target->Arc(x1, y1, x2, y2, x3, y3, x4, y4);
+  }
+  void EndCell() override { target->EndCell(); }
+};
 
 class QtPrinterDevice : public PrinterDevice {
  public:
@@ -88,7 +103,7 @@ class QtPrinterDevice : public PrinterDevice {
   int32_t DeviceCaps(Cap cap) override;
   void BeginDoc() override;
   void SetPenWidth(int32_t dots) override;
-  Canvas& GetCanvas() override { return canvas_; }
+  Canvas& GetCanvas() override { return documentCanvas_; }
   void EndDoc() override;
 
  private:
@@ -96,14 +111,13 @@ class QtPrinterDevice : public PrinterDevice {
   void ApplyPen();
   void EnsureChosen();
   void ApplyDeclaredMargins();
-  QPaintDevice* Target();
   QRect Area();  // the printable area in device dots, from the paper's top-left corner
 
   Output output_ = Output::Unchosen;
   bool noPrinter_ = false;
   std::unique_ptr<QPrinter> printer_;
-  std::unique_ptr<QPdfWriter> pdf_;       // only while a PDF document is open
-  std::unique_ptr<QPrinter> pdfPreview_;  // the page of a PDF output's preview
+  std::unique_ptr<SheetFileDevice> pdfDoc_;  // only while a PDF document is open
+  std::unique_ptr<QPrinter> pdfPreview_;     // the page of a PDF output's preview
   QString pdfPath_;
   QString sheetFolder_;  // with no printer set up, where each sheet takes a fresh name
   int pdfDpi_ = 600;
@@ -112,12 +126,12 @@ class QtPrinterDevice : public PrinterDevice {
   int queueDpi_ = 0;  // what the queue reports, which may be more than can be used
   QPainter painter_;
   QtCanvas canvas_;
+  CanvasOfOpenDocument documentCanvas_{&canvas_};
   QColor penColor_ = Qt::black;
   int32_t penWidth_ = 1;
-  // While a document is open the print engine writes into the scratch; EndDoc checks it and
-  // puts it where the printer's own output was set, docTarget_ (empty for a queue).
+  // While a queue's document is open the print engine writes into the scratch; EndDoc checks
+  // it whole before it goes to the spooler.
   std::unique_ptr<DocumentScratch> scratch_;
-  QString docTarget_;
   std::function<void()> pump_;
 };
 

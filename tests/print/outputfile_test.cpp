@@ -59,7 +59,7 @@ class OutputFiles : public ::testing::Test {
     device.UsePdfFile(dir.filePath("made.pdf"), 300);
     device.BeginDoc();
     device.SetPenWidth(2);
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 400; ++i) {
       device.GetCanvas().MoveTo(10 * i, 0);
       device.GetCanvas().Arc(0, 0, 20 * i + 20, 30 * i + 30, 0, 0, 5, 5);
     }
@@ -176,6 +176,7 @@ TEST_F(OutputFiles, TemporariesOfEndedProcessesAreCleared) {
 
 TEST_F(OutputFiles, APdfCutShortOrWithALostWriteIsIncomplete) {
   const QByteArray whole = SomePdf();
+  ASSERT_GT(whole.size(), 8192) << "too small a document to lose a block of";
   ASSERT_TRUE(IsCompletePdf(whole));
   const qsizetype middle = whole.size() / 2;
   const std::pair<const char*, QByteArray> broken[] = {
