@@ -1,6 +1,7 @@
 // A sheet through the real Qt PDF engine, in process and in memory: the default sheet and the
 // densest (the smallest tag at 2400 dpi on Letter), each cell stroked once as every output
-// draws it, beside the same sheet stroked call by call for comparison. Reports the PDF's bytes.
+// draws it, beside the same sheet stroked call by call for comparison, and beside the PDF the
+// program writes itself for a file. Reports the PDF's bytes.
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -11,6 +12,7 @@
 #include <QPdfWriter>
 #include <memory>
 
+#include "device/pdfcanvas.h"
 #include "device/qtcanvas.h"
 #include "sheet/job.h"
 
@@ -43,7 +45,9 @@ class CallByCallCanvas : public Canvas {
 
 class MemoryPdf : public PrinterDevice {
  public:
-  MemoryPdf(int dpi, bool callByCall) : dpi_(dpi), callByCall_(callByCall) {}
+  enum class Writer { QtOnePathPerTag, QtCallByCall, Own };
+  MemoryPdf(int dpi, Writer how) : writer(how), dpi_(dpi) {}
+  Writer writer;
   QByteArray bytes;
 
   std::string PrinterName() override { return "memory"; }
@@ -51,6 +55,11 @@ class MemoryPdf : public PrinterDevice {
   int32_t PageHeight() override { return Layout().paintRectPixels(dpi_).height(); }
   int32_t DeviceCaps(Cap) override { return dpi_; }
   void BeginDoc() override {
+    if (writer == Writer::Own) {
+      own_.BeginPage(Layout(), dpi_);
+      own_.SetPrintableArea(QRectF(0, 0, PageWidth(), PageHeight()));
+      return;
+    }
     buffer_ = std::make_unique<QBuffer>();
     buffer_->open(QIODevice::WriteOnly);
     writer_ = std::make_unique<QPdfWriter>(buffer_.get());
@@ -63,12 +72,25 @@ class MemoryPdf : public PrinterDevice {
     callByCallCanvas_.painter = &painter_;
   }
   void SetPenWidth(int32_t dots) override {
+    own_.SetPen(Qt::black, dots);
     painter_.setPen(QPen(Qt::black, dots, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   }
   Canvas& GetCanvas() override {
-    return callByCall_ ? static_cast<Canvas&>(callByCallCanvas_) : canvas_;
+    switch (writer) {
+      case Writer::QtCallByCall:
+        return callByCallCanvas_;
+      case Writer::Own:
+        return own_;
+      case Writer::QtOnePathPerTag:
+        break;
+    }
+    return canvas_;
   }
   void EndDoc() override {
+    if (writer == Writer::Own) {
+      bytes = own_.Finish();
+      return;
+    }
     canvas_.Attach(nullptr);
     painter_.end();
     writer_.reset();
@@ -81,7 +103,7 @@ class MemoryPdf : public PrinterDevice {
                        QMarginsF(18, 18, 18, 18), QPageLayout::Point);
   }
   int dpi_;
-  bool callByCall_;
+  PdfCanvas own_;
   std::unique_ptr<QBuffer> buffer_;
   std::unique_ptr<QPdfWriter> writer_;
   QPainter painter_;
@@ -89,10 +111,11 @@ class MemoryPdf : public PrinterDevice {
   CallByCallCanvas callByCallCanvas_;
 };
 
-// range(0): 0 the default sheet at 600 dpi, 1 the densest at 2400; range(1): 1 call by call.
+// range(0): 0 the default sheet at 600 dpi, 1 the densest at 2400; range(1): the writer.
 void BM_PdfSheet(benchmark::State& state) {
   const bool dense = state.range(0) == 1;
-  MemoryPdf device(dense ? 2400 : 600, state.range(1) == 1);
+  const auto writer = static_cast<MemoryPdf::Writer>(state.range(1));
+  MemoryPdf device(dense ? 2400 : 600, writer);
   PrinterMetrics metrics;
   HoleBox hole;
   const auto names = DefaultKindNames();
@@ -106,14 +129,16 @@ void BM_PdfSheet(benchmark::State& state) {
     benchmark::DoNotOptimize(log);
   }
   state.counters["bytes"] = static_cast<double>(device.bytes.size());
-  state.SetLabel(std::string(dense ? "densest" : "default") +
-                 (state.range(1) == 1 ? ", call by call" : ", one path per tag"));
+  const char* how[] = {", Qt, one path per tag", ", Qt, call by call", ", own writer"};
+  state.SetLabel(std::string(dense ? "densest" : "default") + how[state.range(1)]);
 }
 BENCHMARK(BM_PdfSheet)
     ->Args({0, 0})
     ->Args({0, 1})
     ->Args({1, 0})
     ->Args({1, 1})
+    ->Args({0, 2})
+    ->Args({1, 2})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
