@@ -3,19 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QGraphicsItem>
-#include <QGraphicsScene>
-#include <QGraphicsView>
 #include <QImage>
-#include <QPainter>
 #include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "device/previewdevice.h"
 #include "device/qtprinter.h"
+#include "print/preview_page.h"
 #include "print/strays.h"
 #include "sheet/job.h"
 
@@ -54,30 +50,13 @@ TEST(Preview, ThePreviewPageIsThePrintedPage) {
   dialog.show();
   QApplication::processEvents();
   ASSERT_GE(pages, 1);
-  auto* widget = dialog.findChild<QPrintPreviewWidget*>();
-  ASSERT_NE(widget, nullptr);
-  EXPECT_EQ(widget->pageCount(), 1);
-  auto* view = widget->findChild<QGraphicsView*>();
-  ASSERT_NE(view, nullptr);
-  // The page is the scene's largest item; its paper has the printer's size in dots.
+  // The paper has the printer's size in dots.
   const QRect paper = printer.PageLayout().fullRectPixels(kDpi);
-  QGraphicsItem* pageItem = nullptr;
-  for (QGraphicsItem* item : view->scene()->items())
-    if (!pageItem || item->boundingRect().width() > pageItem->boundingRect().width())
-      pageItem = item;
-  ASSERT_NE(pageItem, nullptr);
-  const QRectF bounds = pageItem->sceneBoundingRect();
-  ASSERT_GE(bounds.width(), paper.width());
-  QImage shown(paper.size(), QImage::Format_Grayscale8);
-  shown.fill(Qt::white);
-  {
-    QPainter painter(&shown);
-    // The paper sits at the item's origin; what lies beyond it is the page's shadow.
-    const QPointF origin = pageItem->mapToScene(QPointF(0, 0));
-    view->scene()->render(&painter, QRectF(QPointF(0, 0), paper.size()),
-                          QRectF(origin, paper.size()));
-  }
+  const ShownPreview preview = RenderShownPage(dialog, paper.size());
   dialog.close();
+  EXPECT_EQ(preview.pages, 1);
+  ASSERT_FALSE(preview.page.isNull()) << "the dialog shows no page";
+  const QImage& shown = preview.page;
 
   // The printed page: the same job on the same printer, into its PDF.
   PrinterMetrics metrics;
@@ -90,10 +69,7 @@ TEST(Preview, ThePreviewPageIsThePrintedPage) {
       QImage(dir.filePath("printed.pgm")).convertToFormat(QImage::Format_Grayscale8);
   ASSERT_EQ(printed.size(), shown.size());
 
-  size_t ink = 0;
-  for (int y = 0; y < shown.height(); ++y)
-    for (int x = 0; x < shown.width(); ++x) ink += qGray(shown.pixel(x, y)) < 128;
-  ASSERT_GT(ink, 10000u) << "the preview shows no sheet";
+  ASSERT_GT(InkPixels(shown), 10000u) << "the preview shows no sheet";
   EXPECT_LE(Strays(shown, printed), 8u) << "preview ink that the printed page lacks";
   EXPECT_LE(Strays(printed, shown), 8u) << "printed ink that the preview lacks";
 }
