@@ -23,14 +23,7 @@ constexpr const char* kQueue = "uneven";
 // Letter at the PPD's 300 dpi with no two margins alike: 9 points left, 4.5 top, 27 right and
 // 36 bottom. The top one is 18.75 dots, so a rounding of the printable area's corner shows.
 void AddUnevenQueue(PrivateSpooler& spooler) {
-  const QString ppd = spooler.PpdVariant(
-      kQueue, {
-                  {"*DefaultPageSize:", "*DefaultPageSize: Letter"},
-                  {"*DefaultPageRegion:", "*DefaultPageRegion: Letter"},
-                  {"*DefaultImageableArea:", "*DefaultImageableArea: Letter"},
-                  {"*DefaultPaperDimension:", "*DefaultPaperDimension: Letter"},
-                  {"*ImageableArea Letter/", "*ImageableArea Letter/US Letter: \"9 36 585 787.5\""},
-              });
+  const QString ppd = spooler.PpdVariant(kQueue, LetterPpdLines("\"9 36 585 787.5\""));
   spooler.AddQueue(kQueue, ppd);
 }
 

@@ -16,14 +16,7 @@ constexpr const char* kEdged = "edged600";
 
 void AddEdgedQueue(PrivateSpooler& spooler) {
   const QString ppd = spooler.PpdVariant(
-      "edged", {
-                   {"*DefaultPageSize:", "*DefaultPageSize: Letter"},
-                   {"*DefaultPageRegion:", "*DefaultPageRegion: Letter"},
-                   {"*DefaultImageableArea:", "*DefaultImageableArea: Letter"},
-                   {"*DefaultPaperDimension:", "*DefaultPaperDimension: Letter"},
-                   {"*HWMargins:", "*HWMargins: 18 36 18 36"},
-                   {"*ImageableArea Letter/", "*ImageableArea Letter/US Letter: \"18 36 594 756\""},
-               });
+      "edged", LetterPpdLines("\"18 36 594 756\"", {{"*HWMargins:", "*HWMargins: 18 36 18 36"}}));
   spooler.AddQueue(kEdged, ppd, {"-o", "Resolution=600dpi"});
 }
 

@@ -72,6 +72,17 @@ PrinterMetrics ReportedMetrics(const std::vector<std::string>& log) {
   return m;
 }
 
+std::vector<std::pair<QString, QString>> LetterPpdLines(
+    const QString& imageableArea, std::vector<std::pair<QString, QString>> more) {
+  more.insert(more.begin(),
+              {{"*DefaultPageSize:", "*DefaultPageSize: Letter"},
+               {"*DefaultPageRegion:", "*DefaultPageRegion: Letter"},
+               {"*DefaultImageableArea:", "*DefaultImageableArea: Letter"},
+               {"*DefaultPaperDimension:", "*DefaultPaperDimension: Letter"},
+               {"*ImageableArea Letter/", "*ImageableArea Letter/US Letter: " + imageableArea}});
+  return more;
+}
+
 QueueLayout LayoutOf(const QString& queue) {
   QtPrinterDevice device;
   device.UseQueue(queue);

@@ -48,6 +48,12 @@ ExpectedSheet Expect(const SheetRequest& request, const PrinterMetrics& printer)
 // The log file's bytes for these lines: each ended by CR LF.
 QByteArray LogBytes(const std::vector<std::string>& lines);
 
+// The PPD lines that make a queue default to Letter with this ImageableArea (as the PPD writes
+// it: "left bottom right top" in points, quotes included), for PrivateSpooler::PpdVariant;
+// `more` are added to them.
+std::vector<std::pair<QString, QString>> LetterPpdLines(
+    const QString& imageableArea, std::vector<std::pair<QString, QString>> more = {});
+
 // The paper and margins the program's printer device chooses for a queue, in points.
 struct QueueLayout {
   QSizeF paper;

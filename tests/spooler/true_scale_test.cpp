@@ -28,11 +28,7 @@ QString PpdFor(PrivateSpooler& spooler, const Declared& d) {
   std::vector<std::pair<QString, QString>> lines;
   const QString paper = QString::fromLatin1(d.paper);
   if (paper == "Letter") {
-    lines = {{"*DefaultPageSize:", "*DefaultPageSize: Letter"},
-             {"*DefaultPageRegion:", "*DefaultPageRegion: Letter"},
-             {"*DefaultImageableArea:", "*DefaultImageableArea: Letter"},
-             {"*DefaultPaperDimension:", "*DefaultPaperDimension: Letter"},
-             {"*ImageableArea Letter/", "*ImageableArea Letter/US Letter: " + area}};
+    lines = LetterPpdLines(area);
   } else {
     lines = {{"*ImageableArea A4/", "*ImageableArea A4/A4: " + area}};
   }
