@@ -325,13 +325,7 @@ class PdfFileDevice : public SheetFileDevice {
     canvas_.SetPen(pen_, penWidth_);
     canvas_.SetPrintableArea(QRectF(0, 0, PageWidth(), PageHeight()));
   }
-  QByteArray Close() override {
-    QByteArray pdf = canvas_.Finish();
-    if (!IsCompletePdf(pdf))
-      Fail(QStringLiteral("The document for \"%1\" could not be finished.")
-               .arg(QDir::toNativeSeparators(target_)));
-    return pdf;
-  }
+  QByteArray Close() override { return canvas_.Finish(); }
 
  private:
   PdfCanvas canvas_;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <stdexcept>
 
 namespace tagprint {
 
@@ -113,7 +112,6 @@ QByteArray PdfCanvas::Number(double value, int decimals) {
 void PdfCanvas::BeginPage(const QPageLayout& layout, int dpi) {
   Discard();
   layout_ = layout;
-  dpi_ = dpi;
   content_.clear();
   lastPath_.clear();
   lastOperators_.clear();

@@ -34,7 +34,6 @@ class PdfCanvas : public QtCanvas {
 
  private:
   QPageLayout layout_;
-  int dpi_ = 600;
   QByteArray content_;
   QByteArray pen_;         // the pen's operators as wanted for the next stroke
   QByteArray penSet_;      // as last written into the content

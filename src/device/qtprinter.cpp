@@ -319,8 +319,8 @@ void QtPrinterDevice::BeginDoc() {
              .arg(PageHeight()));
   }
   if (pdf) {
-    // A PDF file is written by the same device as "Save as PDF": made in memory, checked
-    // whole and then put into place, with no print engine and no spooler.
+    // A PDF file is written by the same device as "Save as PDF": made in memory and then put
+    // into place, with no print engine and no spooler.
     auto doc = MakeSheetFileDevice(SheetFileKind::Pdf, pdfPath_, pdfPage_, pdfDpi_, penColor_);
     doc->BeginDoc();
     doc->SetPenWidth(penWidth_);
