@@ -6,12 +6,27 @@
 
 namespace tagprint {
 
+void HairlinedCanvas::StrokeCell(QPoint origin, const QPainterPath& path) {
+  QtCanvas::StrokeCell(origin, path);
+  if (hairline_ == nullptr) return;
+  hairline_->save();
+  QPen pen = hairline_->pen();
+  pen.setWidth(1);
+  pen.setCosmetic(true);
+  hairline_->setPen(pen);
+  hairline_->setRenderHint(QPainter::Antialiasing, false);
+  hairline_->translate(origin);
+  hairline_->drawPath(path);
+  hairline_->restore();
+}
+
 PreviewDevice::PreviewDevice(QPrinter& printer, std::string name, const QColor& pen,
                              const QRect& area)
     : printer_(printer), name_(std::move(name)), pen_(pen), area_(area) {}
 
 PreviewDevice::~PreviewDevice() {
   canvas_.Attach(nullptr);
+  canvas_.AttachHairline(nullptr);
   if (painter_.isActive()) painter_.end();
 }
 
@@ -35,6 +50,7 @@ void PreviewDevice::BeginDoc() {
   painter_.setClipRect(QRect(0, 0, PageWidth(), PageHeight()));
   canvas_.SetPrintableArea(QRectF(0, 0, PageWidth(), PageHeight()));
   canvas_.Attach(&painter_);
+  canvas_.AttachHairline(&painter_);
   SetPenWidth(1);
 }
 
@@ -45,6 +61,7 @@ void PreviewDevice::SetPenWidth(int32_t dots) {
 
 void PreviewDevice::EndDoc() {
   canvas_.Attach(nullptr);
+  canvas_.AttachHairline(nullptr);
   if (!painter_.end()) throw std::runtime_error("The preview could not be finished.");
 }
 

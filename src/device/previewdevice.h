@@ -14,6 +14,22 @@ class QPrinter;
 
 namespace tagprint {
 
+// The sheet's canvas on a preview page: each tag is stroked as on paper, then once more with a
+// line one screen pixel wide and without smoothing. A preview shows the page scaled down, where
+// a pen of two printer dots is a fraction of a pixel, drawn pale; the extra line keeps every
+// outline at least one pixel wide in its full colour. At a printer dot per pixel and more it
+// lies inside the pen's own stroke.
+class HairlinedCanvas : public QtCanvas {
+ public:
+  void AttachHairline(QPainter* painter) { hairline_ = painter; }
+
+ protected:
+  void StrokeCell(QPoint origin, const QPainterPath& path) override;
+
+ private:
+  QPainter* hairline_ = nullptr;
+};
+
 class PreviewDevice : public PrinterDevice {
  public:
   // `area` is where the sheet lies on the printer's page (whole paper), in dots.
@@ -35,7 +51,7 @@ class PreviewDevice : public PrinterDevice {
   QColor pen_;
   QRect area_;
   QPainter painter_;
-  QtCanvas canvas_;
+  HairlinedCanvas canvas_;
 };
 
 }  // namespace tagprint
