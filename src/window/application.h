@@ -2,6 +2,7 @@
 // through Handle, which shows what it throws and lets the window carry on.
 #pragma once
 #include <QApplication>
+#include <QMessageBox>
 #include <QString>
 #include <exception>
 #include <functional>
@@ -21,6 +22,11 @@ class TagApplication : public QApplication {
   static void SetErrorSink(ErrorSink sink);
   // Shows the text the way every error is shown: a message box, unless a sink is set.
   static void ShowError(const QString& text);
+
+  // A modal message box of the program with a single OK button and the icon of its kind, its
+  // text plain and every line of it kept on one row as long as the screen is wide enough.
+  // Returns when the user has closed it.
+  static void ShowBox(QMessageBox::Icon icon, const QString& text, QWidget* owner);
 
   // Runs one event handler (a click, an activation, a timer's tick, a dialog's answer) and
   // hands whatever it throws to ShowError, so that no exception unwinds through Qt's event

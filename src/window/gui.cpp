@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
@@ -31,6 +33,7 @@
 
 #include "application.h"
 #include "device/filedevices.h"
+#include "device/pdffallback.h"
 #include "device/previewdevice.h"
 #include "device/qtprinter.h"
 #include "device/spooler.h"
@@ -126,13 +129,13 @@ void ShowPrinterSetup(QtPrinterDevice& printer, QWidget* owner) {
   printer.PrinterChanged();
 }
 
-void ShowMessage(QWidget* owner, const QString& text) {
+void ShowMessage(QWidget* owner, const QString& text, TForm1Seams::BoxKind kind) {
   // The text's lines may end in CR LF; the box breaks lines at the LF alone.
   QString shown = text;
   shown.replace("\r\n", "\n");
-  QMessageBox box(QMessageBox::NoIcon, TagApplication::BoxTitle(), shown, QMessageBox::Ok, owner);
-  box.setTextFormat(Qt::PlainText);
-  box.exec();
+  TagApplication::ShowBox(
+      kind == TForm1Seams::BoxKind::Warning ? QMessageBox::Warning : QMessageBox::Information,
+      shown, owner);
 }
 
 // Runs the job for the preview's page; an error is shown, not thrown through the dialog.
@@ -146,16 +149,41 @@ void PaintPreview(QtPrinterDevice& printer, QPrinter* page,
   }
 }
 
+// The preview's own size: its whole toolbar and the page at a readable size, within the
+// screen.
+void SizePreview(QPrintPreviewDialog& dialog) {
+  const QScreen* screen = dialog.screen();
+  if (screen == nullptr) return;
+  const QRect room = screen->availableGeometry();
+  int toolbar = 0;
+  if (const auto* bar = dialog.findChild<QToolBar*>()) toolbar = bar->sizeHint().width();
+  // Room for the frame and the layout's margins besides the toolbar itself.
+  const int width = std::min(room.width() - 16, std::max(toolbar + 40, room.width() * 3 / 5));
+  const int height = std::max(std::min(room.height() - 48, room.height() * 9 / 10), 1);
+  dialog.resize(width, height);
+  QRect placed(0, 0, width, height);
+  placed.moveCenter(room.center());
+  dialog.move(placed.topLeft());
+}
+
 void ShowPreview(QtPrinterDevice& printer, QWidget* owner,
                  const std::function<void(PrinterDevice&)>& runJob) {
   QPrintPreviewDialog dialog(&printer.PreviewPrinter(), owner);
   dialog.setWindowTitle("Preview");
   QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
                    [&](QPrinter* page) { PaintPreview(printer, page, runJob); });
-  // A preview is not a print: its toolbar's Print would send the sheet past the spooler's
-  // checks, the log and the printing screen. Print is the window's button.
+  // The preview shows the sheet Print sends, nothing else. Its toolbar's Print would send the
+  // sheet past the spooler's checks, the log and the printing screen; its orientation buttons
+  // and page setup would turn or resize only the preview's page, not the printer's, while
+  // the sheet and the counts follow the printer. Print and Printer Setup are the window's.
+  const QStringList notOffered = {
+      QPrintPreviewDialog::tr("Print"), QPrintPreviewDialog::tr("Portrait"),
+      QPrintPreviewDialog::tr("Landscape"), QPrintPreviewDialog::tr("Page setup")};
   for (QAction* action : dialog.findChildren<QAction*>())
-    if (action->text().remove('&') == QPrintPreviewDialog::tr("Print")) action->setVisible(false);
+    if (notOffered.contains(action->text().remove('&'))) action->setVisible(false);
+  // The whole page in view, whatever the dialog's size.
+  if (auto* view = dialog.findChild<QPrintPreviewWidget*>()) view->fitInView();
+  SizePreview(dialog);
   dialog.exec();
 }
 
@@ -171,8 +199,9 @@ QString SaveSheetFile(QtPrinterDevice& printer, QWidget* owner, TForm1Seams::Sav
   const QString dxfFilter = "DXF drawing (*.dxf)";
   QString chosenFilter = svgFilter;
   const QString file = QFileDialog::getSaveFileName(
-      owner, cut ? "Save for a Cutting Machine" : "Save as PDF",
-      FreshFileName(folder, "tag sheet", cut ? "svg" : "pdf"),
+      owner, cut ? "Save for a cutting machine" : "Save as PDF",
+      // A PDF takes the names of the sheets saved when there is no printer.
+      cut ? FreshFileName(folder, "tag sheet", "svg") : FreshSheetPdfPath(folder),
       cut ? svgFilter + ";;" + dxfFilter : QString("PDF document (*.pdf)"), &chosenFilter);
   if (file.isEmpty()) return {};
   folder = QFileInfo(file).absolutePath();

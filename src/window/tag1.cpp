@@ -6,13 +6,16 @@
 #include <QDir>
 #include <QEvent>
 #include <QFont>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSizeGrip>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -129,6 +132,30 @@ QLabel* MakeLabel(const QString& name, const QString& caption, QWidget* parent) 
   return label;
 }
 
+// A text box that shows when it has the keyboard focus: a read-only one shows no caret, and
+// the style's frame of a text box does not change with the focus.
+class FocusFramedTextEdit : public QTextEdit {
+ public:
+  using QTextEdit::QTextEdit;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QTextEdit::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Highlight));
+    painter.drawRect(viewport()->rect().adjusted(0, 0, -1, -1));
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    QTextEdit::focusInEvent(event);
+    viewport()->update();
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QTextEdit::focusOutEvent(event);
+    viewport()->update();
+  }
+};
+
 QLineEdit* MakeReadOnlyEdit(const QString& name, const QString& text, QWidget* parent) {
   auto* edit = new QLineEdit(text, parent);
   edit->setObjectName(name);
@@ -205,7 +232,8 @@ TForm1::TForm1(TForm1Seams seams, QWidget* parent) : QWidget(parent), seams_(std
   // window opens.
   TagApplication::Handle([this] {
     const QString folder = seams_.noPrinterFolder ? seams_.noPrinterFolder() : QString();
-    if (!folder.isEmpty()) seams_.messageBox(nullptr, NoPrinterNotice(folder));
+    if (!folder.isEmpty())
+      seams_.messageBox(nullptr, NoPrinterNotice(folder), TForm1Seams::BoxKind::Information);
   });
 }
 
@@ -269,7 +297,7 @@ void TForm1::CreateControls() {
   TagsDownEdit = MakeReadOnlyEdit("TagsDownEdit", "TagsDownEdit", this);
   TagsDownEdit->setGeometry(16, 264, 129, 21);
 
-  AdRE = new QTextEdit(this);
+  AdRE = new FocusFramedTextEdit(this);
   AdRE->setObjectName("AdRE");
   AdRE->setAcceptRichText(false);
   AdRE->setTabChangesFocus(true);  // Tab moves on, as in every other control
@@ -302,7 +330,7 @@ void TForm1::CreateControls() {
   TypeRadioGroup->setGeometry(168, 328, 417, 65);
   TypeRadioGroup->SetItemIndex(0);
 
-  InfoRichEdit = new QTextEdit(this);
+  InfoRichEdit = new FocusFramedTextEdit(this);
   InfoRichEdit->setObjectName("InfoRichEdit");
   InfoRichEdit->setReadOnly(true);
   InfoRichEdit->setAcceptRichText(false);
@@ -343,6 +371,76 @@ void TForm1::CreateControls() {
   connect(SelectPrintColorButton, &QPushButton::clicked, this,
           handled(&TForm1::SelectPrintColorButtonClick));
   connect(CloseTimer, &QTimer::timeout, this, handled(&TForm1::CloseTimerTimer));
+
+  // Enter presses the focused push button, as Space does; the size boxes take the size keys.
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{ExitButton, PrintButton, PrinterSetupButton, ContinueButton,
+                                       SelectPrintColorButton, WEdit, HEdit})
+    w->installEventFilter(this);
+  NameForAccessibility();
+}
+
+void TForm1::NameForAccessibility() {
+  // A screen reader reads the captions without their padding blanks, and for the boxes that
+  // show a value, what the value is.
+  for (QPushButton* button :
+       {ExitButton, PrintButton, PrinterSetupButton, ContinueButton, SelectPrintColorButton})
+    button->setAccessibleName(button->text().simplified());
+  Image1->setAccessibleName("Bramblewick, Inc. logo");
+  PrintMenuButton->setAccessibleName("More ways to print the sheet");
+  WEdit->setAccessibleName("Tag width in inches");
+  HEdit->setAccessibleName("Tag length in inches");
+  for (QLineEdit* edit : {WEdit, HEdit})
+    edit->setAccessibleDescription(
+        "Up and Down arrow keys change it by a sixteenth of an inch, Page Up and Page Down by "
+        "an inch");
+  WUpDown->setAccessibleName("Tag width arrows");
+  WUpDown->UpArrow()->setAccessibleName("Wider");
+  WUpDown->DownArrow()->setAccessibleName("Narrower");
+  HUpDown->setAccessibleName("Tag length arrows");
+  HUpDown->UpArrow()->setAccessibleName("Longer");
+  HUpDown->DownArrow()->setAccessibleName("Shorter");
+  TagsAcrossEdit->setAccessibleName("Tags across the sheet");
+  TagsDownEdit->setAccessibleName("Tags down the sheet");
+  AdRE->setAccessibleName("Message while printing");
+  InfoRichEdit->setAccessibleName("Terms of use and how to use this software");
+  StatusBar1->setAccessibleName("Status bar");
+  StatusBar1->SizeGrip()->setAccessibleName("Resize the window");
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+  if (watched == WEdit || watched == HEdit) {
+    if (modifiers != Qt::NoModifier) return false;
+    UpDown* arrows = watched == WEdit ? WUpDown : HUpDown;
+    // A sixteenth of an inch per arrow key, an inch per page key; the arrows' own limits hold
+    // and a step that moves raises the arrows' click, with its texts and counts.
+    switch (key->key()) {
+      case Qt::Key_Up:
+        arrows->Step(UpDown::Arrow::Up, 1);
+        return true;
+      case Qt::Key_Down:
+        arrows->Step(UpDown::Arrow::Down, 1);
+        return true;
+      case Qt::Key_PageUp:
+        arrows->Step(UpDown::Arrow::Up, 16);
+        return true;
+      case Qt::Key_PageDown:
+        arrows->Step(UpDown::Arrow::Down, 16);
+        return true;
+      default:
+        return false;
+    }
+  }
+  auto* button = qobject_cast<QPushButton*>(watched);
+  if (button != nullptr && modifiers == Qt::NoModifier && !key->isAutoRepeat() &&
+      (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+    button->click();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::SetTabOrder() {
@@ -492,14 +590,18 @@ void TForm1::CreatePrintMenu() {
     addAction(action);  // the shortcut works without the menu open
     return action;
   };
-  PrintAction = add("PrintAction", "&Print", QKeySequence::Print, &TForm1::PrintButtonClick);
+  // The keys are spelt out: the platform's standard Save As key is empty on every desktop but
+  // a few, and the four must work everywhere.
+  PrintAction =
+      add("PrintAction", "&Print", QKeySequence(Qt::CTRL | Qt::Key_P), &TForm1::PrintButtonClick);
   PreviewAction = add("PreviewAction", "Pre&view...",
                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), &TForm1::PreviewSheet);
   menu->addSeparator();
-  SavePdfAction =
-      add("SavePdfAction", "Save as P&DF...", QKeySequence::Save, &TForm1::SaveSheetAsPdf);
-  SaveCutFileAction = add("SaveCutFileAction", "Save for a &cutting machine...",
-                          QKeySequence::SaveAs, &TForm1::SaveSheetForCutting);
+  SavePdfAction = add("SavePdfAction", "Save as P&DF...", QKeySequence(Qt::CTRL | Qt::Key_S),
+                      &TForm1::SaveSheetAsPdf);
+  SaveCutFileAction =
+      add("SaveCutFileAction", "Save for a &cutting machine...",
+          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TForm1::SaveSheetForCutting);
   PrintMenuButton->setMenu(menu);
 }
 
@@ -527,7 +629,10 @@ void TForm1::PrintKind(int kindIndex) {
   // A sheet that went into a file leaves nothing to look at on paper: say where it is.
   const QString file = seams_.sheetFile ? seams_.sheetFile() : QString();
   if (!file.isEmpty()) {
-    RunModal([&] { seams_.messageBox(this, "The sheet has been saved as a PDF file:\n" + file); });
+    RunModal([&] {
+      seams_.messageBox(this, "The sheet has been saved as a PDF file:\n" + file,
+                        TForm1Seams::BoxKind::Information);
+    });
   }
 }
 
@@ -630,6 +735,8 @@ void TForm1::ContinueButtonClick() {
   TypeRadioGroup->show();
   HoleCB1->show();
   SelectPrintColorButton->show();
+  // The button that hid itself had the focus: it goes where the next sheet starts.
+  PrintButton->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::FormActivate() {
@@ -637,7 +744,8 @@ void TForm1::FormActivate() {
   if (!IsBannedRunLocation(path)) return;
   // The window closes a second after the latest warning is closed, never under an open one.
   CloseTimer->stop();
-  RunModal([&] { seams_.messageBox(this, RunLocationWarning(path)); });
+  RunModal(
+      [&] { seams_.messageBox(this, RunLocationWarning(path), TForm1Seams::BoxKind::Warning); });
   CloseTimer->start();
 }
 
@@ -657,6 +765,13 @@ void TForm1::changeEvent(QEvent* event) {
   }
   if (std::exchange(leftForOwnWindow_, false)) return;
   TagApplication::Handle([this] { FormActivate(); });
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The focus shows on every control from the start, not only after the first Tab: showing
+  // the window resets that.
+  setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

@@ -49,8 +49,10 @@ struct TForm1Seams {
   std::function<int()> drawMessage;
   // The full path and file name of the running executable, with the platform's separators.
   std::function<QString()> executablePath;
-  // A modal message box with a single OK button; returns when the user has closed it.
-  std::function<void(QWidget* owner, const QString& text)> messageBox;
+  // A modal message box with a single OK button, with the icon of its kind; returns when the
+  // user has closed it. Errors are not shown here but by the application's error handler.
+  enum class BoxKind { Information, Warning };
+  std::function<void(QWidget* owner, const QString& text, BoxKind kind)> messageBox;
   // Where a sheet went when it went into a file rather than onto paper; empty for paper.
   std::function<QString()> sheetFile;
   // The sheet as Print would send it, in a modal preview over the same printer: the preview
@@ -148,11 +150,15 @@ class TForm1 : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
+  // Enter on a push button and the size keys in the size boxes.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void CreateControls();
   void SetTabOrder();
+  void NameForAccessibility();
   // The sheet job of one kind with the window's settings as they stand; runs after the
   // switch to the printing screen.
   void PrintKind(int kindIndex);

@@ -34,11 +34,11 @@ void UpDown::SetPosition(int16_t position) {
   position_ = std::clamp(position, min_, max_);
 }
 
-void UpDown::ArrowClicked(Arrow arrow) {
-  // No wrap-around: a step past either end is simply not taken.
+void UpDown::Step(Arrow arrow, int steps) {
+  // No wrap-around: steps past either end are simply not taken.
   const int16_t before = position_;
-  if (arrow == Arrow::Up && position_ < max_) ++position_;
-  if (arrow == Arrow::Down && position_ > min_) --position_;
+  const int target = position_ + (arrow == Arrow::Up ? steps : -steps);
+  position_ = static_cast<int16_t>(std::clamp<int>(target, min_, max_));
   if (position_ != before) emit Click(arrow);
 }
 

@@ -24,7 +24,9 @@ class UpDown : public QWidget {
 
   // One step towards the arrow's end. At the end nothing moves and nothing is raised, so a
   // handler never sees a click that changed nothing.
-  void ArrowClicked(Arrow arrow);
+  void ArrowClicked(Arrow arrow) { Step(arrow, 1); }
+  // Up to `steps` steps towards the arrow's end, stopping there; one Click if it moved.
+  void Step(Arrow arrow, int steps);
 
   QToolButton* UpArrow() const { return up_; }
   QToolButton* DownArrow() const { return down_; }

@@ -47,7 +47,7 @@ TEST_F(SpoolerTest, WindowPrintsToTheQueueChosenInPrinterSetup) {
   seams.printerSetupDialog = [&](QWidget*) { device.UseQueue("studio"); };
   seams.executablePath = [] { return QStringLiteral("/opt/tagprint/tagprint"); };
   QStringList boxes;
-  seams.messageBox = [&](QWidget*, const QString& text) { boxes << text; };
+  seams.messageBox = [&](QWidget*, const QString& text, TForm1Seams::BoxKind) { boxes << text; };
   TForm1 form(seams);
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -120,7 +120,7 @@ TEST_F(SpoolerTest, PrinterSetupOffersPrinterPaperCopiesAndOrientation) {
   QtPrinterDevice device;
   TForm1Seams seams = MakeDesktopSeams(device);
   seams.executablePath = [] { return QStringLiteral("/opt/tagprint/tagprint"); };
-  seams.messageBox = [](QWidget*, const QString&) {};
+  seams.messageBox = [](QWidget*, const QString&, TForm1Seams::BoxKind) {};
   TForm1 form(seams);
   ASSERT_EQ(errors, QStringList());
 

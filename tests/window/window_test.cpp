@@ -1,6 +1,7 @@
 // The window offscreen, on a recording printer with fake dialogs, random draws and
 // executable path: start-up, arrows, dialogs, printing screen, run-location guard, errors.
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
@@ -8,12 +9,17 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontInfo>
+#include <QGraphicsView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -21,6 +27,7 @@
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
@@ -63,9 +70,10 @@ struct Rig {
   QString exePath = "C:\\Program Files\\Bramblewick\\tagprint.exe";
   bool pathFails = false;
   int pathReads = 0;
-  QStringList boxes;                 // the texts of the message boxes, in order
-  std::function<void()> whileModal;  // what happens while any box or dialog is open
-  std::function<void()> inSetup;     // what the printer-setup dialog does
+  QStringList boxes;                  // the texts of the message boxes, in order
+  QList<TForm1Seams::BoxKind> kinds;  // and their kinds
+  std::function<void()> whileModal;   // what happens while any box or dialog is open
+  std::function<void()> inSetup;      // what the printer-setup dialog does
   int setups = 0;
   QList<QColor> presets;  // the colours the colour dialog opened on
   std::optional<QColor> colorAnswer;
@@ -99,8 +107,9 @@ struct Rig {
       if (pathFails) throw std::runtime_error("The program's own path cannot be read.");
       return exePath;
     };
-    s.messageBox = [this](QWidget*, const QString& text) {
+    s.messageBox = [this](QWidget*, const QString& text, TForm1Seams::BoxKind kind) {
       boxes << text;
+      kinds << kind;
       if (whileModal) whileModal();
     };
     s.sheetFile = [this] { return sheetFile; };
@@ -386,6 +395,143 @@ class WindowTest : public QObject {
     QCOMPARE(seen, printing);
   }
 
+  // Enter and Return press the focused push button, as Space does, and nothing else.
+  void enterPressesTheFocusedButton_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    for (const char* name : {"ExitButton", "PrintButton", "PrinterSetupButton",
+                             "SelectPrintColorButton", "ContinueButton"}) {
+      QTest::newRow(qPrintable(QString(name) + " Return")) << name << int(Qt::Key_Return);
+      QTest::newRow(qPrintable(QString(name) + " Enter")) << name << int(Qt::Key_Enter);
+    }
+  }
+
+  void enterPressesTheFocusedButton() {
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    TForm1& f = Make();
+    if (button == "ContinueButton") Click(f.PrintButton);
+    auto* target = f.findChild<QPushButton*>(button);
+    QVERIFY(target && target->isVisible());
+    QSignalSpy pressed(target, &QPushButton::clicked);
+    target->setFocus();
+    const Qt::KeyboardModifiers keypad = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+    QTest::keyClick(target, Qt::Key(key), keypad);
+    QCOMPARE(pressed.size(), 1);
+    // And its handler ran.
+    if (button == "ExitButton") QVERIFY(!f.isVisible());
+    if (button == "PrintButton") QCOMPARE(rig->printer.Count(test::Call::EndDoc), 1);
+    if (button == "PrinterSetupButton") QCOMPARE(rig->setups, 1);
+    if (button == "SelectPrintColorButton") QCOMPARE(rig->presets.size(), 1);
+    if (button == "ContinueButton") QVERIFY(f.InfoRichEdit->isVisible());
+  }
+
+  void enterTogglesNothingElse() {
+    TForm1& f = Make();
+    const auto before = Shown(f);
+    for (QWidget* w : QList<QWidget*>{f.HoleCB1, f.TypeRadioGroup->Item(4), f.WEdit,
+                                      f.TagsAcrossEdit, f.InfoRichEdit}) {
+      w->setFocus();
+      QTest::keyClick(w, Qt::Key_Return);
+      QTest::keyClick(w, Qt::Key_Enter, Qt::KeypadModifier);
+    }
+    QVERIFY(f.HoleCB1->isChecked());
+    QCOMPARE(f.TypeRadioGroup->ItemIndex(), 0);
+    QCOMPARE(Shown(f), before);
+    QVERIFY(rig->printer.canvas.calls.empty());
+    QCOMPARE(rig->setups + int(rig->presets.size()), 0);
+  }
+
+  // Every focus stop looks different with the focus, from the start (before any Tab), and
+  // after Continue the focus is on the Print button, where the next sheet starts.
+  void everyFocusStopShowsTheFocus() {
+    TForm1& f = Make();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    const auto check = [&](const QList<QWidget*>& stops) {
+      for (QWidget* stop : stops) {
+        QWidget* focused = stop == f.TypeRadioGroup ? f.TypeRadioGroup->Item(0) : stop;
+        focused->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(QApplication::focusWidget(), focused);
+        const QImage with = stop->grab().toImage();
+        f.setFocus(Qt::OtherFocusReason);  // the window itself, which shows nothing
+        QVERIFY(!focused->hasFocus());
+        QVERIFY2(stop->grab().toImage() != with, qPrintable(stop->objectName()));
+      }
+    };
+    check({f.ExitButton, f.PrintButton, f.WEdit, f.HEdit, f.PrinterSetupButton, f.TagsAcrossEdit,
+           f.TagsDownEdit, f.TypeRadioGroup, f.InfoRichEdit, f.HoleCB1, f.SelectPrintColorButton});
+    Click(f.PrintButton);
+    check({f.AdRE, f.ContinueButton});
+
+    f.ContinueButton->setFocus();
+    QTest::keyClick(f.ContinueButton, Qt::Key_Space);
+    QCOMPARE(QApplication::focusWidget(), f.PrintButton);
+    QVERIFY(f.PrintButton->isVisible() && !f.AdRE->isVisible());
+  }
+
+  // What a screen reader is told: every focus stop by name and role, the size and count boxes
+  // by what they show, the kind selector as a group of ten radio buttons, and the
+  // information text readable.
+  void screenReaderNamesEveryFocusStop() {
+    TForm1& f = Make();
+    struct Stop {
+      QWidget* widget;
+      QAccessible::Role role;
+      QString name;
+      QString value;  // empty: not checked
+    };
+    const std::vector<Stop> stops = {
+        {f.ExitButton, QAccessible::Button, "Exit", {}},
+        {f.PrintButton, QAccessible::Button, "5. Print", {}},
+        {f.WEdit, QAccessible::EditableText, "Tag width in inches", "2.000"},
+        {f.HEdit, QAccessible::EditableText, "Tag length in inches", "4.000"},
+        {f.PrinterSetupButton, QAccessible::Button, "1. Printer Setup", {}},
+        {f.TagsAcrossEdit, QAccessible::EditableText, "Tags across the sheet", "Tags Across = 2"},
+        {f.TagsDownEdit, QAccessible::EditableText, "Tags down the sheet", "Tags Down = 5"},
+        {f.AdRE, QAccessible::EditableText, "Message while printing", {}},
+        {f.ContinueButton, QAccessible::Button, "Continue", {}},
+        {f.TypeRadioGroup, QAccessible::Grouping, "3. Kind of Tag", {}},
+        {f.InfoRichEdit,
+         QAccessible::EditableText,
+         "Terms of use and how to use this software",
+         {}},
+        {f.HoleCB1, QAccessible::CheckBox, "Print Punch Hole", {}},
+        {f.SelectPrintColorButton, QAccessible::Button, "4. Select Print Color", {}},
+    };
+    for (const Stop& stop : stops) {
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(stop.widget);
+      QVERIFY2(a != nullptr, qPrintable(stop.widget->objectName()));
+      QCOMPARE(a->text(QAccessible::Name), stop.name);
+      QCOMPARE(a->role(), stop.role);
+      if (!stop.value.isEmpty()) QCOMPARE(a->text(QAccessible::Value), stop.value);
+    }
+    // Everything else a reader meets in the window has a name too, the arrows included.
+    for (QWidget* w : f.findChildren<QWidget*>()) {
+      if (!w->isVisibleTo(&f) || w->objectName().startsWith("qt_")) continue;
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+      if (a == nullptr || a->role() == QAccessible::ScrollBar || a->role() == QAccessible::Client)
+        continue;
+      QVERIFY2(!a->text(QAccessible::Name).trimmed().isEmpty(),
+               qPrintable(w->objectName() + " " + w->metaObject()->className()));
+    }
+
+    QAccessibleInterface* group = QAccessible::queryAccessibleInterface(f.TypeRadioGroup);
+    QStringList radios;
+    for (int i = 0; i < group->childCount(); ++i)
+      if (group->child(i)->role() == QAccessible::RadioButton)
+        radios << group->child(i)->text(QAccessible::Name);
+    QCOMPARE(radios,
+             QStringList({"Standard", "Rounded Corners", "Curved Ends", "Bow Tie", "Rectangle",
+                          "Oval/Circle", "Scalloped", "Triangle", "Southwestern", "Tapered"}));
+    QVERIFY(group->child(0)->state().checked);
+
+    QAccessibleTextInterface* info =
+        QAccessible::queryAccessibleInterface(f.InfoRichEdit)->textInterface();
+    QVERIFY(info != nullptr);
+    QVERIFY(info->text(0, info->characterCount()).contains("To use this software:"));
+  }
+
   void arrowsStopAtTheirLimits_data() {
     QTest::addColumn<bool>("width");
     QTest::addColumn<bool>("up");
@@ -456,6 +602,52 @@ class WindowTest : public QObject {
     for (int i = 0; i < 20; ++i) Click(f.HUpDown->DownArrow());  // 39: 731 dots
     QCOMPARE(f.HEdit->text(), QString("2.437"));
     QCOMPARE(f.TagsAcrossEdit->text(), QString("Tags Across = 3"));
+  }
+
+  // With the focus in a size box, the arrow keys step by a sixteenth and the page keys by an
+  // inch, within the arrows' limits and with a click's texts and counts.
+  void sizeKeysStepTheSize_data() {
+    QTest::addColumn<bool>("width");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("clicks");  // the arrows' click events raised
+    QTest::newRow("width up") << true << int(Qt::Key_Up) << 1 << 33 << 1;
+    QTest::newRow("width down") << true << int(Qt::Key_Down) << 2 << 30 << 2;
+    QTest::newRow("width page up") << true << int(Qt::Key_PageUp) << 1 << 48 << 1;
+    // 32, 16, then 8 (the least), and there it stays, raising nothing.
+    QTest::newRow("width page down past the end") << true << int(Qt::Key_PageDown) << 3 << 8 << 2;
+    QTest::newRow("length page up past the end") << false << int(Qt::Key_PageUp) << 5 << 128 << 4;
+    QTest::newRow("length down") << false << int(Qt::Key_Down) << 1 << 63 << 1;
+    QTest::newRow("length page down") << false << int(Qt::Key_PageDown) << 1 << 48 << 1;
+  }
+
+  void sizeKeysStepTheSize() {
+    QFETCH(bool, width);
+    QFETCH(int, key);
+    QFETCH(int, presses);
+    QFETCH(int, position);
+    QFETCH(int, clicks);
+    TForm1& f = Make();
+    QLineEdit* edit = width ? f.WEdit : f.HEdit;
+    UpDown* arrows = width ? f.WUpDown : f.HUpDown;
+    QSignalSpy spy(arrows, &UpDown::Click);
+    edit->setFocus();
+    for (int i = 0; i < presses; ++i) QTest::keyClick(edit, Qt::Key(key));
+    QCOMPARE(int{arrows->Position()}, position);
+    QCOMPARE(spy.size(), clicks);
+    QCOMPARE(edit->text(), QString::fromStdString(SizeText(arrows->Position())));
+    // The counts as the arrows leave them after the same steps.
+    const TagCounts counts = CountTags(
+        ConvertTagSize(f.WUpDown->Position(), f.HUpDown->Position(), f.Metrics), f.Metrics);
+    QCOMPARE(f.TagsAcrossEdit->text(), QString::fromStdString(TagsAcrossText(counts.Across)));
+    QCOMPARE(f.TagsDownEdit->text(), QString::fromStdString(TagsDownText(counts.Down)));
+    // Still read-only; typing changes nothing, and the arrows still take no focus.
+    QTest::keyClicks(edit, "9");
+    QCOMPARE(edit->text(), QString::fromStdString(SizeText(arrows->Position())));
+    QVERIFY(edit->isReadOnly());
+    QCOMPARE(arrows->UpArrow()->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(width ? int{f.HUpDown->Position()} : int{f.WUpDown->Position()}, width ? 64 : 32);
   }
 
   void printerSetupRereadsThePrinterEvenWhenCancelled() {
@@ -550,16 +742,23 @@ class WindowTest : public QObject {
       if (!a->isSeparator()) texts << a->text();
     QCOMPARE(texts, QStringList({"&Print", "Pre&view...", "Save as P&DF...",
                                  "Save for a &cutting machine..."}));
-    QCOMPARE(f.PrintAction->shortcut(), QKeySequence(QKeySequence::Print));
-    QCOMPARE(f.SavePdfAction->shortcut(), QKeySequence(QKeySequence::Save));
-    QCOMPARE(f.SaveCutFileAction->shortcut(), QKeySequence(QKeySequence::SaveAs));
-    QVERIFY(!f.PreviewAction->shortcut().isEmpty());
+    // The same four keys on every desktop (this platform has no standard Save As key), shown
+    // in the menu.
+    const QList<QKeySequence> keys = {QKeySequence("Ctrl+P"), QKeySequence("Ctrl+Shift+P"),
+                                      QKeySequence("Ctrl+S"), QKeySequence("Ctrl+Shift+S")};
+    const QList<QAction*> actions = {f.PrintAction, f.PreviewAction, f.SavePdfAction,
+                                     f.SaveCutFileAction};
+    for (int i = 0; i < 4; ++i) {
+      QCOMPARE(actions[i]->shortcut(), keys[i]);
+      QVERIFY(f.PrintMenuButton->menu()->actions().contains(actions[i]));
+    }
     f.TypeRadioGroup->SetItemIndex(6);  // Scalloped
     QFile::remove(DriveC() + "/_~Quorvel.Txt");
 
-    QTest::keyClick(&f, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);  // preview
-    f.SavePdfAction->trigger();
-    f.SaveCutFileAction->trigger();
+    // Typed with the focus on a control, as a user does.
+    QTest::keyClick(f.WEdit, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);  // preview
+    QTest::keyClick(f.WEdit, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(f.HoleCB1, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
 
     QCOMPARE(rig->previews, 1);
     QCOMPARE(rig->saves, QList({TForm1Seams::SaveAs::Pdf, TForm1Seams::SaveAs::CutFile}));
@@ -576,6 +775,70 @@ class WindowTest : public QObject {
     QTest::keyClick(&f, Qt::Key_P, Qt::ControlModifier);  // Print, as the button
     QCOMPARE(rig->printer.Count(test::Call::BeginDoc), 1);
     QVERIFY(f.ContinueButton->isVisible());
+  }
+
+  // The preview as the window opens it, on a printer that writes PDF files: it offers nothing
+  // that would make its page differ from the printer's (no orientation, no page setup, no
+  // Print of its own), opens with its whole toolbar and the whole page in view on the screen,
+  // and draws the outlines at least a screen pixel wide in their full colour.
+  void previewShowsOnlyWhatPrintSends() {
+    QTemporaryDir folder;
+    QtPrinterDevice device;
+    device.UsePdfFile(folder.filePath("sheet.pdf"), 600);
+    device.SetPenColor(QColor(255, 0, 255));
+    TForm1Seams seams = MakeDesktopSeams(device);
+
+    struct Seen {
+      QStringList hidden;  // the toolbar's actions not offered
+      bool extension = true;
+      bool fitsScreen = false;
+      QSize size;
+      QRect room;
+      int fullColour = 0;  // pixels of the pen's own colour on screen
+    };
+    std::optional<Seen> seen;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || !dialog->isVisible() || seen) return;
+      QApplication::processEvents();
+      Seen s;
+      for (QAction* a : dialog->findChildren<QAction*>())
+        if (!a->isVisible() && !a->isSeparator()) s.hidden << a->text().remove('&');
+      auto* bar = dialog->findChild<QToolBar*>();
+      auto* more = bar ? bar->findChild<QToolButton*>("qt_toolbar_ext_button") : nullptr;
+      s.extension = more == nullptr || more->isVisible();
+      s.size = dialog->size();
+      s.room = dialog->screen()->availableGeometry();
+      s.fitsScreen = s.room.contains(dialog->frameGeometry());
+      auto* view = dialog->findChild<QGraphicsView*>();
+      const QImage shot = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+          s.fullColour += (shot.pixel(x, y) & 0xffffff) == 0xff00ff;
+      seen = s;
+      dialog->reject();
+    });
+    poll.start();
+    seams.previewSheet(nullptr, [&](PrinterDevice& page) {
+      PrinterMetrics metrics;
+      HoleBox hole;
+      SheetSettings settings;
+      RunSheetJob(page, metrics, DefaultKindNames(), settings, hole);
+    });
+    QVERIFY(seen.has_value());
+    QStringList hidden = seen->hidden;
+    hidden.sort();
+    QCOMPARE(hidden, QStringList({"Landscape", "Page setup", "Portrait", "Print"}));
+    QVERIFY2(!seen->extension, "the toolbar is cut");
+    QVERIFY(seen->fitsScreen);
+    // Most of the screen's height, where a Letter page fits whole.
+    QVERIFY2(seen->size.height() >= seen->room.height() * 3 / 4,
+             qPrintable(QString("%1 of %2").arg(seen->size.height()).arg(seen->room.height())));
+    // Ten 4 by 2 inch outlines, some 1000 pixels of them even on a small page.
+    QVERIFY2(seen->fullColour > 1000, qPrintable(QString::number(seen->fullColour)));
+    QVERIFY(!QFile::exists(folder.filePath("sheet.pdf")));  // shown, not written
   }
 
   void printsTheSelectedKind_data() {
@@ -811,6 +1074,7 @@ class WindowTest : public QObject {
     Click(f.PrintButton);
     QCOMPARE(rig->boxes.size(), 1);
     QVERIFY(rig->boxes[0].contains("/home/ann/Documents/tagprint-sheet.pdf"));
+    QCOMPARE(rig->kinds, QList{TForm1Seams::BoxKind::Information});
     // A sheet that failed says nothing of a file.
     rig->printer.failEndDoc = true;
     Click(f.PrintButton);
@@ -877,6 +1141,7 @@ class WindowTest : public QObject {
     seams.noPrinterFolder = desktop.noPrinterFolder;
     form = std::make_unique<TForm1>(seams);
     QCOMPARE(rig->boxes.size(), 1);  // before the window is shown
+    QCOMPARE(rig->kinds, QList{TForm1Seams::BoxKind::Information});
     QVERIFY2(rig->boxes[0].contains("No printer is set up") && rig->boxes[0].contains("PDF file") &&
                  rig->boxes[0].contains(folder.path()),
              qPrintable(rig->boxes[0]));
@@ -977,6 +1242,7 @@ class WindowTest : public QObject {
     }
     QCOMPARE(rig->boxes.size(), 1);
     QCOMPARE(rig->boxes[0].split("\r\n")[2], line3);
+    QCOMPARE(rig->kinds.last(), TForm1Seams::BoxKind::Warning);
     QVERIFY(f.CloseTimer->isActive());
     // Every activation checks again and warns again; the second comes from the platform
     // while the window waits for its timer.
@@ -1028,6 +1294,107 @@ class WindowTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!f.isVisible(), 5000);
     QVERIFY2(sinceOk.elapsed() >= 950, qPrintable(QString::number(sinceOk.elapsed())));
     QCOMPARE(rig->boxes.size(), 1);
+  }
+
+  // The program's own boxes, shown for real: the icon of their kind, the window's caption as
+  // title, and every line of the text on one row of its own, the whole box on the screen.
+  void boxesShowTheirKindAndWholeLines_data() {
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("fitsAnyScreen");  // every line fits a box on a 640-pixel screen
+    const QString cache = "/home/ann/temporary internet files/content-ie5/tagprint-1.1.0";
+    QTest::newRow("run-location warning")
+        << int(QMessageBox::Warning) << RunLocationWarning(cache) << true;
+    QTest::newRow("sheet in a file")
+        << int(QMessageBox::Information)
+        << "The sheet has been saved as a PDF file:\n/home/ann/Documents/tagprint-sheet-12.pdf"
+        << true;
+    QTest::newRow("no printer") << int(QMessageBox::Information)
+                                << NoPrinterNotice("/home/ann/my-documents") << false;
+    QTest::newRow("error") << int(QMessageBox::Critical)
+                           << "Cannot create file /home/ann/.local/state/tagprint/Temp/"
+                              "_~Quorvel.Txt: Permission denied"
+                           << false;
+  }
+
+  void boxesShowTheirKindAndWholeLines() {
+    QFETCH(int, icon);
+    QFETCH(QString, text);
+    QFETCH(bool, fitsAnyScreen);
+    struct Seen {
+      QMessageBox::Icon icon = QMessageBox::NoIcon;
+      bool pixmap = false;
+      QString title;
+      bool wrapped = true;
+      int room = 0;    // the label's width
+      int widest = 0;  // its widest line
+      bool onScreen = false;
+      QStringList rows;  // of a wrapped text
+    };
+    std::optional<Seen> seen;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || !box->isVisible() || seen) return;
+      // The label that shows the text (the other one shows the icon).
+      QLabel* label = nullptr;
+      for (auto* l : box->findChildren<QLabel*>())
+        if (l->isVisible() && !l->text().isEmpty()) label = l;
+      Seen s;
+      s.icon = box->icon();
+      s.pixmap = !box->iconPixmap().isNull();
+      s.title = box->windowTitle();
+      s.wrapped = label == nullptr || label->wordWrap();
+      if (label != nullptr) {
+        s.room = label->contentsRect().width();
+        for (const QString& line : label->text().split('\n'))
+          s.widest = std::max(s.widest, label->fontMetrics().horizontalAdvance(line));
+        // Where a line is too wide for any box on this screen: the rows it wraps into.
+        if (s.wrapped) {
+          QTextLayout layout(label->text(), label->font());
+          QTextOption option;
+          option.setWrapMode(QTextOption::WordWrap);
+          layout.setTextOption(option);
+          layout.beginLayout();
+          for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+            row.setLineWidth(s.room);
+            s.rows << label->text().mid(row.textStart(), row.textLength());
+          }
+          layout.endLayout();
+        }
+      }
+      s.onScreen = box->screen()->availableGeometry().contains(box->frameGeometry());
+      seen = s;
+      box->accept();
+    });
+    poll.start();
+    if (icon == QMessageBox::Critical) {
+      TagApplication::SetErrorSink(nullptr);
+      TagApplication::ShowError(text);
+      TagApplication::SetErrorSink([this](const QString& t) { errors << t; });
+    } else {
+      QtPrinterDevice device;
+      MakeDesktopSeams(device).messageBox(nullptr, text,
+                                          icon == QMessageBox::Warning
+                                              ? TForm1Seams::BoxKind::Warning
+                                              : TForm1Seams::BoxKind::Information);
+    }
+    QVERIFY(seen.has_value());
+    QCOMPARE(int(seen->icon), icon);
+    QVERIFY(seen->pixmap);
+    QCOMPARE(seen->title, QString("Bramblewick, Inc. Tag Printing"));
+    // A line too wide for a box on this screen may wrap, between words and never inside a
+    // name; the others never wrap, nor are they cut.
+    if (fitsAnyScreen) QVERIFY2(!seen->wrapped, "the box wraps its lines");
+    if (!seen->wrapped)
+      QVERIFY2(seen->widest <= seen->room,
+               qPrintable(QString("%1 of %2").arg(seen->widest).arg(seen->room)));
+    for (const QString& row : seen->rows)
+      QVERIFY2(!QRegularExpression("\\S-\\W*$").match(row.trimmed()).hasMatch() &&
+                   !QRegularExpression("^\\W*-\\S").match(row.trimmed()).hasMatch(),
+               qPrintable(seen->rows.join(" | ")));
+    QVERIFY(seen->onScreen);
   }
 
   void returnFromOwnModalIsNoNewActivation() {
