@@ -322,6 +322,8 @@ void QtPrinterDevice::BeginDoc() {
     // A PDF file is written by the same device as "Save as PDF": made in memory and then put
     // into place, with no print engine and no spooler.
     auto doc = MakeSheetFileDevice(SheetFileKind::Pdf, pdfPath_, pdfPage_, pdfDpi_, penColor_);
+    // The name above is only the first free one now: another run may take it meanwhile.
+    if (noPrinter_ && !sheetFolder_.isEmpty()) doc->WriteFreshFileIn(sheetFolder_, SheetPdfName);
     doc->BeginDoc();
     doc->SetPenWidth(penWidth_);
     pdfDoc_ = std::move(doc);
@@ -377,6 +379,7 @@ void QtPrinterDevice::EndDoc() {
     const std::unique_ptr<SheetFileDevice> doc = std::move(pdfDoc_);
     documentCanvas_.target = &canvas_;
     doc->EndDoc();
+    pdfPath_ = doc->Target();
     return;
   }
   canvas_.Attach(nullptr);

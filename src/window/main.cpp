@@ -13,9 +13,12 @@
 #include "gui.h"
 
 int main(int argc, char** argv) {
-  if (const QString missing = tagprint::MissingOptionValue(argc, argv); !missing.isEmpty()) {
-    std::cerr << missing.toLocal8Bit().constData() << std::endl;
-    return 2;
+  for (const QString& refused :
+       {tagprint::UnusableArgument(argc, argv), tagprint::MissingOptionValue(argc, argv)}) {
+    if (!refused.isEmpty()) {
+      std::cerr << refused.toLocal8Bit().constData() << std::endl;
+      return 2;
+    }
   }
   if (tagprint::WantsCommandLine(argc, argv)) {
     // Printing never needs a screen, whatever the environment or the arguments name (a
@@ -27,6 +30,11 @@ int main(int argc, char** argv) {
     QGuiApplication app(count, arguments.data());
     QGuiApplication::setApplicationName(QStringLiteral("tagprint"));
     return tagprint::RunCommandLine(QGuiApplication::arguments());
+  }
+  // Qt would abort without a word a person can act on.
+  if (tagprint::WindowHasNoDisplay(argc, argv)) {
+    std::cerr << "no display: use --print to print from a script" << std::endl;
+    return 2;
   }
   tagprint::TagApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tagprint"));
