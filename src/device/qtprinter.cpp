@@ -6,8 +6,17 @@
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QCoreApplication>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "filedevices.h"
@@ -65,7 +74,7 @@ void SubmitToSpooler(QPrinter& printer, const QString& file) {
   const QString down = job < 0 ? reason : SpoolerUnreachable();
   if (!down.isEmpty()) {
     reason = down + QStringLiteral(". Start the printing service and print again");
-  } else if (QPrinterInfo::printerInfo(printer.printerName()).isNull()) {
+  } else if (QueueKnown(printer.printerName()) == 0) {
     // The library words a queue removed since it was chosen as "No such file or directory".
     reason = QStringLiteral(
         "the print spooler has no such printer any more. Choose a printer in Printer Setup");
@@ -77,9 +86,7 @@ void SubmitToSpooler(QPrinter& printer, const QString& file) {
 #endif
 
 // The queue must answer before Qt asks it anything: Qt's own requests wait for minutes.
-void RequireSpooler(const QString& queue) {
-  const QString down = SpoolerUnreachable();
-  if (down.isEmpty()) return;
+[[noreturn]] void SpoolerDown(const QString& queue, const QString& down) {
   if (queue.isEmpty())
     Fail(QStringLiteral("The printer cannot be used: %1. Start the printing service and try "
                         "again.")
@@ -88,7 +95,78 @@ void RequireSpooler(const QString& queue) {
                       "try again.")
            .arg(queue, down));
 }
+
+void RequireSpooler(const QString& queue) {
+  const QString down = SpoolerUnreachable();
+  if (!down.isEmpty()) SpoolerDown(queue, down);
+}
+
+// Qt's printer support asks the spooler over the library's shared connection, which has no
+// limit of ours and waits for a spooler that froze for minutes. So its calls run on a thread
+// of their own (the library keeps that connection per thread) while this one waits no longer
+// than a request of ours may, keeping a window painted meanwhile. When the time runs out the
+// thread is left to finish on its own: what it works on was handed to it and goes with it.
+std::atomic<int> callsLeftRunning{0};
+
+template <class Work>
+auto WithinSpoolerLimit(const QString& queue, Work work) {
+  using Result = decltype(work());
+  struct State {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool abandoned = false;
+    std::optional<Result> result;
+    std::exception_ptr error;
+  };
+  auto state = std::make_shared<State>();
+  std::thread([state, work = std::move(work)]() mutable {
+    std::optional<Result> result;
+    std::exception_ptr error;
+    try {
+      result.emplace(work());
+    } catch (...) {
+      error = std::current_exception();
+    }
+    std::lock_guard lock(state->mutex);
+    if (state->abandoned) {
+      --callsLeftRunning;
+      return;  // the result goes with this thread
+    }
+    state->result = std::move(result);
+    state->error = error;
+    state->done = true;
+    state->finished.notify_all();
+  }).detach();
+
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(SpoolerWaitMs());
+  // Only the window's thread paints; clicks wait until the answer is in.
+  const bool paint = QCoreApplication::instance() != nullptr &&
+                     QThread::currentThread() == QCoreApplication::instance()->thread();
+  std::unique_lock lock(state->mutex);
+  while (!state->done) {
+    if (Clock::now() >= deadline) {
+      state->abandoned = true;
+      ++callsLeftRunning;
+      NoteSpoolerSilent();
+      SpoolerDown(queue, SpoolerSilentReason());
+    }
+    state->finished.wait_until(lock, std::min(deadline, Clock::now() + std::chrono::milliseconds(50)));
+    if (!state->done && paint) {
+      lock.unlock();
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      lock.lock();
+    }
+  }
+  if (state->error) std::rethrow_exception(state->error);
+  return std::move(*state->result);
+}
 }  // namespace
+
+bool SpoolerCallsLeftRunning() {
+  return callsLeftRunning > 0;
+}
 
 QString DefaultPdfPath() {
   return FreshSheetPdfPath(SheetPdfFolder());
@@ -108,7 +186,9 @@ QPageLayout QtPrinterDevice::DefaultPdfPage() {
 QPrinter& QtPrinterDevice::Printer() {
   if (!printer_) {
     RequireSpooler(QString());
-    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // Making it asks the spooler for its default printer.
+    printer_ = WithinSpoolerLimit(
+        QString(), [] { return std::make_unique<QPrinter>(QPrinter::HighResolution); });
   }
   return *printer_;
 }
@@ -117,8 +197,11 @@ QPrinter& QtPrinterDevice::PreviewPrinter() {
   EnsureChosen();
   if (!IsPdfOutput()) return *printer_;
   if (!pdfPreview_) {
-    pdfPreview_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    pdfPreview_->setOutputFormat(QPrinter::PdfFormat);
+    pdfPreview_ = WithinSpoolerLimit(QString(), [] {
+      auto page = std::make_unique<QPrinter>(QPrinter::HighResolution);
+      page->setOutputFormat(QPrinter::PdfFormat);
+      return page;
+    });
   }
   pdfPreview_->setPageLayout(pdfPage_);
   // After the layout, which brings its own mode: the page is the whole paper.
@@ -149,20 +232,38 @@ void QtPrinterDevice::UseSystemPrinter() {
 
 void QtPrinterDevice::UseQueue(const QString& name) {
   RequireSpooler(name);
-  QPrinter& printer = Printer();
-  const QPrinterInfo queue = QPrinterInfo::printerInfo(name);
-  if (queue.isNull())
+  Printer();
+  struct Chosen {
+    std::unique_ptr<QPrinter> printer;
+    bool known = false;
+    bool declaresPaper = false;
+  };
+  // The printer object goes to the thread that asks Qt, and comes back with the answer. Until
+  // then no printer is chosen: one that took too long is gone with its thread.
+  output_ = Output::Unchosen;
+  Chosen chosen = WithinSpoolerLimit(name, [printer = std::move(printer_), name]() mutable {
+    Chosen c;
+    c.printer = std::move(printer);
+    const QPrinterInfo queue = QPrinterInfo::printerInfo(name);
+    c.known = !queue.isNull();
+    if (!c.known) return c;
+    c.printer->setOutputFileName(QString());
+    c.printer->setOutputFormat(QPrinter::NativeFormat);
+    c.printer->setPrinterName(name);
+    c.declaresPaper = !queue.supportedPageSizes().isEmpty();
+    // Qt keeps the paper of the printer chosen before whenever the new one has it too; a
+    // queue chosen by name prints on its own default paper, as every other program prints to
+    // it.
+    const QPageSize paper = queue.defaultPageSize();
+    if (paper.isValid()) c.printer->setPageSize(paper);
+    return c;
+  });
+  printer_ = std::move(chosen.printer);
+  if (!chosen.known)
     Fail(QStringLiteral("The printer \"%1\" is not known to the print spooler.").arg(name));
-  printer.setOutputFileName(QString());
-  printer.setOutputFormat(QPrinter::NativeFormat);
-  printer.setPrinterName(name);
   output_ = Output::Queue;
   noPrinter_ = false;
-  queueDeclaresPaper_ = !queue.supportedPageSizes().isEmpty();
-  // Qt keeps the paper of the printer chosen before whenever the new one has it too; a queue
-  // chosen by name prints on its own default paper, as every other program prints to it.
-  const QPageSize paper = queue.defaultPageSize();
-  if (paper.isValid()) printer.setPageSize(paper);
+  queueDeclaresPaper_ = chosen.declaresPaper;
   PrinterChanged();
 }
 
@@ -249,6 +350,9 @@ void QtPrinterDevice::ApplyDeclaredMargins() {
                           QPageLayout::Point)
                   .margins(units);
   }
+  // An area declared beyond the edges of the paper is cut to the paper: nothing prints there.
+  upright = QMarginsF(std::max(0.0, upright.left()), std::max(0.0, upright.top()),
+                      std::max(0.0, upright.right()), std::max(0.0, upright.bottom()));
   // Landscape turns the page a quarter counterclockwise on the paper: the upright bottom edge
   // becomes the left one, the upright left edge the top.
   const QMarginsF margins =

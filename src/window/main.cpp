@@ -29,7 +29,14 @@ int main(int argc, char** argv) {
     int count = static_cast<int>(arguments.size()) - 1;
     QGuiApplication app(count, arguments.data());
     QGuiApplication::setApplicationName(QStringLiteral("tagprint"));
-    return tagprint::RunCommandLine(QGuiApplication::arguments());
+    const int result = tagprint::RunCommandLine(QGuiApplication::arguments());
+    // A call into Qt's printer support still waiting on a frozen spooler must not see the
+    // application torn down under it.
+    if (tagprint::SpoolerCallsLeftRunning()) {
+      std::fflush(nullptr);
+      std::_Exit(result);
+    }
+    return result;
   }
   // Qt would abort without a word a person can act on.
   if (tagprint::WindowHasNoDisplay(argc, argv)) {
