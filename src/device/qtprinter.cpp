@@ -32,84 +32,19 @@ constexpr int kFallbackResolution = 600;
   throw std::runtime_error(text.toStdString());
 }
 
-#ifndef Q_OS_WIN
-// The options sent with every job. Paper, copies and orientation are what the setup dialog
-// chose. The rest hold the sheet at true scale, one page per sheet, whatever the queue's own
-// defaults say: a 2-up or a 90 % default would shrink every tag while the log still claims
-// full size.
-std::vector<std::pair<QByteArray, QByteArray>> JobOptions(QPrinter& printer) {
-  std::vector<std::pair<QByteArray, QByteArray>> options;
-  const QPageLayout layout = printer.pageLayout();
-  options.emplace_back("media", layout.pageSize().key().toLocal8Bit());
-  if (printer.copyCount() > 1) {
-    options.emplace_back("copies", QByteArray::number(printer.copyCount()));
-    if (printer.collateCopies()) options.emplace_back("Collate", "True");
-  }
-  // The page is drawn in the orientation chosen, landscape pages wider than high, and the
-  // spooler turns those onto the paper a quarter counterclockwise. A queue default that
-  // turns every page once more is held off.
-  options.emplace_back("orientation-requested", "3");
-  options.emplace_back("sides", "one-sided");
-  options.emplace_back("number-up", "1");
-  options.emplace_back("page-border", "none");
-  options.emplace_back("fit-to-page", "false");
-  options.emplace_back("fitplot", "false");
-  options.emplace_back("print-scaling", "none");
-  options.emplace_back("scaling", "100");
-  options.emplace_back("natural-scaling", "100");
-  options.emplace_back("mirror", "false");
-  options.emplace_back("page-ranges", "1");
-  options.emplace_back("page-set", "all");
-  options.emplace_back("outputorder", "normal");
-  options.emplace_back("booklet", "Off");
-  return options;
-}
+[[noreturn]] void SpoolerDown(const QString& queue, const QString& down);
 
-// Hands a finished document to the spooler and says why when it is not taken.
-void SubmitToSpooler(QPrinter& printer, const QString& file) {
-  QString reason;
-  const int job = SubmitToQueue(printer.printerName(), file, JobOptions(printer), &reason);
-  if (job > 0) return;
-  // Asked on a connection of its own, so the reason above is not replaced.
-  const QString down = job < 0 ? reason : SpoolerUnreachable();
-  if (!down.isEmpty()) {
-    reason = down + QStringLiteral(". Start the printing service and print again");
-  } else if (QueueKnown(printer.printerName()) == 0) {
-    // The library words a queue removed since it was chosen as "No such file or directory".
-    reason = QStringLiteral(
-        "the print spooler has no such printer any more. Choose a printer in Printer Setup");
-  }
-  while (reason.endsWith('.')) reason.chop(1);
-  Fail(QStringLiteral("The sheet could not be sent to the printer \"%1\": %2.")
-           .arg(printer.printerName(), reason));
-}
-#endif
-
-// The queue must answer before Qt asks it anything: Qt's own requests wait for minutes.
-[[noreturn]] void SpoolerDown(const QString& queue, const QString& down) {
-  if (queue.isEmpty())
-    Fail(QStringLiteral("The printer cannot be used: %1. Start the printing service and try "
-                        "again.")
-             .arg(down));
-  Fail(QStringLiteral("The printer \"%1\" cannot be used: %2. Start the printing service and "
-                      "try again.")
-           .arg(queue, down));
-}
-
-void RequireSpooler(const QString& queue) {
-  const QString down = SpoolerUnreachable();
-  if (!down.isEmpty()) SpoolerDown(queue, down);
-}
-
-// Qt's printer support asks the spooler over the library's shared connection, which has no
-// limit of ours and waits for a spooler that froze for minutes. So its calls run on a thread
-// of their own (the library keeps that connection per thread) while this one waits no longer
-// than a request of ours may, keeping a window painted meanwhile. When the time runs out the
-// thread is left to finish on its own: what it works on was handed to it and goes with it.
+// Every request to the spooler runs on a thread of its own while this one keeps a window
+// painted (clicks wait until the answer is in). Qt's printer support asks over the library's
+// shared connection, which has no limit of ours and waits for a spooler that froze for
+// minutes; the library keeps that connection per thread, so with `limited` this thread waits
+// no longer than a request of ours may. When the time runs out the other thread is left to
+// finish on its own: what it works on was handed to it and goes with it. Our own requests
+// carry their own limit and are waited for.
 std::atomic<int> callsLeftRunning{0};
 
 template <class Work>
-auto WithinSpoolerLimit(const QString& queue, Work work) {
+auto OnSpoolerThread(const QString& queue, Work work, bool limited) {
   using Result = decltype(work());
   struct State {
     std::mutex mutex;
@@ -146,13 +81,14 @@ auto WithinSpoolerLimit(const QString& queue, Work work) {
                      QThread::currentThread() == QCoreApplication::instance()->thread();
   std::unique_lock lock(state->mutex);
   while (!state->done) {
-    if (Clock::now() >= deadline) {
+    if (limited && Clock::now() >= deadline) {
       state->abandoned = true;
       ++callsLeftRunning;
       NoteSpoolerSilent();
       SpoolerDown(queue, SpoolerSilentReason());
     }
-    state->finished.wait_until(lock, std::min(deadline, Clock::now() + std::chrono::milliseconds(50)));
+    const auto slice = Clock::now() + std::chrono::milliseconds(50);
+    state->finished.wait_until(lock, limited ? std::min(deadline, slice) : slice);
     if (!state->done && paint) {
       lock.unlock();
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -162,6 +98,88 @@ auto WithinSpoolerLimit(const QString& queue, Work work) {
   if (state->error) std::rethrow_exception(state->error);
   return std::move(*state->result);
 }
+template <class Work>
+auto WithinSpoolerLimit(const QString& queue, Work work) {
+  return OnSpoolerThread(queue, std::move(work), true);
+}
+template <class Work>
+auto WhilePainting(Work work) {
+  return OnSpoolerThread(QString(), std::move(work), false);
+}
+
+
+#ifndef Q_OS_WIN
+// The options sent with every job. Paper, copies and orientation are what the setup dialog
+// chose. The rest hold the sheet at true scale, one page per sheet, whatever the queue's own
+// defaults say: a 2-up or a 90 % default would shrink every tag while the log still claims
+// full size.
+std::vector<std::pair<QByteArray, QByteArray>> JobOptions(QPrinter& printer) {
+  std::vector<std::pair<QByteArray, QByteArray>> options;
+  const QPageLayout layout = printer.pageLayout();
+  options.emplace_back("media", layout.pageSize().key().toLocal8Bit());
+  if (printer.copyCount() > 1) {
+    options.emplace_back("copies", QByteArray::number(printer.copyCount()));
+    if (printer.collateCopies()) options.emplace_back("Collate", "True");
+  }
+  // The page is drawn in the orientation chosen, landscape pages wider than high, and the
+  // spooler turns those onto the paper a quarter counterclockwise. A queue default that
+  // turns every page once more is held off.
+  options.emplace_back("orientation-requested", "3");
+  options.emplace_back("sides", "one-sided");
+  options.emplace_back("number-up", "1");
+  options.emplace_back("page-border", "none");
+  options.emplace_back("fit-to-page", "false");
+  options.emplace_back("fitplot", "false");
+  options.emplace_back("print-scaling", "none");
+  options.emplace_back("scaling", "100");
+  options.emplace_back("natural-scaling", "100");
+  options.emplace_back("mirror", "false");
+  options.emplace_back("page-ranges", "1");
+  options.emplace_back("page-set", "all");
+  options.emplace_back("outputorder", "normal");
+  options.emplace_back("booklet", "Off");
+  return options;
+}
+
+// Hands a finished document to the spooler and says why when it is not taken.
+void SubmitToSpooler(QPrinter& printer, const QString& file) {
+  QString reason;
+  const QString queue = printer.printerName();
+  const auto options = JobOptions(printer);
+  const int job =
+      WhilePainting([&] { return SubmitToQueue(queue, file, options, &reason); });
+  if (job > 0) return;
+  // Asked on a connection of its own, so the reason above is not replaced.
+  const QString down = job < 0 ? reason : WhilePainting(SpoolerUnreachable);
+  if (!down.isEmpty()) {
+    reason = down + QStringLiteral(". Start the printing service and print again");
+  } else if (WhilePainting([&] { return QueueKnown(queue); }) == 0) {
+    // The library words a queue removed since it was chosen as "No such file or directory".
+    reason = QStringLiteral(
+        "the print spooler has no such printer any more. Choose a printer in Printer Setup");
+  }
+  while (reason.endsWith('.')) reason.chop(1);
+  Fail(QStringLiteral("The sheet could not be sent to the printer \"%1\": %2.")
+           .arg(printer.printerName(), reason));
+}
+#endif
+
+// The queue must answer before Qt asks it anything: Qt's own requests wait for minutes.
+[[noreturn]] void SpoolerDown(const QString& queue, const QString& down) {
+  if (queue.isEmpty())
+    Fail(QStringLiteral("The printer cannot be used: %1. Start the printing service and try "
+                        "again.")
+             .arg(down));
+  Fail(QStringLiteral("The printer \"%1\" cannot be used: %2. Start the printing service and "
+                      "try again.")
+           .arg(queue, down));
+}
+
+void RequireSpooler(const QString& queue) {
+  const QString down = WhilePainting(SpoolerUnreachable);
+  if (!down.isEmpty()) SpoolerDown(queue, down);
+}
+
 }  // namespace
 
 bool SpoolerCallsLeftRunning() {
@@ -215,7 +233,7 @@ void QtPrinterDevice::EnsureChosen() {
 }
 
 void QtPrinterDevice::UseSystemPrinter() {
-  const SystemPrinter system = FindSystemPrinter();
+  const SystemPrinter system = WhilePainting(FindSystemPrinter);
   switch (system.state) {
     case SystemPrinter::State::Queue:
       UseQueue(system.queue);
@@ -265,6 +283,20 @@ void QtPrinterDevice::UseQueue(const QString& name) {
   noPrinter_ = false;
   queueDeclaresPaper_ = chosen.declaresPaper;
   PrinterChanged();
+}
+
+QStringList QtPrinterDevice::QueueNames() {
+  return WithinSpoolerLimit(QString(), [] { return QPrinterInfo::availablePrinterNames(); });
+}
+
+QList<QPageSize> QtPrinterDevice::QueuePapers(const QString& queue) {
+  return WithinSpoolerLimit(queue,
+                            [queue] { return QPrinterInfo::printerInfo(queue).supportedPageSizes(); });
+}
+
+QPageSize QtPrinterDevice::QueueDefaultPaper(const QString& queue) {
+  return WithinSpoolerLimit(queue,
+                            [queue] { return QPrinterInfo::printerInfo(queue).defaultPageSize(); });
 }
 
 void QtPrinterDevice::UsePdfFile(const QString& path, int dpi, const QPageLayout& page) {
@@ -322,7 +354,8 @@ void QtPrinterDevice::SetPaper(const QPageSize& paper) {
 
 void QtPrinterDevice::PrinterChanged() {
   if (output_ != Output::Queue || !printer_) return;
-  queueDpi_ = QueueDefaultResolution(printer_->printerName());
+  const QString queue = printer_->printerName();
+  queueDpi_ = WhilePainting([&] { return QueueDefaultResolution(queue); });
   // A figure beyond what a sheet can be drawn at is not handed to Qt (its own arithmetic
   // would overflow); DeviceCaps reports it, and the metrics refuse it.
   const bool usable = queueDpi_ > 0 && queueDpi_ <= kDpiMax;

@@ -4,7 +4,10 @@
 #include <QColor>
 #include <QPageLayout>
 #include <QPainter>
+#include <QList>
+#include <QPageSize>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -44,6 +47,13 @@ class QtPrinterDevice : public PrinterDevice {
   // The queue side, for the printer-setup dialog. Made on first use, after the spooler has
   // answered (else it throws), as making it asks the spooler for its default printer.
   QPrinter& Printer();
+
+  // What Qt's printer support knows of the spooler's queues, for the printer-setup dialog:
+  // their names, and a queue's papers and default paper. Each asks the spooler within its time
+  // limit and throws past it, as Qt's own calls would wait for a frozen spooler for minutes.
+  static QStringList QueueNames();
+  static QList<QPageSize> QueuePapers(const QString& queue);
+  static QPageSize QueueDefaultPaper(const QString& queue);
 
   // The system's default queue, else its first; with no printer set up at all, PDF files in
   // the user's documents (NoPrinterSetUp() then says so). Throws when a printer is set up but

@@ -391,8 +391,12 @@ int RunCommandLine(const QStringList& arguments) {
     // The window's state when Print is clicked: size texts and the counts it shows.
     PrinterMetrics metrics;
     RefreshPrinterMetrics(device, metrics);
-    const TagCounts counts = CountTags(ConvertTagSize(w, l, metrics), metrics);
-    if (counts.Across == 0 || counts.Down == 0)
+    const TagDots tag = ConvertTagSize(w, l, metrics);
+    const TagCounts counts = CountTags(tag, metrics);
+    // A page or a tag of no dots at all is the sheet's own error, said by the job.
+    const bool drawable =
+        tag.Wd > 0 && tag.Ld > 0 && metrics.PageWidth > 0 && metrics.PageHeight > 0;
+    if (drawable && (counts.Across == 0 || counts.Down == 0))
       throw std::runtime_error(NoTagFits(w, l, metrics, counts).toStdString());
     SheetSettings settings;
     settings.kindIndex = chosen.index;

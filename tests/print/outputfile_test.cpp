@@ -164,7 +164,9 @@ TEST_F(OutputFiles, APipeGetsTheBytesOrSaysNobodyReadsIt) {
     ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
     // The reader's end is open before anything is written, then read to the end in a thread.
     const int readEnd = reading ? ::open(path.constData(), O_RDONLY | O_NONBLOCK) : -1;
-    if (reading) ASSERT_GE(readEnd, 0);
+    if (reading) {
+      ASSERT_GE(readEnd, 0);
+    }
     QByteArray received;
     std::thread reader([&] {
       if (readEnd < 0) return;
