@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <limits>
 
 #include "spooler.h"
@@ -21,6 +22,9 @@ namespace tagprint {
 #ifndef Q_OS_WIN
 namespace {
 
+// Set while the last request went unanswered.
+std::atomic<bool> spoolerSilent{false};
+
 // Called by the library when a read or write has waited the whole limit: give up.
 int GiveUp(http_t*, void*) {
   return 0;
@@ -31,8 +35,8 @@ class Connection {
  public:
   Connection()
       : http_(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                           kSpoolerTimeLimitSeconds * 1000, nullptr)) {
-    if (http_ != nullptr) httpSetTimeout(http_, kSpoolerTimeLimitSeconds, GiveUp, nullptr);
+                           SpoolerWaitMs(), nullptr)) {
+    if (http_ != nullptr) httpSetTimeout(http_, SpoolerWaitMs() / 1000.0, GiveUp, nullptr);
   }
   ~Connection() {
     if (http_ != nullptr) httpClose(http_);
@@ -61,12 +65,21 @@ QString NoAnswer() {
       .arg(kSpoolerTimeLimitSeconds);
 }
 
-// Whether a request got no answer at all, as opposed to an answer that says no.
-bool Unanswered(ipp_t* response) {
-  if (response != nullptr) return false;
+// Whether the last request got no answer at all, as opposed to an answer that says no.
+bool LastUnanswered() {
   const ipp_status_t status = cupsLastError();
-  return status == IPP_STATUS_ERROR_INTERNAL || status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ||
-         status == IPP_STATUS_ERROR_TIMEOUT;
+  const bool silent = status == IPP_STATUS_ERROR_INTERNAL ||
+                      status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ||
+                      status == IPP_STATUS_ERROR_TIMEOUT;
+  spoolerSilent = silent;
+  return silent;
+}
+bool Unanswered(ipp_t* response) {
+  if (response != nullptr) {
+    spoolerSilent = false;
+    return false;
+  }
+  return LastUnanswered();
 }
 
 bool FileMentions(const QString& path, const QByteArray& key) {
@@ -103,6 +116,18 @@ int ParseResolution(const char* text) {
 }
 
 }  // namespace
+
+int SpoolerWaitMs() {
+  return spoolerSilent ? 1000 : kSpoolerTimeLimitSeconds * 1000;
+}
+
+void NoteSpoolerSilent() {
+  spoolerSilent = true;
+}
+
+QString SpoolerSilentReason() {
+  return NoAnswer();
+}
 
 SystemPrinter FindSystemPrinter() {
   SystemPrinter found;
@@ -142,6 +167,9 @@ SystemPrinter FindSystemPrinter() {
       if (dest->instance != nullptr) found.queue += '/' + QString::fromLocal8Bit(dest->instance);
     }
     cupsFreeDests(1, dest);
+  } else if (LastUnanswered()) {
+    found.state = SystemPrinter::State::Unreachable;
+    found.reason = NoAnswer();
   }
   return found;
 }
@@ -176,9 +204,15 @@ int QueueDefaultResolution(const QString& queue) {
               static_cast<int>(std::min<long long>(perInch, std::numeric_limits<int>::max()));
       }
       cupsFreeDestInfo(info);
+    } else if (LastUnanswered()) {
+      resolution = -1;
     }
     cupsFreeDests(1, dest);
+  } else if (LastUnanswered()) {
+    return 0;
   }
+  // A spooler that went silent is not asked again here: the sheet's own request will say so.
+  if (resolution < 0) return 0;
   if (resolution > 0) return resolution;
 
   // Else the PPD's DefaultResolution.
@@ -194,6 +228,18 @@ int QueueDefaultResolution(const QString& queue) {
     ::unlink(ppdFile);
   }
   return resolution;
+}
+
+int QueueKnown(const QString& queue) {
+  Connection http;
+  if (!http) return -1;
+  const QByteArray name = queue.section('/', 0, 0).toUtf8();
+  if (cups_dest_t* dest = cupsGetNamedDest(http.get(), name.constData(), nullptr)) {
+    cupsFreeDests(1, dest);
+    spoolerSilent = false;
+    return 1;
+  }
+  return LastUnanswered() ? -1 : 0;
 }
 
 int SubmitToQueue(const QString& queue, const QString& file,
@@ -241,6 +287,21 @@ int SubmitToQueue(const QString& queue, const QString& file,
   return 0;
 }
 #else
+int SpoolerWaitMs() {
+  return kSpoolerTimeLimitSeconds * 1000;
+}
+
+void NoteSpoolerSilent() {}
+
+QString SpoolerSilentReason() {
+  return QStringLiteral("the print spooler does not answer within %1 seconds")
+      .arg(kSpoolerTimeLimitSeconds);
+}
+
+int QueueKnown(const QString&) {
+  return -1;
+}
+
 SystemPrinter FindSystemPrinter() {
   return {};
 }

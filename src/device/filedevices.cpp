@@ -7,9 +7,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSvgGenerator>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <stdexcept>
 
 #include "outputfile.h"
@@ -54,6 +55,12 @@ int32_t SheetFileDevice::PageHeight() {
   return std::max(0, AreaDots().height());
 }
 
+void SheetFileDevice::WriteFreshFileIn(const QString& folder, std::function<QString(int)> name) {
+  freshFolder_ = folder;
+  freshName_ = std::move(name);
+  target_ = QDir(folder).filePath(freshName_(1));
+}
+
 void SheetFileDevice::BeginDoc() {
   if (open_) Fail(QStringLiteral("Printing in progress"));
   if (PageWidth() < 1 || PageHeight() < 1)
@@ -75,7 +82,10 @@ void SheetFileDevice::EndDoc() {
   if (!open_) Fail(QStringLiteral("No document is open."));
   open_ = false;
   // Nothing has touched the target yet: it is replaced whole, or left as it was.
-  ReplaceFile(target_, Close());
+  if (freshName_)
+    target_ = CreateFreshFile(freshFolder_, freshName_, Close());
+  else
+    ReplaceFile(target_, Close());
 }
 
 // ---- SVG ----
@@ -212,18 +222,62 @@ void DxfFileDevice::Open() {
   collector_->area = QRectF(0, 0, PageWidth(), PageHeight());
 }
 
+namespace {
+
+// dxflib's writer with its output in memory: the library writes only through these calls, and
+// its own writer would need a file. Each group is the code right-aligned in three columns, then
+// the value, a line each, as the library's file writer puts them.
+class BufferDxfWriter : public DL_WriterA {
+ public:
+  // An empty name opens no file; nothing of the base's file is used.
+  BufferDxfWriter() : DL_WriterA("", DL_VERSION_2000) {}
+  const std::string& Text() const { return text_; }
+
+  void dxfReal(int gc, double value) const override {
+    char digits[512];
+    std::snprintf(digits, sizeof digits, "%.16f", value);
+    std::string number(digits);
+    // Whatever the locale's decimal sign, a drawing has a point.
+    std::replace(number.begin(), number.end(), ',', '.');
+    // Trailing zeros go, but one digit stays after the point: "1.0", "0.25".
+    const size_t point = number.find('.');
+    if (point != std::string::npos) {
+      size_t end = number.find_last_not_of('0');
+      end = std::max(end, point + 1);
+      number.erase(end + 1);
+    }
+    dxfString(gc, number);
+  }
+  void dxfInt(int gc, int value) const override { dxfString(gc, std::to_string(value)); }
+  void dxfHex(int gc, int value) const override {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%X", static_cast<unsigned>(value));
+    dxfString(gc, digits);
+  }
+  void dxfString(int gc, const char* value) const override {
+    if (value != nullptr) dxfString(gc, std::string(value));
+  }
+  void dxfString(int gc, const std::string& value) const override {
+    const std::string code = std::to_string(gc);
+    text_.append(code.size() < 3 ? 3 - code.size() : 0, ' ');
+    text_ += code;
+    text_ += '\n';
+    text_ += value;
+    text_ += '\n';
+  }
+
+ private:
+  mutable std::string text_;
+};
+
+}  // namespace
+
 QByteArray DxfFileDevice::Close() {
   collector_->Finish();
-  // dxflib writes to a named file: a private temporary one, read back whole.
-  QTemporaryDir scratch;
-  if (!scratch.isValid())
-    Fail(QStringLiteral("Cannot create a temporary folder: %1").arg(scratch.errorString()));
-  const QString path = scratch.filePath(QStringLiteral("sheet.dxf"));
+  BufferDxfWriter writer;
   {
     DL_Dxf dxf;
-    std::unique_ptr<DL_WriterA> dw(dxf.out(QFile::encodeName(path).constData(), DL_VERSION_2000));
-    if (!dw || dw->openFailed())
-      Fail(QStringLiteral("Cannot create file \"%1\".").arg(QDir::toNativeSeparators(path)));
+    BufferDxfWriter* dw = &writer;
     dxf.writeHeader(*dw);
     dw->dxfString(9, "$INSUNITS");
     dw->dxfInt(70, 1);  // inches
@@ -290,18 +344,8 @@ QByteArray DxfFileDevice::Close() {
     dxf.writeObjects(*dw);
     dxf.writeObjectsEnd(*dw);
     dw->dxfEOF();
-    dw->close();
   }
-  QFile written(path);
-  if (!written.open(QIODevice::ReadOnly))
-    Fail(QStringLiteral("Cannot read file \"%1\": %2")
-             .arg(QDir::toNativeSeparators(path), written.errorString()));
-  const QByteArray bytes = written.readAll();
-  // The library does not report failed writes; a drawing cut short lacks its end.
-  if (!bytes.trimmed().endsWith("EOF"))
-    Fail(QStringLiteral("The DXF drawing could not be written whole into \"%1\".")
-             .arg(QDir::toNativeSeparators(path)));
-  return bytes;
+  return QByteArray::fromStdString(writer.Text());
 }
 
 // ---- PDF ----

@@ -8,6 +8,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,10 @@ class SheetFileDevice : public PrinterDevice {
   ~SheetFileDevice() override;
 
   const QString& Target() const { return target_; }
+  // Instead of replacing the target: the sheet goes into a new file in `folder` under the
+  // first of name(1), name(2), ... that is free when it is done (CreateFreshFile), and Target()
+  // then names it. Runs at the same time each get a file of their own.
+  void WriteFreshFileIn(const QString& folder, std::function<QString(int)> name);
 
   int32_t PageWidth() override;
   int32_t PageHeight() override;
@@ -44,6 +49,8 @@ class SheetFileDevice : public PrinterDevice {
   virtual QByteArray Close() = 0;  // the file's bytes
 
   QString target_;
+  QString freshFolder_;
+  std::function<QString(int)> freshName_;
   QPageLayout layout_;
   int dpi_;
   QColor pen_;

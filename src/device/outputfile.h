@@ -3,20 +3,31 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace tagprint {
 
 // Replaces `target` with `bytes`: written beside it, every write, the flush and the close
 // checked, then renamed into place, so the target is either the earlier file or the new one
-// whole. A symbolic link at the target is replaced itself, never written through (one that
+// whole. "-" and /dev/stdout name the process's standard output, written as it stands.
+// Under /dev and /proc nothing is created or replaced: what is there is written through.
+// A symbolic link at the target is replaced itself, never written through (one that
 // points at a device, a pipe or a folder is refused: it is likely the system's own). A target
 // that exists and is not a regular file (a device such as /dev/full, a pipe) is written
-// directly, with every write checked, since nothing may be renamed over it. Throws
+// directly, with every write checked, since nothing may be renamed over it; a pipe that no
+// program reads is an error at once rather than a wait. Throws
 // std::runtime_error with a message a person can read that names the file and the reason
 // ("No space left on device"); no temporary file is left behind on failure. A temporary file
 // left beside the target by a process that was killed is removed by the next call.
 void ReplaceFile(const QString& target, const QByteArray& bytes);
+
+// Writes `bytes` into a new file in `folder` under the first of name(1), name(2), ... that
+// nothing occupies, not even a dangling link, and returns its path. The file is written whole
+// first and then takes its name only where none is: runs at the same time never take the same
+// name, and a killed run leaves no file under any of them. Throws as ReplaceFile does.
+QString CreateFreshFile(const QString& folder, const std::function<QString(int)>& name,
+                        const QByteArray& bytes);
 
 // Throws the error ReplaceFile would give when the target's folder cannot take a file at all
 // (no such folder, no permission), so that a document is refused before it is drawn.

@@ -35,6 +35,26 @@ void ReplaceFile(const QString& target, const QByteArray& bytes) {
   if (!out.commit()) CannotCreate(target, out.errorString());
 }
 
+QString CreateFreshFile(const QString& folder, const std::function<QString(int)>& name,
+                        const QByteArray& bytes) {
+  const QDir dir(folder);
+  QTemporaryFile temp(dir.filePath(QStringLiteral(".tagprint-XXXXXX")));
+  if (!temp.open()) CannotCreate(dir.filePath(name(1)), temp.errorString());
+  if (temp.write(bytes) != bytes.size() || !temp.flush())
+    CannotCreate(dir.filePath(name(1)), temp.errorString());
+  temp.close();
+  // QFile::rename never replaces a file that is there: the next name is tried.
+  for (int n = 1;; ++n) {
+    const QString candidate = dir.filePath(name(n));
+    if (QFileInfo::exists(candidate)) continue;
+    if (temp.rename(candidate)) {
+      temp.setAutoRemove(false);
+      return candidate;
+    }
+    if (!QFileInfo::exists(candidate)) CannotCreate(candidate, temp.errorString());
+  }
+}
+
 void CheckReplaceable(const QString& target) {
   const QFileInfo info(target);
   if (info.isDir()) CannotCreate(target, QStringLiteral("It is a folder."));

@@ -10,6 +10,10 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <limits>
 #include <stdexcept>
 
 #include "outputfile.h"
@@ -82,6 +86,24 @@ int WriteAll(int fd, const QByteArray& bytes) {
   return 0;
 }
 
+// Opens an existing device or pipe for writing. A pipe is opened without waiting: with no
+// program reading it the open would block for ever, so that is an error at once.
+int OpenExistingForWriting(const QString& target, const QByteArray& path, int flags) {
+  const int fd = ::open(path.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | flags);
+  if (fd < 0 && errno == ENXIO)
+    CannotCreate(target, QStringLiteral("It is a pipe, and no program is reading %1.")
+                             .arg(QDir::toNativeSeparators(target)));
+  if (fd < 0) CannotCreate(target, errno);
+  // The writes themselves wait for a slow reader as usual.
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+    const int error = errno;
+    ::close(fd);
+    CannotCreate(target, error);
+  }
+  return fd;
+}
+
 bool ProcessEnded(pid_t pid) {
   return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
 }
@@ -140,32 +162,115 @@ int CreateTemporary(const QByteArray& folder, const QByteArray& prefix, mode_t m
 
 struct Target {
   QByteArray path, folder, prefix;
+  bool standardOutput = false;  // "-" or /dev/stdout: the process's own standard output
+  bool systemFolder = false;    // under /dev or /proc: written as it stands, never replaced
 };
+
+bool UnderSystemFolder(const QByteArray& path) {
+  for (const QByteArray& root : {QByteArray("/dev"), QByteArray("/proc")})
+    if (path == root || path.startsWith(root + '/')) return true;
+  return false;
+}
 
 Target Split(const QString& target) {
   Target t;
   t.path = QFile::encodeName(target);
+  t.standardOutput = t.path == "-" || t.path == "/dev/stdout";
   const qsizetype slash = t.path.lastIndexOf('/');
   t.folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : t.path.left(slash);
   // Hidden and named after the target, short enough for any file system's name limit.
   t.prefix = '.' + t.path.mid(slash + 1).left(160) + ".tagprint-";
+  // By the name as given and by the folder as the system resolves it (a link to /dev).
+  t.systemFolder = UnderSystemFolder(QFile::encodeName(QDir::cleanPath(
+      QDir::isAbsolutePath(target) ? target : QDir::current().absoluteFilePath(target))));
+  if (char* real = ::realpath(t.folder.constData(), nullptr)) {
+    t.systemFolder |= UnderSystemFolder(QByteArray(real));
+    std::free(real);
+  }
   return t;
+}
+
+[[noreturn]] void NothingCreatedInSystemFolder(const QString& target) {
+  CannotCreate(target, QStringLiteral("Nothing is created or replaced under /dev or /proc."));
+}
+
+// Writes into the device, pipe or file that `path` names (links followed), with nothing
+// created or renamed.
+void WriteInPlace(const QString& target, const QByteArray& path, const QByteArray& bytes) {
+  Fd fd(OpenExistingForWriting(target, path, O_TRUNC));
+  struct stat now;
+  if (::fstat(fd.get(), &now) != 0) CannotCreate(target, errno);
+  if (S_ISDIR(now.st_mode)) CannotCreate(target, EISDIR);
+  if (const int error = WriteAll(fd.get(), bytes)) CannotCreate(target, error);
+  if (const int error = fd.Close()) CannotCreate(target, error);
+}
+
+// A finished temporary file, written and flushed; removed again unless Keep() is called.
+class FinishedTemporary {
+ public:
+  FinishedTemporary(const QString& target, const QByteArray& folder, const QByteArray& prefix,
+                    const QByteArray& bytes, const struct stat* keepModeOf)
+      : target_(target) {
+    RemoveStale(folder, prefix);
+    // A regular file keeps its permissions; a new one (or one in place of a link) gets the
+    // usual ones under the umask, not those of whatever a link pointed at.
+    if (const int error = CreateTemporary(folder, prefix, 0666, temp_))
+      CannotCreate(target, error);
+    if (keepModeOf != nullptr) ::fchmod(temp_.fd.get(), keepModeOf->st_mode & 07777);
+    if (const int error = WriteAll(temp_.fd.get(), bytes)) Fail(error);
+    if (::fsync(temp_.fd.get()) != 0) Fail(errno);
+    if (const int error = temp_.fd.Close()) Fail(error);
+  }
+  ~FinishedTemporary() {
+    if (!kept_) ::unlink(temp_.path.constData());
+  }
+  FinishedTemporary(const FinishedTemporary&) = delete;
+  FinishedTemporary& operator=(const FinishedTemporary&) = delete;
+
+  const QByteArray& Path() const { return temp_.path; }
+  void Keep() { kept_ = true; }
+  [[noreturn]] void Fail(int error) {
+    ::unlink(temp_.path.constData());
+    kept_ = true;
+    CannotCreate(target_, error);
+  }
+
+ private:
+  QString target_;
+  Created temp_;
+  bool kept_ = false;
+};
+
+// The new name on disk too; the file's bytes already are, so this is only a best effort.
+void SyncFolder(const QByteArray& folder) {
+  Fd fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() >= 0) ::fsync(fd.get());
 }
 
 }  // namespace
 
 void ReplaceFile(const QString& target, const QByteArray& bytes) {
   const Target t = Split(target);
+  if (t.standardOutput) {
+    // The process's own standard output as it stands: a file, a pipe or a terminal.
+    if (const int error = WriteAll(STDOUT_FILENO, bytes)) CannotCreate(target, error);
+    return;
+  }
   if (t.path.isEmpty() || t.path.endsWith('/')) CannotCreate(target, EISDIR);
 
   struct stat old;
   const bool exists = ::lstat(t.path.constData(), &old) == 0;
   if (exists && S_ISDIR(old.st_mode)) CannotCreate(target, EISDIR);
+  if (t.systemFolder) {
+    // The system's devices and links there are its own: written through, never replaced.
+    if (!exists) NothingCreatedInSystemFolder(target);
+    WriteInPlace(target, t.path, bytes);
+    return;
+  }
   if (exists) RefuseLinkToDevice(target, t.path, old);
   if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
     // A device or a pipe takes the bytes as they come; renaming over it would remove it.
-    Fd fd(::open(t.path.constData(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.get() < 0) CannotCreate(target, errno);
+    Fd fd(OpenExistingForWriting(target, t.path, O_NOFOLLOW));
     struct stat now;
     if (::fstat(fd.get(), &now) != 0) CannotCreate(target, errno);
     if (!S_ISREG(now.st_mode)) {
@@ -176,36 +281,58 @@ void ReplaceFile(const QString& target, const QByteArray& bytes) {
     // It became a regular file meanwhile: replace it like any other.
   }
 
-  RemoveStale(t.folder, t.prefix);
-  Created temp;
-  // A regular file keeps its permissions; a new one (or one in place of a link) gets the
-  // usual ones under the umask, not those of whatever a link pointed at.
-  if (const int error = CreateTemporary(t.folder, t.prefix, 0666, temp))
-    CannotCreate(target, error);
-  if (exists && S_ISREG(old.st_mode)) ::fchmod(temp.fd.get(), old.st_mode & 07777);
-  auto fail = [&](int error) {
-    ::unlink(temp.path.constData());
-    CannotCreate(target, error);
-  };
-  if (const int error = WriteAll(temp.fd.get(), bytes)) fail(error);
-  if (::fsync(temp.fd.get()) != 0) fail(errno);
-  if (const int error = temp.fd.Close()) fail(error);
+  FinishedTemporary temp(target, t.folder, t.prefix, bytes,
+                         exists && S_ISREG(old.st_mode) ? &old : nullptr);
   // rename() replaces a symbolic link at the target itself, never what it points at.
-  if (::rename(temp.path.constData(), t.path.constData()) != 0) fail(errno);
-  // The new name on disk too; the file's bytes already are, so this is only a best effort.
-  Fd folder(::open(t.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() >= 0) ::fsync(folder.get());
+  if (::rename(temp.Path().constData(), t.path.constData()) != 0) temp.Fail(errno);
+  temp.Keep();
+  SyncFolder(t.folder);
+}
+
+QString CreateFreshFile(const QString& folder, const std::function<QString(int)>& name,
+                        const QByteArray& bytes) {
+  const QDir dir(folder);
+  const QString first = dir.filePath(name(1));
+  const Target t = Split(first);
+  FinishedTemporary temp(first, t.folder, t.prefix, bytes, nullptr);
+  for (int n = 1; n < std::numeric_limits<int>::max(); ++n) {
+    const QString candidate = dir.filePath(name(n));
+    const QByteArray path = QFile::encodeName(candidate);
+    // The finished file takes a name only where nothing is, not even a dangling link; a run
+    // that took the name first makes this one try the next.
+    int error = 0;
+    if (::renameat2(AT_FDCWD, temp.Path().constData(), AT_FDCWD, path.constData(),
+                    RENAME_NOREPLACE) != 0)
+      error = errno;
+    if (error == EINVAL || error == ENOSYS) {
+      // A file system without that kind of rename: a new hard link is as exclusive.
+      error = ::link(temp.Path().constData(), path.constData()) == 0 ? 0 : errno;
+      if (error == 0) ::unlink(temp.Path().constData());
+    }
+    if (error == EEXIST) continue;
+    if (error != 0) temp.Fail(error);
+    temp.Keep();
+    SyncFolder(t.folder);
+    return candidate;
+  }
+  temp.Fail(EEXIST);
 }
 
 void CheckReplaceable(const QString& target) {
   const Target t = Split(target);
+  if (t.standardOutput) return;
   if (t.path.isEmpty() || t.path.endsWith('/')) CannotCreate(target, EISDIR);
   struct stat old;
-  if (::lstat(t.path.constData(), &old) == 0) {
-    if (S_ISDIR(old.st_mode)) CannotCreate(target, EISDIR);
+  const bool exists = ::lstat(t.path.constData(), &old) == 0;
+  if (exists && S_ISDIR(old.st_mode)) CannotCreate(target, EISDIR);
+  if (t.systemFolder) {
+    if (!exists) NothingCreatedInSystemFolder(target);
+    return;
+  }
+  if (exists) {
     RefuseLinkToDevice(target, t.path, old);
-    // A device or a pipe is opened only when the document is ready: a pipe waits for its
-    // reader.
+    // A device or a pipe is opened only when the document is ready: opening a pipe now and
+    // closing it again would end what its reader reads.
     if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) return;
   }
   Created probe;

@@ -13,12 +13,15 @@ QString SheetPdfFolder() {
   return folder;
 }
 
+QString SheetPdfName(int n) {
+  return n == 1 ? QStringLiteral("tagprint-sheet.pdf")
+                : QStringLiteral("tagprint-sheet-%1.pdf").arg(n);
+}
+
 QString FreshSheetPdfPath(const QString& folder) {
   const QDir dir(folder);
   for (int n = 1;; ++n) {
-    const QString name = n == 1 ? QStringLiteral("tagprint-sheet.pdf")
-                                : QStringLiteral("tagprint-sheet-%1.pdf").arg(n);
-    const QFileInfo file(dir.filePath(name));
+    const QFileInfo file(dir.filePath(SheetPdfName(n)));
     if (!file.exists() && !file.isSymLink()) return file.filePath();
   }
 }

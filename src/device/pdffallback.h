@@ -9,6 +9,9 @@ namespace tagprint {
 // account has none yet), else the home folder.
 QString SheetPdfFolder();
 
+// The n-th of those names: tagprint-sheet.pdf for 1, else tagprint-sheet-<n>.pdf.
+QString SheetPdfName(int n);
+
 // The first of tagprint-sheet.pdf, tagprint-sheet-2.pdf, tagprint-sheet-3.pdf, ... in
 // `folder` that nothing occupies yet, not even a dangling symbolic link.
 QString FreshSheetPdfPath(const QString& folder);

@@ -6,8 +6,17 @@
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QCoreApplication>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "filedevices.h"
@@ -22,6 +31,82 @@ constexpr int kFallbackResolution = 600;
 [[noreturn]] void Fail(const QString& text) {
   throw std::runtime_error(text.toStdString());
 }
+
+[[noreturn]] void SpoolerDown(const QString& queue, const QString& down);
+
+// Every request to the spooler runs on a thread of its own while this one keeps a window
+// painted (clicks wait until the answer is in). Qt's printer support asks over the library's
+// shared connection, which has no limit of ours and waits for a spooler that froze for
+// minutes; the library keeps that connection per thread, so with `limited` this thread waits
+// no longer than a request of ours may. When the time runs out the other thread is left to
+// finish on its own: what it works on was handed to it and goes with it. Our own requests
+// carry their own limit and are waited for.
+std::atomic<int> callsLeftRunning{0};
+
+template <class Work>
+auto OnSpoolerThread(const QString& queue, Work work, bool limited) {
+  using Result = decltype(work());
+  struct State {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool abandoned = false;
+    std::optional<Result> result;
+    std::exception_ptr error;
+  };
+  auto state = std::make_shared<State>();
+  std::thread([state, work = std::move(work)]() mutable {
+    std::optional<Result> result;
+    std::exception_ptr error;
+    try {
+      result.emplace(work());
+    } catch (...) {
+      error = std::current_exception();
+    }
+    std::lock_guard lock(state->mutex);
+    if (state->abandoned) {
+      --callsLeftRunning;
+      return;  // the result goes with this thread
+    }
+    state->result = std::move(result);
+    state->error = error;
+    state->done = true;
+    state->finished.notify_all();
+  }).detach();
+
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(SpoolerWaitMs());
+  // Only the window's thread paints; clicks wait until the answer is in.
+  const bool paint = QCoreApplication::instance() != nullptr &&
+                     QThread::currentThread() == QCoreApplication::instance()->thread();
+  std::unique_lock lock(state->mutex);
+  while (!state->done) {
+    if (limited && Clock::now() >= deadline) {
+      state->abandoned = true;
+      ++callsLeftRunning;
+      NoteSpoolerSilent();
+      SpoolerDown(queue, SpoolerSilentReason());
+    }
+    const auto slice = Clock::now() + std::chrono::milliseconds(50);
+    state->finished.wait_until(lock, limited ? std::min(deadline, slice) : slice);
+    if (!state->done && paint) {
+      lock.unlock();
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      lock.lock();
+    }
+  }
+  if (state->error) std::rethrow_exception(state->error);
+  return std::move(*state->result);
+}
+template <class Work>
+auto WithinSpoolerLimit(const QString& queue, Work work) {
+  return OnSpoolerThread(queue, std::move(work), true);
+}
+template <class Work>
+auto WhilePainting(Work work) {
+  return OnSpoolerThread(QString(), std::move(work), false);
+}
+
 
 #ifndef Q_OS_WIN
 // The options sent with every job. Paper, copies and orientation are what the setup dialog
@@ -59,13 +144,16 @@ std::vector<std::pair<QByteArray, QByteArray>> JobOptions(QPrinter& printer) {
 // Hands a finished document to the spooler and says why when it is not taken.
 void SubmitToSpooler(QPrinter& printer, const QString& file) {
   QString reason;
-  const int job = SubmitToQueue(printer.printerName(), file, JobOptions(printer), &reason);
+  const QString queue = printer.printerName();
+  const auto options = JobOptions(printer);
+  const int job =
+      WhilePainting([&] { return SubmitToQueue(queue, file, options, &reason); });
   if (job > 0) return;
   // Asked on a connection of its own, so the reason above is not replaced.
-  const QString down = job < 0 ? reason : SpoolerUnreachable();
+  const QString down = job < 0 ? reason : WhilePainting(SpoolerUnreachable);
   if (!down.isEmpty()) {
     reason = down + QStringLiteral(". Start the printing service and print again");
-  } else if (QPrinterInfo::printerInfo(printer.printerName()).isNull()) {
+  } else if (WhilePainting([&] { return QueueKnown(queue); }) == 0) {
     // The library words a queue removed since it was chosen as "No such file or directory".
     reason = QStringLiteral(
         "the print spooler has no such printer any more. Choose a printer in Printer Setup");
@@ -77,9 +165,7 @@ void SubmitToSpooler(QPrinter& printer, const QString& file) {
 #endif
 
 // The queue must answer before Qt asks it anything: Qt's own requests wait for minutes.
-void RequireSpooler(const QString& queue) {
-  const QString down = SpoolerUnreachable();
-  if (down.isEmpty()) return;
+[[noreturn]] void SpoolerDown(const QString& queue, const QString& down) {
   if (queue.isEmpty())
     Fail(QStringLiteral("The printer cannot be used: %1. Start the printing service and try "
                         "again.")
@@ -88,7 +174,17 @@ void RequireSpooler(const QString& queue) {
                       "try again.")
            .arg(queue, down));
 }
+
+void RequireSpooler(const QString& queue) {
+  const QString down = WhilePainting(SpoolerUnreachable);
+  if (!down.isEmpty()) SpoolerDown(queue, down);
+}
+
 }  // namespace
+
+bool SpoolerCallsLeftRunning() {
+  return callsLeftRunning > 0;
+}
 
 QString DefaultPdfPath() {
   return FreshSheetPdfPath(SheetPdfFolder());
@@ -108,7 +204,9 @@ QPageLayout QtPrinterDevice::DefaultPdfPage() {
 QPrinter& QtPrinterDevice::Printer() {
   if (!printer_) {
     RequireSpooler(QString());
-    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // Making it asks the spooler for its default printer.
+    printer_ = WithinSpoolerLimit(
+        QString(), [] { return std::make_unique<QPrinter>(QPrinter::HighResolution); });
   }
   return *printer_;
 }
@@ -117,8 +215,11 @@ QPrinter& QtPrinterDevice::PreviewPrinter() {
   EnsureChosen();
   if (!IsPdfOutput()) return *printer_;
   if (!pdfPreview_) {
-    pdfPreview_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    pdfPreview_->setOutputFormat(QPrinter::PdfFormat);
+    pdfPreview_ = WithinSpoolerLimit(QString(), [] {
+      auto page = std::make_unique<QPrinter>(QPrinter::HighResolution);
+      page->setOutputFormat(QPrinter::PdfFormat);
+      return page;
+    });
   }
   pdfPreview_->setPageLayout(pdfPage_);
   // After the layout, which brings its own mode: the page is the whole paper.
@@ -132,7 +233,7 @@ void QtPrinterDevice::EnsureChosen() {
 }
 
 void QtPrinterDevice::UseSystemPrinter() {
-  const SystemPrinter system = FindSystemPrinter();
+  const SystemPrinter system = WhilePainting(FindSystemPrinter);
   switch (system.state) {
     case SystemPrinter::State::Queue:
       UseQueue(system.queue);
@@ -149,21 +250,53 @@ void QtPrinterDevice::UseSystemPrinter() {
 
 void QtPrinterDevice::UseQueue(const QString& name) {
   RequireSpooler(name);
-  QPrinter& printer = Printer();
-  const QPrinterInfo queue = QPrinterInfo::printerInfo(name);
-  if (queue.isNull())
+  Printer();
+  struct Chosen {
+    std::unique_ptr<QPrinter> printer;
+    bool known = false;
+    bool declaresPaper = false;
+  };
+  // The printer object goes to the thread that asks Qt, and comes back with the answer. Until
+  // then no printer is chosen: one that took too long is gone with its thread.
+  output_ = Output::Unchosen;
+  Chosen chosen = WithinSpoolerLimit(name, [printer = std::move(printer_), name]() mutable {
+    Chosen c;
+    c.printer = std::move(printer);
+    const QPrinterInfo queue = QPrinterInfo::printerInfo(name);
+    c.known = !queue.isNull();
+    if (!c.known) return c;
+    c.printer->setOutputFileName(QString());
+    c.printer->setOutputFormat(QPrinter::NativeFormat);
+    c.printer->setPrinterName(name);
+    c.declaresPaper = !queue.supportedPageSizes().isEmpty();
+    // Qt keeps the paper of the printer chosen before whenever the new one has it too; a
+    // queue chosen by name prints on its own default paper, as every other program prints to
+    // it.
+    const QPageSize paper = queue.defaultPageSize();
+    if (paper.isValid()) c.printer->setPageSize(paper);
+    return c;
+  });
+  printer_ = std::move(chosen.printer);
+  if (!chosen.known)
     Fail(QStringLiteral("The printer \"%1\" is not known to the print spooler.").arg(name));
-  printer.setOutputFileName(QString());
-  printer.setOutputFormat(QPrinter::NativeFormat);
-  printer.setPrinterName(name);
   output_ = Output::Queue;
   noPrinter_ = false;
-  queueDeclaresPaper_ = !queue.supportedPageSizes().isEmpty();
-  // Qt keeps the paper of the printer chosen before whenever the new one has it too; a queue
-  // chosen by name prints on its own default paper, as every other program prints to it.
-  const QPageSize paper = queue.defaultPageSize();
-  if (paper.isValid()) printer.setPageSize(paper);
+  queueDeclaresPaper_ = chosen.declaresPaper;
   PrinterChanged();
+}
+
+QStringList QtPrinterDevice::QueueNames() {
+  return WithinSpoolerLimit(QString(), [] { return QPrinterInfo::availablePrinterNames(); });
+}
+
+QList<QPageSize> QtPrinterDevice::QueuePapers(const QString& queue) {
+  return WithinSpoolerLimit(queue,
+                            [queue] { return QPrinterInfo::printerInfo(queue).supportedPageSizes(); });
+}
+
+QPageSize QtPrinterDevice::QueueDefaultPaper(const QString& queue) {
+  return WithinSpoolerLimit(queue,
+                            [queue] { return QPrinterInfo::printerInfo(queue).defaultPageSize(); });
 }
 
 void QtPrinterDevice::UsePdfFile(const QString& path, int dpi, const QPageLayout& page) {
@@ -221,7 +354,8 @@ void QtPrinterDevice::SetPaper(const QPageSize& paper) {
 
 void QtPrinterDevice::PrinterChanged() {
   if (output_ != Output::Queue || !printer_) return;
-  queueDpi_ = QueueDefaultResolution(printer_->printerName());
+  const QString queue = printer_->printerName();
+  queueDpi_ = WhilePainting([&] { return QueueDefaultResolution(queue); });
   // A figure beyond what a sheet can be drawn at is not handed to Qt (its own arithmetic
   // would overflow); DeviceCaps reports it, and the metrics refuse it.
   const bool usable = queueDpi_ > 0 && queueDpi_ <= kDpiMax;
@@ -249,6 +383,9 @@ void QtPrinterDevice::ApplyDeclaredMargins() {
                           QPageLayout::Point)
                   .margins(units);
   }
+  // An area declared beyond the edges of the paper is cut to the paper: nothing prints there.
+  upright = QMarginsF(std::max(0.0, upright.left()), std::max(0.0, upright.top()),
+                      std::max(0.0, upright.right()), std::max(0.0, upright.bottom()));
   // Landscape turns the page a quarter counterclockwise on the paper: the upright bottom edge
   // becomes the left one, the upright left edge the top.
   const QMarginsF margins =
@@ -322,6 +459,8 @@ void QtPrinterDevice::BeginDoc() {
     // A PDF file is written by the same device as "Save as PDF": made in memory and then put
     // into place, with no print engine and no spooler.
     auto doc = MakeSheetFileDevice(SheetFileKind::Pdf, pdfPath_, pdfPage_, pdfDpi_, penColor_);
+    // The name above is only the first free one now: another run may take it meanwhile.
+    if (noPrinter_ && !sheetFolder_.isEmpty()) doc->WriteFreshFileIn(sheetFolder_, SheetPdfName);
     doc->BeginDoc();
     doc->SetPenWidth(penWidth_);
     pdfDoc_ = std::move(doc);
@@ -377,6 +516,7 @@ void QtPrinterDevice::EndDoc() {
     const std::unique_ptr<SheetFileDevice> doc = std::move(pdfDoc_);
     documentCanvas_.target = &canvas_;
     doc->EndDoc();
+    pdfPath_ = doc->Target();
     return;
   }
   canvas_.Attach(nullptr);

@@ -4,7 +4,10 @@
 #include <QColor>
 #include <QPageLayout>
 #include <QPainter>
+#include <QList>
+#include <QPageSize>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -45,11 +48,20 @@ class QtPrinterDevice : public PrinterDevice {
   // answered (else it throws), as making it asks the spooler for its default printer.
   QPrinter& Printer();
 
+  // What Qt's printer support knows of the spooler's queues, for the printer-setup dialog:
+  // their names, and a queue's papers and default paper. Each asks the spooler within its time
+  // limit and throws past it, as Qt's own calls would wait for a frozen spooler for minutes.
+  static QStringList QueueNames();
+  static QList<QPageSize> QueuePapers(const QString& queue);
+  static QPageSize QueueDefaultPaper(const QString& queue);
+
   // The system's default queue, else its first; with no printer set up at all, PDF files in
   // the user's documents (NoPrinterSetUp() then says so). Throws when a printer is set up but
   // its spooler cannot be reached or does not answer in time.
   void UseSystemPrinter();
-  // Sends sheets to the named queue. Throws when the spooler does not know it.
+  // Sends sheets to the named queue. Throws when the spooler does not know it. Qt's printer
+  // support, which asks the spooler with no time limit, is given the spooler's limit here and
+  // in Printer(): past it they throw, and no queue is chosen until the next use.
   void UseQueue(const QString& name);
   // Writes sheets into a PDF file at `dpi` dots per inch instead of a queue, on this page.
   // Never touches the spooler.
@@ -134,6 +146,11 @@ class QtPrinterDevice : public PrinterDevice {
   std::unique_ptr<DocumentScratch> scratch_;
   std::function<void()> pump_;
 };
+
+// True while a call into Qt's printer support that took longer than the spooler's time limit
+// is still waiting on a thread of its own (see QtPrinterDevice): the process should then end
+// with _Exit, not tear down what that thread still uses.
+bool SpoolerCallsLeftRunning();
 
 // The display name used for PDF output in the log and the window.
 inline constexpr const char* kPdfPrinterName = "PDF file";

@@ -11,6 +11,16 @@ namespace tagprint {
 
 inline constexpr int kSpoolerTimeLimitSeconds = 5;
 
+// How long the next request may wait, in milliseconds: the time limit, or one second once a
+// request has gone unanswered and none has been answered since, so that a spooler that froze
+// during a sheet costs one wait of the full limit, not one for every request after it.
+int SpoolerWaitMs();
+// Records that a request made elsewhere (Qt's printer support) got no answer in time.
+void NoteSpoolerSilent();
+// "the print spooler (/run/cups/cups.sock) does not answer within 5 seconds", for a request
+// that got no answer in time.
+QString SpoolerSilentReason();
+
 // Which printer the machine offers when the user has not named one.
 struct SystemPrinter {
   enum class State {
@@ -32,6 +42,10 @@ QString SpoolerUnreachable();
 // An absurd figure is passed on as it is (saturated at the largest int), for the caller to
 // refuse.
 int QueueDefaultResolution(const QString& queue);
+
+// Whether the spooler knows the queue: 1 yes, 0 no, -1 when it could not be reached or did
+// not answer in time.
+int QueueKnown(const QString& queue);
 
 // Hands a finished document to a queue with these options. Returns the job's number; 0 when
 // the spooler refused it, with its own reason in `error`; -1 when it could not be reached or

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -13,6 +15,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "device/filedevices.h"
 #include "device/printsheet.h"
@@ -100,8 +103,6 @@ constexpr ProgramOption kOptions[] = {
     {"paper", "Paper: Letter, A4, Legal, ... (Letter for a file).", "NAME", nullptr},
     {"margin", "Margin of the file's page in inches (0.25).", "INCHES", "0.25"},
 };
-// Those the parser adds itself.
-constexpr const char* kBuiltInOptions[] = {"help", "help-all"};
 
 // Qt's options that take the next argument as their value (one dash or two).
 constexpr const char* kQtOptionsWithValue[] = {"platform",
@@ -128,15 +129,56 @@ bool IsQtOptionWithValue(const char* argument) {
   return false;
 }
 
-bool IsProgramOption(const char* argument) {
-  if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "-?") == 0) return true;
-  if (std::strncmp(argument, "--", 2) != 0) return false;
-  const QByteArray name = QByteArray(argument + 2).split('=').first();
-  for (const ProgramOption& option : kOptions)
-    if (name == option.name) return true;
-  for (const char* option : kBuiltInOptions)
-    if (name == option) return true;
+// Qt's options for the window that take no value.
+constexpr const char* kQtFlags[] = {"reverse", "nograb", "dograb", "sync", "widgetcount",
+                                    "testability"};
+
+bool IsQtFlag(const char* argument) {
+  if (argument[0] != '-') return false;
+  const char* name = argument + (argument[1] == '-' ? 2 : 1);
+  if (std::strncmp(name, "qmljsdebugger=", 14) == 0) return true;
+  for (const char* option : kQtFlags)
+    if (std::strcmp(name, option) == 0) return true;
   return false;
+}
+
+// "\xFF.pdf": the bytes of an argument as a person can read them in a message.
+QString Escaped(const QByteArray& bytes) {
+  QString text;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7f)
+      text += QLatin1Char(c);
+    else
+      text += QStringLiteral("\\x") + QString::number(byte, 16).toUpper().rightJustified(2, '0');
+  }
+  return text;
+}
+
+// Whether the bytes come back the same through the text the program works with: file names
+// are opened by that text, and bytes that are not valid UTF-8 would become another name.
+bool SurvivesAsText(const QByteArray& bytes) {
+  return QFile::encodeName(QFile::decodeName(bytes)) == bytes;
+}
+
+// Why no sheet is printed when not one tag fits: the length runs across the page and the
+// width down it, as the counts have them.
+QString NoTagFits(int16_t width, int16_t length, const PrinterMetrics& metrics,
+                  const TagCounts& counts) {
+  const auto inches = [](int32_t dots, int32_t dpi) {
+    return QString::number(dpi > 0 ? double(dots) / dpi : 0.0, 'f', 3);
+  };
+  QStringList reasons;
+  if (counts.Across == 0)
+    reasons << QStringLiteral("the length (%1 in) is more than the printable area's width (%2 in)")
+                   .arg(QString::fromStdString(SizeText(length)),
+                        inches(metrics.PageWidth, metrics.DpiX));
+  if (counts.Down == 0)
+    reasons << QStringLiteral("the width (%1 in) is more than the printable area's height (%2 in)")
+                   .arg(QString::fromStdString(SizeText(width)),
+                        inches(metrics.PageHeight, metrics.DpiY));
+  return QStringLiteral("No tag fits on %1: %2. Nothing was printed.")
+      .arg(QString::fromStdString(metrics.PrinterName), reasons.join(QStringLiteral(" and ")));
 }
 
 }  // namespace
@@ -145,10 +187,46 @@ bool WantsCommandLine(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (IsQtOptionWithValue(argv[i]))
       ++i;  // its value, whatever it looks like
-    else if (IsProgramOption(argv[i]))
+    else if (!IsQtFlag(argv[i]))
       return true;
   }
   return false;
+}
+
+QString UnusableArgument(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray argument(argv[i]);
+    if (!SurvivesAsText(argument))
+      return QStringLiteral("The argument \"%1\" is not valid UTF-8: tagprint takes names in "
+                            "UTF-8 only, so that it never writes a file by another name.")
+          .arg(Escaped(argument));
+  }
+  const QByteArray driveC = qgetenv("TAGPRINT_DRIVE_C");
+  if (!SurvivesAsText(driveC))
+    return QStringLiteral("TAGPRINT_DRIVE_C (\"%1\") is not valid UTF-8: tagprint takes names "
+                          "in UTF-8 only, so that it never writes a file by another name.")
+        .arg(Escaped(driveC));
+  return QString();
+}
+
+bool WindowHasNoDisplay(int argc, char** argv) {
+  QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  bool displayArgument = false;
+  for (int i = 1; i + 1 < argc; ++i) {
+    const QByteArray name = QByteArray(argv[i]).replace("--", "-");
+    if (name == "-platform") platform = argv[i + 1];
+    if (name == "-display") displayArgument = true;
+  }
+  const bool x11 = displayArgument || !qEnvironmentVariableIsEmpty("DISPLAY");
+  const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+  if (platform.isEmpty()) return !x11 && !wayland;
+  // A list ("wayland;xcb") is tried in turn; a platform of its own (offscreen, vnc, a frame
+  // buffer) needs no display server.
+  for (const QByteArray& choice : platform.split(';')) {
+    const QByteArray name = choice.split(':').first();
+    if (name.startsWith("xcb") ? x11 : name.startsWith("wayland") ? wayland : true) return false;
+  }
+  return true;
 }
 
 QString MissingOptionValue(int argc, char** argv) {
@@ -199,8 +277,11 @@ int RunCommandLine(const QStringList& arguments) {
                 dxf = QStringLiteral("dxf"), dpi = QStringLiteral("dpi"),
                 paper = QStringLiteral("paper"), margin = QStringLiteral("margin");
 
+  // What follows a refused argument: how the program is called.
+  const QString usage = QStringLiteral(
+      "Usage: tagprint [--print [options]]; tagprint --help lists the options.");
   if (!parser.parse(arguments)) {
-    err << parser.errorText() << Qt::endl;
+    err << parser.errorText() << Qt::endl << usage << Qt::endl;
     return 2;
   }
   // The parser's own handling lists Qt's options too, then ends the process.
@@ -214,7 +295,8 @@ int RunCommandLine(const QStringList& arguments) {
     return 0;
   }
   if (!parser.positionalArguments().isEmpty()) {
-    err << "Unexpected argument: " << parser.positionalArguments().first() << Qt::endl;
+    err << "Unexpected argument: " << parser.positionalArguments().first() << Qt::endl
+        << usage << Qt::endl;
     return 2;
   }
   if (!parser.isSet(print)) {
@@ -233,7 +315,22 @@ int RunCommandLine(const QStringList& arguments) {
     return 2;
   }
 
+  // "-" and /dev/stdout are the standard output itself; the messages then go to the error
+  // stream, so that only the file's bytes are on the output.
+  bool fileOnOutput = false;
+  const auto fileTarget = [&](const QString& option) {
+    const QString value = parser.value(option);
+    if (value == QStringLiteral("-") || value == QStringLiteral("/dev/stdout")) {
+      fileOnOutput = true;
+      return QStringLiteral("/dev/stdout");
+    }
+    return QFileInfo(value).absoluteFilePath();
+  };
+
   try {
+    for (const QString& option : {pdf, svg, dxf})
+      if (parser.isSet(option) && parser.value(option).isEmpty())
+        throw UsageError{QStringLiteral("a file name is needed after --%1").arg(option)};
     const TagKindInfo& chosen = ParseKind(parser.value(kind));
     const auto w = static_cast<int16_t>(
         ParseRange(parser.value(width), QStringLiteral("--width"), kWidthMin, kWidthMax));
@@ -273,7 +370,7 @@ int RunCommandLine(const QStringList& arguments) {
     if (parser.isSet(svg) || parser.isSet(dxf)) {
       const bool isSvg = parser.isSet(svg);
       cutFile = MakeSheetFileDevice(isSvg ? SheetFileKind::Svg : SheetFileKind::Dxf,
-                                    QFileInfo(parser.value(isSvg ? svg : dxf)).absoluteFilePath(),
+                                    fileTarget(isSvg ? svg : dxf),
                                     fileLayout, resolution, pen);
     }
     std::optional<QtPrinterDevice> printerDevice;
@@ -281,8 +378,7 @@ int RunCommandLine(const QStringList& arguments) {
     PrinterDevice& device = cutFile ? static_cast<PrinterDevice&>(*cutFile) : *printerDevice;
     if (printerDevice && parser.isSet(pdf)) {
       // A PDF never asks the spooler anything.
-      printerDevice->UsePdfFile(QFileInfo(parser.value(pdf)).absoluteFilePath(), resolution,
-                                fileLayout);
+      printerDevice->UsePdfFile(fileTarget(pdf), resolution, fileLayout);
     } else if (printerDevice) {
       if (parser.isSet(printer))
         printerDevice->UseQueue(parser.value(printer));
@@ -295,7 +391,13 @@ int RunCommandLine(const QStringList& arguments) {
     // The window's state when Print is clicked: size texts and the counts it shows.
     PrinterMetrics metrics;
     RefreshPrinterMetrics(device, metrics);
-    const TagCounts counts = CountTags(ConvertTagSize(w, l, metrics), metrics);
+    const TagDots tag = ConvertTagSize(w, l, metrics);
+    const TagCounts counts = CountTags(tag, metrics);
+    // A page or a tag of no dots at all is the sheet's own error, said by the job.
+    const bool drawable =
+        tag.Wd > 0 && tag.Ld > 0 && metrics.PageWidth > 0 && metrics.PageHeight > 0;
+    if (drawable && (counts.Across == 0 || counts.Down == 0))
+      throw std::runtime_error(NoTagFits(w, l, metrics, counts).toStdString());
     SheetSettings settings;
     settings.kindIndex = chosen.index;
     settings.widthPosition = w;
@@ -309,13 +411,17 @@ int RunCommandLine(const QStringList& arguments) {
 
     HoleBox holeBox;
     const QString log = PrintSheet(device, metrics, DefaultKindNames(), settings, holeBox);
-    if (cutFile)
-      out << "Sheet written to " << QDir::toNativeSeparators(cutFile->Target()) << Qt::endl;
+    QTextStream& status = fileOnOutput ? err : out;
+    if (fileOnOutput)
+      status << "Sheet written to standard output" << Qt::endl;
+    else if (cutFile)
+      status << "Sheet written to " << QDir::toNativeSeparators(cutFile->Target()) << Qt::endl;
     else if (printerDevice->IsPdfOutput())
-      out << "Sheet written to " << QDir::toNativeSeparators(printerDevice->PdfPath()) << Qt::endl;
+      status << "Sheet written to " << QDir::toNativeSeparators(printerDevice->PdfPath())
+             << Qt::endl;
     else
-      out << "Sheet sent to " << QString::fromStdString(metrics.PrinterName) << Qt::endl;
-    out << "Log written to " << QDir::toNativeSeparators(log) << Qt::endl;
+      status << "Sheet sent to " << QString::fromStdString(metrics.PrinterName) << Qt::endl;
+    status << "Log written to " << QDir::toNativeSeparators(log) << Qt::endl;
     return 0;
   } catch (const UsageError& e) {
     err << e.text << Qt::endl;

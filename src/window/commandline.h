@@ -6,11 +6,19 @@
 
 namespace tagprint {
 
-// True when the arguments hold any of the program's own options (--print, --pdf, --help,
-// --version, ...): they are for the command line, which refuses them without --print, rather
-// than for the window, which would ignore them. Qt's own options (-platform, -style, ...) go
-// to the window.
+// True when the arguments hold anything besides Qt's own options (-platform, -style, -reverse,
+// ...), which go to the window: the program's options (--print, --pdf, --help, ...) and
+// anything it does not know are for the command line, which refuses what it cannot honour,
+// rather than for the window, which would ignore them.
 bool WantsCommandLine(int argc, char** argv);
+
+// Empty, or the message for an argument (or TAGPRINT_DRIVE_C) whose bytes are not valid
+// UTF-8: the program works with names as text, and such a name would come out as another one.
+QString UnusableArgument(int argc, char** argv);
+
+// True when the window could not be shown: no display server for the platform that Qt would
+// load (-platform, QT_QPA_PLATFORM, else X11 or Wayland), where Qt would abort.
+bool WindowHasNoDisplay(int argc, char** argv);
 
 // Empty, or the message for an option of Qt's that needs a value and has none (a last
 // "-platform"), which Qt would otherwise drop without a word.

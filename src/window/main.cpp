@@ -13,9 +13,12 @@
 #include "gui.h"
 
 int main(int argc, char** argv) {
-  if (const QString missing = tagprint::MissingOptionValue(argc, argv); !missing.isEmpty()) {
-    std::cerr << missing.toLocal8Bit().constData() << std::endl;
-    return 2;
+  for (const QString& refused :
+       {tagprint::UnusableArgument(argc, argv), tagprint::MissingOptionValue(argc, argv)}) {
+    if (!refused.isEmpty()) {
+      std::cerr << refused.toLocal8Bit().constData() << std::endl;
+      return 2;
+    }
   }
   if (tagprint::WantsCommandLine(argc, argv)) {
     // Printing never needs a screen, whatever the environment or the arguments name (a
@@ -26,7 +29,19 @@ int main(int argc, char** argv) {
     int count = static_cast<int>(arguments.size()) - 1;
     QGuiApplication app(count, arguments.data());
     QGuiApplication::setApplicationName(QStringLiteral("tagprint"));
-    return tagprint::RunCommandLine(QGuiApplication::arguments());
+    const int result = tagprint::RunCommandLine(QGuiApplication::arguments());
+    // A call into Qt's printer support still waiting on a frozen spooler must not see the
+    // application torn down under it.
+    if (tagprint::SpoolerCallsLeftRunning()) {
+      std::fflush(nullptr);
+      std::_Exit(result);
+    }
+    return result;
+  }
+  // Qt would abort without a word a person can act on.
+  if (tagprint::WindowHasNoDisplay(argc, argv)) {
+    std::cerr << "no display: use --print to print from a script" << std::endl;
+    return 2;
   }
   tagprint::TagApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tagprint"));

@@ -1,6 +1,7 @@
 // `tagprint --print --pdf`, end to end: the PDF's raster against the sheet's geometry, and
 // the log file beside it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <memory>
+#include <vector>
 
 #include "device/outputfile.h"
 #include "image_device.h"
@@ -497,6 +500,257 @@ TEST_F(PrintToPdf, KilledRunLeavesTheEarlierOrTheNewSheet) {
   ASSERT_EQ(Run(args).exitCode, 0);
   EXPECT_EQ(Temporaries(dir.path()), QStringList());
   EXPECT_EQ(Temporaries(driveC), QStringList());
+}
+
+// The program's standard output as it stands: the file itself runs through a program with
+// exit code and bytes captured separately.
+struct Captured {
+  int exitCode;
+  QByteArray out;
+  QString err;
+};
+
+// A pipe at the file's or the log's name: with a reader it gets the whole file; with none the
+// run fails at once with the reason, for every kind of file, and writes no log.
+TEST_F(PrintToPdf, APipeWithNoReaderFailsAtOnce) {
+  for (const char* kind : {"pdf", "svg", "dxf"}) {
+    SCOPED_TRACE(kind);
+    const QString fifo = dir.filePath(QStringLiteral("f.%1").arg(kind));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome alone = Print({QStringLiteral("--%1").arg(kind), fifo});
+    EXPECT_LT(clock.elapsed(), 30000);
+    EXPECT_EQ(alone.exitCode, 1);
+    EXPECT_TRUE(alone.err.contains("no program is reading " + fifo)) << alone.err.toStdString();
+    EXPECT_TRUE(ReadLog("_~Quorvel.Txt").isEmpty());
+
+    QProcess reader;
+    reader.setStandardOutputFile(dir.filePath("got"));
+    reader.start("cat", {fifo});
+    ASSERT_TRUE(reader.waitForStarted());
+    QThread::msleep(200);  // cat opens the pipe
+    const Outcome read = Print({QStringLiteral("--%1").arg(kind), fifo});
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
+    const QByteArray got = ReadFile(dir.filePath("got"));
+    EXPECT_TRUE(got.trimmed().endsWith(kind == QByteArray("pdf")   ? "%%EOF"
+                                       : kind == QByteArray("svg") ? "</svg>"
+                                                                   : "EOF"))
+        << got.right(40).toStdString();
+    ASSERT_TRUE(QFile::remove(driveC + "/_~Quorvel.Txt"));
+  }
+  // At the log's name: the sheet is done, the log is not.
+  ASSERT_EQ(::mkfifo(QFile::encodeName(driveC + "/_~Quorvel.Txt").constData(), 0600), 0);
+  const Outcome run = Print({"--pdf", dir.filePath("sheet.pdf")});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.contains("no program is reading")) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains("only its log is missing")) << run.err.toStdString();
+}
+
+// A name is used as the bytes given or refused: bytes that are not UTF-8 would come out as
+// another name (U+FFFD) and replace that file.
+TEST_F(PrintToPdf, NamesThatAreNotUtf8AreRefused) {
+  const QString lookalike = dir.filePath(QString(QChar(0xFFFD)) + ".pdf");
+  QFile other(lookalike);
+  ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+  other.write("the user's own");
+  other.close();
+  struct Case {
+    const char* what;
+    const char* script;  // run by sh with the program as $0 and D the test's folder
+    const char* says;
+  };
+  const Case cases[] = {
+      {"--pdf", R"sh(exec "$0" --print --pdf "$D/$(printf '\377').pdf")sh",
+       R"(The argument ")"},
+      {"--dxf", R"sh(exec "$0" --print --dxf "$D/$(printf 'a\300b').dxf")sh",
+       R"(The argument ")"},
+      {"TAGPRINT_DRIVE_C",
+       R"sh(TAGPRINT_DRIVE_C="$D/C$(printf '\377')" exec "$0" --print --pdf "$D/x.pdf")sh",
+       "TAGPRINT_DRIVE_C"},
+  };
+  QProcessEnvironment env;
+  env.insert("D", dir.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome run = Run({}, env, {"sh", "-c", c.script});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.startsWith(c.says)) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("is not valid UTF-8")) << run.err.toStdString();
+  }
+  EXPECT_EQ(ReadFile(lookalike), "the user's own");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList{QFileInfo(lookalike).fileName()});
+}
+
+// "-" and /dev/stdout are the standard output: the file's bytes alone on it, the messages on
+// the error stream, and nothing under /dev replaced.
+TEST_F(PrintToPdf, StandardOutputTakesTheFileItself) {
+  struct Case {
+    QStringList args;
+    QByteArray ends;
+  };
+  const Case cases[] = {
+      {{"--pdf", "-"}, "%%EOF"},
+      {{"--pdf", "/dev/stdout"}, "%%EOF"},
+      {{"--svg", "-"}, "</svg>"},
+      {{"--dxf", "/dev/stdout"}, "EOF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    QProcess p;
+    p.setProcessEnvironment(Environment());
+    p.start(TAGPRINT_BINARY, QStringList{"--print"} + c.args);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0);
+    const QByteArray out = p.readAllStandardOutput();
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_TRUE(out.trimmed().endsWith(c.ends)) << out.right(40).toStdString();
+    if (c.ends == "%%EOF") {
+      EXPECT_TRUE(IsCompletePdf(out));
+    }
+    EXPECT_TRUE(err.contains("Sheet written to standard output")) << err.toStdString();
+  }
+  EXPECT_TRUE(QFileInfo("/dev/stdout").isSymLink());
+
+  // A /dev of its own with /dev/stdout a link to a file: the file gets the sheet, the link
+  // stays.
+  if (!CanMount()) GTEST_SKIP() << "a /dev of its own needs root to mount one in a namespace";
+  const QString out = dir.filePath("out.pdf");
+  const Outcome run = Run(
+      {"--print", "--pdf", "/dev/stdout"}, {},
+      {"unshare", "-m", "sh", "-c",
+       "o=\"$0\"\n"
+       "mount -t tmpfs tmpfs /dev && ln -s /proc/self/fd/1 /dev/stdout || exit 9\n"
+       "\"$@\" > \"$o\"; rc=$?\n"
+       "[ -L /dev/stdout ] || exit 8\n"
+       "exit $rc",
+       out});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(IsCompletePdf(ReadFile(out)));
+}
+
+// A DXF is made in memory: runs killed at any moment leave nothing in the temporary folder.
+TEST_F(PrintToPdf, KilledDxfRunsLeaveNothingInTheTemporaryFolder) {
+  const QString temp = dir.filePath("tmp");
+  ASSERT_TRUE(QDir().mkpath(temp));
+  QProcessEnvironment env;
+  env.insert("TMPDIR", temp);
+  env.insert("XDG_RUNTIME_DIR", dir.filePath("run"));  // else Qt makes one in TMPDIR
+  const QStringList args = {"--print", "--dxf", dir.filePath("sheet.dxf"), "--kind", "Scalloped",
+                            "--width", "8", "--length", "12", "--dpi", "1200"};
+  QElapsedTimer clock;
+  clock.start();
+  ASSERT_EQ(Run(args, env).exitCode, 0);
+  const qint64 runMs = clock.elapsed();
+  for (int step = 1; step <= 8; ++step) {
+    QProcess p;
+    p.setProcessEnvironment(Environment(env));
+    p.start(TAGPRINT_BINARY, args);
+    ASSERT_TRUE(p.waitForStarted());
+    QThread::msleep(static_cast<unsigned long>(runMs * step / 8));
+    ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
+    p.waitForFinished();
+  }
+  EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList());
+}
+
+// With no printer set up, runs at the same time each write a file of their own and say which.
+TEST_F(PrintToPdf, ConcurrentSheetsWithNoPrinterEachGetAFile) {
+  QProcessEnvironment env;
+  env.insert("CUPS_SERVER", dir.filePath("no-spooler.sock"));
+  env.insert("CUPS_SERVERROOT", dir.filePath("no-spooler"));
+  env.insert("HOME", dir.filePath("home"));
+  env.insert("XDG_CONFIG_HOME", dir.filePath("home/.config"));
+  constexpr int kRuns = 20;
+  std::vector<std::unique_ptr<QProcess>> runs;
+  for (int i = 0; i < kRuns; ++i) {
+    runs.push_back(std::make_unique<QProcess>());
+    runs.back()->setProcessEnvironment(Environment(env));
+    runs.back()->start(TAGPRINT_BINARY, {"--print"});
+  }
+  QStringList named;
+  for (auto& p : runs) {
+    ASSERT_TRUE(p->waitForFinished(120000));
+    EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    const QString out = QString::fromLocal8Bit(p->readAllStandardOutput());
+    named << out.section('\n', 0, 0).remove("Sheet written to ");
+  }
+  named.removeDuplicates();
+  EXPECT_EQ(named.size(), kRuns) << named.join(", ").toStdString();
+  const QString documents = dir.filePath("home/Documents");
+  EXPECT_EQ(QDir(documents).entryList(QDir::Files | QDir::Hidden).size(), kRuns);
+  for (const QString& pdf : named) {
+    EXPECT_TRUE(pdf.startsWith(documents)) << pdf.toStdString();
+    EXPECT_TRUE(IsCompletePdf(ReadFile(pdf))) << pdf.toStdString();
+  }
+}
+
+// What the command line does not take is refused with the usage line, and a window with no
+// display says so in a line instead of aborting.
+TEST_F(PrintToPdf, RefusedArgumentsAndNoDisplay) {
+  const QString pdf = dir.filePath("x.pdf");
+  struct Case {
+    QStringList args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--print", "--pdf", ""}, "a file name is needed after --pdf"},
+      {{"--print", "--svg", ""}, "a file name is needed after --svg"},
+      {{"--print", "--dxf="}, "a file name is needed after --dxf"},
+      {{"stray"}, "Unexpected argument: stray\nUsage: tagprint"},
+      {{"-v"}, "Unknown option 'v'.\nUsage: tagprint"},
+      {{"--print", "--pdf", pdf, "stray"}, "Unexpected argument: stray\nUsage: tagprint"},
+      {{"--print", "--pdf", pdf, "-v"}, "Unknown option 'v'.\nUsage: tagprint"},
+      {{}, "no display: use --print to print from a script"},
+      {{"-reverse"}, "no display: use --print to print from a script"},
+      {{"-platform", "xcb"}, "no display: use --print to print from a script"},
+  };
+  QProcessEnvironment env;
+  env.insert("WAYLAND_DISPLAY", "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const Outcome run = Run(c.args, env);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+  }
+  EXPECT_TRUE(ReadLog("_~Quorvel.Txt").isEmpty());
+}
+
+// Where not one tag fits, no file is written and the message says which of width or length
+// does not fit, for every kind of file.
+TEST_F(PrintToPdf, NoTagFitsWritesNothingAndSaysWhy) {
+  // A5 less 2 inches each side leaves 1.833 by 4.263 inches at 600 dpi.
+  const std::pair<QStringList, const char*> sizes[] = {
+      {{"--width", "80", "--length", "128"},
+       "the length (8.000 in) is more than the printable area's width (1.833 in) and the width "
+       "(5.000 in) is more than the printable area's height (4.263 in)"},
+      {{"--width", "80", "--length", "12"},
+       ": the width (5.000 in) is more than the printable area's height (4.263 in)."},
+      {{"--width", "8", "--length", "40"},
+       ": the length (2.500 in) is more than the printable area's width (1.833 in)."},
+  };
+  for (const char* kind : {"pdf", "svg", "dxf"}) {
+    for (const auto& [size, says] : sizes) {
+      SCOPED_TRACE(std::string(kind) + " " + size.join(' ').toStdString());
+      const QString file = dir.filePath(QStringLiteral("none.%1").arg(kind));
+      const Outcome run = Print(QStringList{QStringLiteral("--%1").arg(kind), file, "--paper",
+                                            "A5", "--margin", "2"} +
+                                size);
+      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_TRUE(run.err.contains("No tag fits on PDF file: ") ||
+                  run.err.contains("No tag fits on SVG file: ") ||
+                  run.err.contains("No tag fits on DXF file: "))
+          << run.err.toStdString();
+      EXPECT_TRUE(run.err.contains(says)) << run.err.toStdString();
+      EXPECT_EQ(run.out, "");
+      EXPECT_FALSE(QFile::exists(file));
+    }
+  }
+  EXPECT_TRUE(ReadLog("_~Quorvel.Txt").isEmpty());
 }
 
 }  // namespace

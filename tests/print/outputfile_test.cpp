@@ -3,6 +3,7 @@
 #include "device/outputfile.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <thread>
+#include <vector>
 
 #include "device/qtprinter.h"
 
@@ -106,6 +108,19 @@ TEST_F(OutputFiles, EveryKindOfTargetIsReplacedOrRefusedWithTheReason) {
        "is neither written through nor replaced"},
       {"a missing folder", [&] { return dir.filePath("gone/x.pdf"); }, "No such file or directory"},
       {"a folder", [&] { return dir.path(); }, "Is a directory"},
+      // The system's own folders: nothing new there, whoever runs the program.
+      {"a new file under /dev",
+       [] { return QStringLiteral("/dev/tagprint-test-new"); },
+       "Nothing is created or replaced under /dev or /proc"},
+      {"a new file under /proc",
+       [] { return QStringLiteral("/proc/tagprint-test-new"); },
+       "Nothing is created or replaced under /dev or /proc"},
+      {"a new file in a folder that is a link to /dev",
+       [&] {
+         QFile::link("/dev", dir.filePath("devices"));
+         return dir.filePath("devices/tagprint-test-new");
+       },
+       "Nothing is created or replaced under /dev or /proc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -126,6 +141,7 @@ TEST_F(OutputFiles, EveryKindOfTargetIsReplacedOrRefusedWithTheReason) {
     EXPECT_EQ(Temporaries(), QStringList());
   }
   EXPECT_EQ(QFileInfo(dir.filePath("null.pdf")).symLinkTarget(), "/dev/null") << "left alone";
+  EXPECT_FALSE(QFileInfo::exists("/dev/tagprint-test-new"));
 }
 
 TEST_F(OutputFiles, AnEarlierFileKeepsItsPermissions) {
@@ -138,19 +154,70 @@ TEST_F(OutputFiles, AnEarlierFileKeepsItsPermissions) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-// A pipe is written into, never renamed over: a reader gets the bytes and the pipe stays.
-TEST_F(OutputFiles, APipeGetsTheBytes) {
-  const QString fifo = dir.filePath("pipe");
-  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-  QByteArray received;
-  std::thread reader([&] { received = Read(fifo); });
-  const std::string error = ReplaceError(fifo, "through the pipe");
-  reader.join();
-  EXPECT_EQ(error, "");
-  EXPECT_EQ(received, "through the pipe");
-  struct stat st;
-  ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
-  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+// A pipe is written into, never renamed over: a reader gets the bytes and the pipe stays. With
+// no reader it is an error at once, not a wait for one that may never come.
+TEST_F(OutputFiles, APipeGetsTheBytesOrSaysNobodyReadsIt) {
+  for (const bool reading : {true, false}) {
+    SCOPED_TRACE(reading ? "a reader" : "no reader");
+    const QString fifo = dir.filePath(reading ? "read" : "unread");
+    const QByteArray path = QFile::encodeName(fifo);
+    ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
+    // The reader's end is open before anything is written, then read to the end in a thread.
+    const int readEnd = reading ? ::open(path.constData(), O_RDONLY | O_NONBLOCK) : -1;
+    if (reading) {
+      ASSERT_GE(readEnd, 0);
+    }
+    QByteArray received;
+    std::thread reader([&] {
+      if (readEnd < 0) return;
+      ::fcntl(readEnd, F_SETFL, ::fcntl(readEnd, F_GETFL) & ~O_NONBLOCK);
+      char buffer[256];
+      ssize_t n;
+      while ((n = ::read(readEnd, buffer, sizeof buffer)) > 0) received.append(buffer, n);
+      ::close(readEnd);
+    });
+    const std::string error = ReplaceError(fifo, "through the pipe");
+    reader.join();
+    if (reading) {
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(received, "through the pipe");
+    } else {
+      EXPECT_NE(error.find("no program is reading " + fifo.toStdString()), std::string::npos)
+          << error;
+    }
+    struct stat st;
+    ASSERT_EQ(::lstat(path.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  }
+}
+
+// Runs at the same time each get a file of their own under the first free names, written whole;
+// a name that anything occupies, a dangling link included, is passed over.
+TEST_F(OutputFiles, FreshFilesNeverShareAName) {
+  const auto name = [](int n) { return QStringLiteral("sheet-%1.pdf").arg(n); };
+  Write(dir.filePath("sheet-1.pdf"), "the user's own");
+  ASSERT_TRUE(QFile::link(dir.filePath("nowhere"), dir.filePath("sheet-2.pdf")));
+  constexpr int kRuns = 20;
+  std::vector<QString> taken(kRuns);
+  std::vector<std::thread> runs;
+  for (int i = 0; i < kRuns; ++i)
+    runs.emplace_back([&, i] {
+      taken[i] = CreateFreshFile(dir.path(), name, QByteArray(100000, char('a' + i % 26)));
+    });
+  for (std::thread& run : runs) run.join();
+  QStringList names;
+  for (int i = 0; i < kRuns; ++i) {
+    names << QFileInfo(taken[i]).fileName();
+    EXPECT_EQ(Read(taken[i]), QByteArray(100000, char('a' + i % 26))) << taken[i].toStdString();
+  }
+  names.sort();
+  names.removeDuplicates();
+  EXPECT_EQ(names.size(), kRuns);
+  EXPECT_FALSE(names.contains("sheet-1.pdf") || names.contains("sheet-2.pdf"));
+  EXPECT_EQ(Read(dir.filePath("sheet-1.pdf")), "the user's own");
+  EXPECT_TRUE(QFileInfo(dir.filePath("sheet-2.pdf")).isSymLink());
+  EXPECT_FALSE(QFile::exists(dir.filePath("nowhere")));
+  EXPECT_EQ(Temporaries(), QStringList());
 }
 
 // A process killed between writing and renaming leaves its temporary file; the next one to

@@ -346,6 +346,41 @@ TEST_F(SpoolerFaults, PaperWithNoPrintableArea) {
   EXPECT_TRUE(spooler.Jobs("noarea", true).empty()) << "nothing was sent";
 }
 
+// A queue whose printable area is one inch square: where not one tag fits, the command line
+// sends nothing, keeps the earlier log and says which of width or length does not fit.
+TEST_F(SpoolerFaults, NoTagFitsOnTheQueuesPage) {
+  spooler.AddQueue("inch", spooler.PpdVariant("inch", LetterPpdLines("\"270 360 342 432\"")));
+  struct Case {
+    SheetRequest request;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{0},  // 2 by 4 inches
+       "No tag fits on inch: the length (4.000 in) is more than the printable area's width "
+       "(1.000 in) and the width (2.000 in) is more than the printable area's height (1.000 "
+       "in). Nothing was printed."},
+      {{0, 32, 12},
+       "No tag fits on inch: the width (2.000 in) is more than the printable area's height "
+       "(1.000 in). Nothing was printed."},
+      {{0, 8, 64},
+       "No tag fits on inch: the length (4.000 in) is more than the printable area's width "
+       "(1.000 in). Nothing was printed."},
+  };
+  WriteEarlierLog();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    const Outcome run = Print(PrintArguments("inch", c.request));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.trimmed(), c.says);
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_EQ(ReadLog(), kEarlierLog);
+  EXPECT_TRUE(spooler.Jobs("inch", true).empty()) << "nothing was sent";
+  // A tag that fits still prints there.
+  EXPECT_EQ(Print(PrintArguments("inch", {0, 8, 12})).exitCode, 0);
+  EXPECT_EQ(spooler.WaitForPdfs("inch", 1).size(), 1);
+}
+
 // A page of a hundred thousand dots each way: the walk ends and the sheet comes out.
 TEST_F(SpoolerFaults, PageOfAHundredThousandDots) {
   spooler.AddQueue("huge", kPdfPrinterPpd, {"-o", "Resolution=600dpi"});

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QProcess>
 #include <QTest>
+#include <QThread>
 
 #include "device/printsheet.h"
 #include "device/qtprinter.h"
@@ -78,6 +80,47 @@ TEST_F(SpoolerTest, FrozenSpoolerEndsInAnErrorWithinTheLimit) {
   }
   EXPECT_TRUE(QFile::exists(pdf));
   spooler.Thaw();
+}
+
+// The spooler freezes at a moment of a sheet spread over the whole run, inside Qt's own
+// requests too: every run ends within 10 s of the freeze, with the sheet sent before it froze
+// or an error that names the spooler.
+TEST_F(SpoolerTest, SpoolerFrozenAtAnyMomentOfASheetCostsAtMostTenSeconds) {
+  spooler.AddQueue("pdf");
+  ASSERT_EQ(spooler.Admin("lpadmin", {"-d", "pdf"}), 0) << spooler.LastAdminError().toStdString();
+  const Outcome plain = Print({});
+  ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+  QProcessEnvironment env = spooler.Environment();
+  env.insert("TAGPRINT_DRIVE_C", driveC);
+  for (const QStringList& arguments : {QStringList{}, QStringList{"--printer", "pdf"}}) {
+    for (int step = 0; step < 6; ++step) {
+      const qint64 delay = plain.elapsedMs * step / 6;
+      SCOPED_TRACE("frozen after " + std::to_string(delay) + " ms of " +
+                   std::to_string(plain.elapsedMs) + ", " + arguments.join(' ').toStdString());
+      QProcess p;
+      p.setProcessEnvironment(env);
+      p.start(TAGPRINT_BINARY, QStringList{"--print"} + arguments);
+      ASSERT_TRUE(p.waitForStarted());
+      QThread::msleep(static_cast<unsigned long>(delay));
+      spooler.Freeze();
+      QElapsedTimer clock;
+      clock.start();
+      const bool finished = p.waitForFinished(30000);
+      const qint64 waited = clock.elapsed();
+      if (!finished) {
+        p.kill();
+        p.waitForFinished();
+      }
+      spooler.Thaw();
+      ASSERT_TRUE(finished) << "still running 30 s after the freeze";
+      EXPECT_LT(waited, 10000);
+      const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+      if (p.exitCode() == 0) continue;  // the sheet got through before the freeze
+      EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+      EXPECT_TRUE(err.contains("the print spooler (" + spooler.Socket() + ")"))
+          << err.toStdString();
+    }
+  }
 }
 
 // The window starts with a printer set up and its spooler stopped: the error box says so and

@@ -220,5 +220,44 @@ TEST_F(SpoolerTest, AbsurdResolutionIsRefusedAsTooHigh) {
   }
 }
 
+// An area declared beyond the edges of the paper is cut to the paper, in the log, the counts
+// and the device's placement, upright and turned.
+TEST_F(SpoolerTest, PrintableAreaBeyondThePaperIsCutToThePaper) {
+  constexpr int dpi = 300;
+  // Corners as a PPD writes them (left bottom right top, in points), then what is left of
+  // them on Letter (612 x 792 points).
+  struct Beyond {
+    const char* queue;
+    QString declared;
+    double llx, lly, urx, ury;
+  };
+  const Beyond cases[] = {
+      {"beyond_all", "\"-36 -36 648 828\"", 0, 0, 612, 792},
+      {"beyond_left_top", "\"-18 18 594 810\"", 0, 18, 594, 792},
+  };
+  for (const Beyond& d : cases) {
+    SCOPED_TRACE(d.queue);
+    spooler.AddQueue(d.queue, spooler.PpdVariant(d.queue, LetterPpdLines(d.declared)));
+    const Outcome run = Print(PrintArguments(d.queue, {4}));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const LogFacts facts = Facts(ReadLog());
+    EXPECT_NEAR(facts.width, (d.urx - d.llx) * dpi / 72, 0.5);
+    EXPECT_NEAR(facts.height, (d.ury - d.lly) * dpi / 72, 0.5);
+
+    const QRect paper(0, 0, 612 * dpi / 72, 792 * dpi / 72);
+    for (const auto orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
+      QtPrinterDevice device;
+      ASSERT_NO_THROW(device.UseQueue(d.queue));
+      device.SetOrientation(orientation);
+      const QRect onPaper = orientation == QPageLayout::Portrait
+                                ? paper
+                                : QRect(0, 0, paper.height(), paper.width());
+      EXPECT_TRUE(onPaper.contains(device.PrintableArea()))
+          << device.PrintableArea().x() << "," << device.PrintableArea().y() << " "
+          << device.PrintableArea().width() << "x" << device.PrintableArea().height();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tagprint::test
