@@ -17,7 +17,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -51,7 +50,7 @@ void ShowPrinterSetup(QtPrinterDevice& printer, QWidget* owner) {
   if (!down.isEmpty() && !printer.NoPrinterSetUp())
     throw std::runtime_error(
         QStringLiteral("Printer Setup cannot list the printers: %1.").arg(down).toStdString());
-  const QStringList queues = down.isEmpty() ? QPrinterInfo::availablePrinterNames() : QStringList();
+  const QStringList queues = down.isEmpty() ? QtPrinterDevice::QueueNames() : QStringList();
   const QPageLayout current = printer.PageLayout();
 
   QDialog dialog(owner);
@@ -93,7 +92,7 @@ void ShowPrinterSetup(QtPrinterDevice& printer, QWidget* owner) {
     const QString selected =
         paperBox->count() > 0 ? paperBox->currentData().toString() : current.pageSize().key();
     papers.clear();
-    if (!queue.isEmpty()) papers = QPrinterInfo::printerInfo(queue).supportedPageSizes();
+    if (!queue.isEmpty()) papers = QtPrinterDevice::QueuePapers(queue);
     if (papers.isEmpty()) {
       for (auto id : {QPageSize::Letter, QPageSize::Legal, QPageSize::A4, QPageSize::A5,
                       QPageSize::A3, QPageSize::Tabloid, QPageSize::Executive})
@@ -103,7 +102,7 @@ void ShowPrinterSetup(QtPrinterDevice& printer, QWidget* owner) {
     for (const QPageSize& paper : papers) paperBox->addItem(paper.name(), paper.key());
     int index = paperBox->findData(selected);
     if (index < 0 && !queue.isEmpty())
-      index = paperBox->findData(QPrinterInfo::printerInfo(queue).defaultPageSize().key());
+      index = paperBox->findData(QtPrinterDevice::QueueDefaultPaper(queue).key());
     paperBox->setCurrentIndex(std::max(0, index));
     copiesBox->setEnabled(!queue.isEmpty());
   };
