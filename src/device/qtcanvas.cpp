@@ -41,26 +41,35 @@ QPainterPath QtCanvas::PathOf(const std::vector<Contour>& contours, double bridg
     const Piece& first = contour.pieces.front();
     const QPointF start(first.from.x - ox, first.from.y - oy);
     path.moveTo(start);
-    bool closingEdge = false;
-    for (size_t i = 0; i < contour.pieces.size(); ++i) {
-      const Piece& p = contour.pieces[i];
+    // Whether the contour has been drawn as one subpath so far: only then does closing the
+    // current subpath close the contour.
+    bool unbroken = true;
+    for (const Piece& p : contour.pieces) {
       const QPointF from(p.from.x - ox, p.from.y - oy);
       const bool joined = near(path.currentPosition(), from);
+      unbroken = unbroken && joined;
       if (p.isArc) {
         const QRectF box(QPointF(p.left - ox, p.top - oy), QPointF(p.right - ox, p.bottom - oy));
-        // arcTo begins with a line from the current point to the arc's start.
+        // arcTo begins with a line from the current point to the arc's start, which bridges
+        // a joined gap.
         if (!joined) path.arcMoveTo(box, p.start);
         path.arcTo(box, p.start, p.sweep);
       } else {
-        const QPointF to(p.to.x - ox, p.to.y - oy);
         if (!joined) path.moveTo(from);
         if (path.currentPosition() != from) path.lineTo(from);
-        // The closing edge back to the start is drawn by closing the contour.
-        closingEdge = contour.closed && i + 1 == contour.pieces.size() && to == start;
-        if (!closingEdge) path.lineTo(to);
+        path.lineTo(QPointF(p.to.x - ox, p.to.y - oy));
       }
     }
-    if (closingEdge || (contour.closed && near(path.currentPosition(), start))) path.closeSubpath();
+    // Every piece is drawn; what is left is the joint back to the start. A contour drawn as
+    // one subpath is closed, so that its ends meet in a join. One broken by a wide gap has
+    // its own subpath there, which closing would join to the wrong point: the bridge back is
+    // a line of its own.
+    if (!contour.closed || !near(path.currentPosition(), start)) continue;
+    if (unbroken) {
+      path.closeSubpath();
+    } else if (path.currentPosition() != start) {
+      path.lineTo(start);
+    }
   }
   return path;
 }
