@@ -184,6 +184,7 @@ class SvgFileDevice::Writer : public ShapeCanvas {
       xml_.writeAttribute(QStringLiteral("transform"), QStringLiteral("translate(%1,%2)")
                                                            .arg(corner_.x())
                                                            .arg(corner_.y()));
+      xml_.writeAttribute(QStringLiteral("clip-path"), QStringLiteral("url(#printable-area)"));
       xml_.writeAttribute(QStringLiteral("fill"), QStringLiteral("none"));
       xml_.writeAttribute(QStringLiteral("stroke"), pen_);
       xml_.writeAttribute(QStringLiteral("stroke-width"), QString::number(width_));
@@ -242,6 +243,16 @@ void SvgFileDevice::Open() {
   xml.writeDefaultNamespace(QStringLiteral("http://www.w3.org/2000/svg"));
   xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.1"));
   xml.writeTextElement(QStringLiteral("title"), QStringLiteral("Sheet of tags"));
+  // The outlines are cut at the printable area's edge; the clip also trims the pen's half
+  // width beyond it, so that the drawing shows what the printed page shows.
+  xml.writeStartElement(QStringLiteral("defs"));
+  xml.writeStartElement(QStringLiteral("clipPath"));
+  xml.writeAttribute(QStringLiteral("id"), QStringLiteral("printable-area"));
+  xml.writeEmptyElement(QStringLiteral("rect"));
+  xml.writeAttribute(QStringLiteral("width"), QString::number(PageWidth()));
+  xml.writeAttribute(QStringLiteral("height"), QString::number(PageHeight()));
+  xml.writeEndElement();
+  xml.writeEndElement();
   writer_->SetPenWidth(penWidth_);
 }
 

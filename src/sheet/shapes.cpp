@@ -156,9 +156,15 @@ BoxF Bounds(const Contour& contour) {
 
 std::vector<PointF> Flatten(const Contour& contour, double tolerance) {
   std::vector<PointF> points;
+  const auto add = [&points](PointF q) {
+    if (points.empty() || points.back().x != q.x || points.back().y != q.y) points.push_back(q);
+  };
   for (const Piece& p : contour.pieces) {
-    points.push_back(p.from);
-    if (!p.isArc) continue;
+    add(p.from);
+    if (!p.isArc) {
+      add(p.to);
+      continue;
+    }
     // A chord over dt radians of a circle of radius r strays r (1 - cos(dt / 2)) from it; the
     // larger semi-axis bounds the ellipse's curvature radius where it matters.
     const double r = std::max(p.right - p.left, p.bottom - p.top) / 2.0;
@@ -169,10 +175,16 @@ std::vector<PointF> Flatten(const Contour& contour, double tolerance) {
       const double span = stops[i + 1] - stops[i];
       const int steps = std::max(1, static_cast<int>(std::ceil(std::abs(span) / maxStep)));
       const int last = (i + 2 == stops.size()) ? steps - 1 : steps;  // the arc's end is `to`
-      for (int k = 1; k <= last; ++k) points.push_back(ArcPoint(p, stops[i] + span * k / steps));
+      for (int k = 1; k <= last; ++k) add(ArcPoint(p, stops[i] + span * k / steps));
     }
+    // The piece's own end, where the next piece may begin a little way off: the joint is
+    // then a short line, and no part of the piece is cut off.
+    add(p.to);
   }
-  if (!contour.pieces.empty() && !contour.closed) points.push_back(contour.pieces.back().to);
+  if (!contour.pieces.empty() && !contour.closed) add(contour.pieces.back().to);
+  if (contour.closed && points.size() > 1 && points.back().x == points.front().x &&
+      points.back().y == points.front().y)
+    points.pop_back();
   return points;
 }
 

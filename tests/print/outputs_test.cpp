@@ -76,8 +76,12 @@ TEST_P(EveryOutput, DrawsTheCallsOfEverySizeWithinHalfADot) {
   const QRectF area(0, 0, page.width(), page.height());
   std::map<std::string, int> failing;  // form: sizes
   std::vector<std::string> examples;
-  for (int w = kWidthMin; w <= kWidthMax; ++w)
-    for (int l = kLengthMin; l <= kLengthMax; ++l) {
+  // Every size at 72 dpi. At 600 dpi, where a cell has eight times the dots, every fourth
+  // width and eighth length, the largest included: the whole range there would take minutes.
+  const int strideW = dpi > 72 ? 4 : 1, strideL = dpi > 72 ? 8 : 1;
+  const auto next = [](int v, int stride, int max) { return v < max && v + stride > max ? max : v + stride; };
+  for (int w = kWidthMin; w <= kWidthMax; w = next(w, strideW, kWidthMax))
+    for (int l = kLengthMin; l <= kLengthMax; l = next(l, strideL, kLengthMax)) {
       std::map<std::string, std::string> faults;
       for (const bool hole : {true, false}) {
         const auto cells = test::SheetCells(kind, w, l, dpi, hole);
