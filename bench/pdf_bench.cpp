@@ -1,7 +1,6 @@
 // A sheet through the real Qt PDF engine, in process and in memory: the default sheet and the
 // densest (the smallest tag at 2400 dpi on Letter), each cell stroked once as every output
-// draws it, beside the same sheet stroked call by call for comparison, and beside the PDF the
-// program writes itself for a file. Reports the PDF's bytes.
+// draws it, beside the same sheet stroked call by call for comparison. Reports the PDF's bytes.
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -12,7 +11,6 @@
 #include <QPdfWriter>
 #include <memory>
 
-#include "device/pdfcanvas.h"
 #include "device/qtcanvas.h"
 #include "sheet/job.h"
 
@@ -45,7 +43,7 @@ class CallByCallCanvas : public Canvas {
 
 class MemoryPdf : public PrinterDevice {
  public:
-  enum class Writer { QtOnePathPerTag, QtCallByCall, Own };
+  enum class Writer { QtOnePathPerTag, QtCallByCall };
   MemoryPdf(int dpi, Writer how) : writer(how), dpi_(dpi) {}
   Writer writer;
   QByteArray bytes;
@@ -55,11 +53,6 @@ class MemoryPdf : public PrinterDevice {
   int32_t PageHeight() override { return Layout().paintRectPixels(dpi_).height(); }
   int32_t DeviceCaps(Cap) override { return dpi_; }
   void BeginDoc() override {
-    if (writer == Writer::Own) {
-      own_.BeginPage(Layout(), dpi_);
-      own_.SetPrintableArea(QRectF(0, 0, PageWidth(), PageHeight()));
-      return;
-    }
     buffer_ = std::make_unique<QBuffer>();
     buffer_->open(QIODevice::WriteOnly);
     writer_ = std::make_unique<QPdfWriter>(buffer_.get());
@@ -72,25 +65,13 @@ class MemoryPdf : public PrinterDevice {
     callByCallCanvas_.painter = &painter_;
   }
   void SetPenWidth(int32_t dots) override {
-    own_.SetPen(Qt::black, dots);
     painter_.setPen(QPen(Qt::black, dots, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   }
   Canvas& GetCanvas() override {
-    switch (writer) {
-      case Writer::QtCallByCall:
-        return callByCallCanvas_;
-      case Writer::Own:
-        return own_;
-      case Writer::QtOnePathPerTag:
-        break;
-    }
+    if (writer == Writer::QtCallByCall) return callByCallCanvas_;
     return canvas_;
   }
   void EndDoc() override {
-    if (writer == Writer::Own) {
-      bytes = own_.Finish();
-      return;
-    }
     canvas_.Attach(nullptr);
     painter_.end();
     writer_.reset();
@@ -103,7 +84,6 @@ class MemoryPdf : public PrinterDevice {
                        QMarginsF(18, 18, 18, 18), QPageLayout::Point);
   }
   int dpi_;
-  PdfCanvas own_;
   std::unique_ptr<QBuffer> buffer_;
   std::unique_ptr<QPdfWriter> writer_;
   QPainter painter_;
@@ -129,7 +109,7 @@ void BM_PdfSheet(benchmark::State& state) {
     benchmark::DoNotOptimize(log);
   }
   state.counters["bytes"] = static_cast<double>(device.bytes.size());
-  const char* how[] = {", Qt, one path per tag", ", Qt, call by call", ", own writer"};
+  const char* how[] = {", Qt, one path per tag", ", Qt, call by call"};
   state.SetLabel(std::string(dense ? "densest" : "default") + how[state.range(1)]);
 }
 BENCHMARK(BM_PdfSheet)
@@ -137,8 +117,6 @@ BENCHMARK(BM_PdfSheet)
     ->Args({0, 1})
     ->Args({1, 0})
     ->Args({1, 1})
-    ->Args({0, 2})
-    ->Args({1, 2})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

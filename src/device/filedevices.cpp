@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QSvgGenerator>
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QXmlStreamWriter>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,7 +16,6 @@
 #include <stdexcept>
 
 #include "outputfile.h"
-#include "pdfcanvas.h"
 
 namespace tagprint {
 
@@ -88,122 +89,238 @@ void SheetFileDevice::EndDoc() {
     ReplaceFile(target_, Close());
 }
 
-// ---- SVG ----
+// ---- what cut files hold ----
 
 namespace {
 
-// The generator writes a closed contour as a line back to its first point; a cutting program
-// wants it marked closed ("Z") to take it as one shape. A subpath that ends on its first point
-// gets the Z in place of that last line.
-QString CloseSubpaths(const QString& svg) {
-  static const QRegularExpression data(QStringLiteral(R"re( d="([^"]*)")re"));
-  static const QRegularExpression move(QStringLiteral(R"(^M\s*([-0-9.e]+)[ ,]([-0-9.e]+))"));
-  QString out;
-  qsizetype done = 0;
-  auto matches = data.globalMatch(svg);
-  while (matches.hasNext()) {
-    const auto m = matches.next();
-    QStringList subpaths;
-    for (const QString& sub : m.captured(1).split('M', Qt::SkipEmptyParts)) {
-      QString path = QStringLiteral("M") + sub.trimmed();
-      const auto first = move.match(path);
-      if (first.hasMatch()) {
-        const QString start = first.captured(1) + ',' + first.captured(2);
-        const QString closing = QStringLiteral(" L") + start;
-        if (path.endsWith(closing)) {
-          path.chop(closing.size());
-          path += QStringLiteral(" Z");
-        } else if (path.endsWith(start) && path.size() > first.capturedLength()) {
-          path += QStringLiteral(" Z");
-        }
-      }
-      subpaths << path;
-    }
-    out += svg.mid(done, m.capturedStart(1) - done) + subpaths.join(' ');
-    done = m.capturedEnd(1);
-  }
-  return out + svg.mid(done);
+BoxF AreaBox(const QRectF& area) {
+  return {area.left(), area.top(), area.right(), area.bottom()};
 }
 
 }  // namespace
 
+std::vector<Contour> CutFileContours(const std::vector<Contour>& cell, const QRectF& area) {
+  if (!Reaches(cell, area)) return {};
+  return ClipContours(cell, AreaBox(area));
+}
+
+// ---- SVG ----
+
+namespace {
+
+// A coordinate to a thousandth of a dot, with no exponent and no trailing zeros.
+QString SvgNumber(double value) {
+  QString text = QString::number(value, 'f', 3);
+  while (text.endsWith('0')) text.chop(1);
+  if (text.endsWith('.')) text.chop(1);
+  if (text == QStringLiteral("-0")) text = QStringLiteral("0");
+  return text;
+}
+
+QString SvgPoint(PointF p) {
+  return SvgNumber(p.x) + ',' + SvgNumber(p.y);
+}
+
+}  // namespace
+
+QString SvgFileDevice::CellPathData(const std::vector<Contour>& cell, const QRectF& area) {
+  QStringList data;
+  for (const Contour& contour : CutFileContours(cell, area)) {
+    // Points are compared as written: an arc's end and the next piece's start can differ
+    // by a rounding error.
+    QString at = SvgPoint(contour.pieces.front().from);
+    data << QStringLiteral("M") + at;
+    for (const Piece& p : contour.pieces) {
+      // A cut file gets every joint bridged: the tag is one shape.
+      if (SvgPoint(p.from) != at) data << QStringLiteral("L") + SvgPoint(p.from);
+      if (!p.isArc) {
+        data << QStringLiteral("L") + SvgPoint(p.to);
+      } else {
+        // One elliptical arc per quarter at most: never a whole ellipse, whose ends would
+        // coincide, nor a choice left between the two arcs through the same ends. A positive
+        // sweep runs counterclockwise on the page, which is the file's negative direction.
+        const QString radii = SvgNumber((p.right - p.left) / 2.0) + ',' +
+                              SvgNumber((p.bottom - p.top) / 2.0) +
+                              (p.sweep > 0 ? QStringLiteral(" 0 0 0 ") : QStringLiteral(" 0 0 1 "));
+        const std::vector<double> stops = ArcStops(p.start, p.sweep);
+        for (size_t i = 1; i < stops.size(); ++i) {
+          const PointF to = i + 1 == stops.size()
+                                ? p.to
+                                : EllipsePoint(p.left, p.top, p.right, p.bottom, stops[i]);
+          data << QStringLiteral("A") + radii + SvgPoint(to);
+        }
+      }
+      at = SvgPoint(p.to);
+    }
+    if (contour.closed) data << QStringLiteral("Z");
+  }
+  return data.join(' ');
+}
+
+// Writes the drawing as the cells come: a group for each pen width, a path for each cell.
+class SvgFileDevice::Writer : public ShapeCanvas {
+ public:
+  // Starts a drawing into `buffer`, dropping whatever a drawing before left.
+  void Begin(QBuffer* buffer, QPoint corner, const QRectF& area, const QColor& pen) {
+    Discard();
+    xml_.setDevice(buffer);
+    corner_ = corner;
+    area_ = area;
+    pen_ = pen.name(QColor::HexRgb);
+    groupOpen_ = false;
+  }
+  QXmlStreamWriter& Xml() { return xml_; }
+  void SetPenWidth(int32_t dots) {
+    Flush();
+    width_ = dots;
+  }
+  void Finish() {
+    Flush();
+    if (groupOpen_) xml_.writeEndElement();
+    groupOpen_ = false;
+  }
+
+ protected:
+  void DrawCell(const std::vector<Contour>& contours) override {
+    const QString data = CellPathData(contours, area_);
+    if (data.isEmpty()) return;
+    if (groupOpen_ && groupWidth_ != width_) {
+      xml_.writeEndElement();
+      groupOpen_ = false;
+    }
+    if (!groupOpen_) {
+      // The printable area's corner on the paper is the drawing's origin.
+      xml_.writeStartElement(QStringLiteral("g"));
+      xml_.writeAttribute(QStringLiteral("transform"), QStringLiteral("translate(%1,%2)")
+                                                           .arg(corner_.x())
+                                                           .arg(corner_.y()));
+      xml_.writeAttribute(QStringLiteral("clip-path"), QStringLiteral("url(#printable-area)"));
+      xml_.writeAttribute(QStringLiteral("fill"), QStringLiteral("none"));
+      xml_.writeAttribute(QStringLiteral("stroke"), pen_);
+      xml_.writeAttribute(QStringLiteral("stroke-width"), QString::number(width_));
+      xml_.writeAttribute(QStringLiteral("stroke-linecap"), QStringLiteral("round"));
+      xml_.writeAttribute(QStringLiteral("stroke-linejoin"), QStringLiteral("round"));
+      groupOpen_ = true;
+      groupWidth_ = width_;
+    }
+    xml_.writeEmptyElement(QStringLiteral("path"));
+    xml_.writeAttribute(QStringLiteral("d"), data);
+  }
+
+ private:
+  QXmlStreamWriter xml_;
+  QPoint corner_;  // the printable area's corner on the paper, in dots
+  QRectF area_;    // the printable area in the job's dots
+  QString pen_;
+  int32_t width_ = 1;
+  int32_t groupWidth_ = 0;
+  bool groupOpen_ = false;
+};
+
+SvgFileDevice::SvgFileDevice(const QString& target, const QPageLayout& layout, int dpi,
+                             const QColor& pen)
+    : SheetFileDevice(target, layout, dpi, pen), writer_(std::make_unique<Writer>()) {}
+
+SvgFileDevice::~SvgFileDevice() = default;
+
+Canvas& SvgFileDevice::GetCanvas() {
+  return *writer_;
+}
+
 void SvgFileDevice::SetPenWidth(int32_t dots) {
   SheetFileDevice::SetPenWidth(dots);
-  if (painter_.isActive()) painter_.setPen(SheetPen(pen_, penWidth_));
+  writer_->SetPenWidth(dots);
 }
 
 void SvgFileDevice::Open() {
-  buffer_.setData(QByteArray());
-  buffer_.open(QIODevice::WriteOnly);
-  generator_ = std::make_unique<QSvgGenerator>();
-  generator_->setOutputDevice(&buffer_);
+  buffer_ = std::make_unique<QBuffer>();
+  buffer_->open(QIODevice::WriteOnly);
   const QRect paper = PaperDots();
-  generator_->setSize(paper.size());
-  generator_->setViewBox(QRect(QPoint(0, 0), paper.size()));
-  generator_->setResolution(dpi_);
-  generator_->setTitle(QStringLiteral("Sheet of tags"));
-  if (!painter_.begin(generator_.get()))
-    Fail(QStringLiteral("Cannot create file \"%1\".").arg(QDir::toNativeSeparators(target_)));
-  painter_.translate(AreaDots().topLeft() - paper.topLeft());
-  painter_.setPen(SheetPen(pen_, penWidth_));
-  painter_.setBrush(Qt::NoBrush);
-  canvas_.SetPrintableArea(QRectF(0, 0, PageWidth(), PageHeight()));
-  canvas_.SetBridge(INFINITY);  // a cut file gets every tag closed
-  canvas_.SetMoveCells(false);
-  canvas_.Attach(&painter_);
+  const QPoint corner = AreaDots().topLeft() - paper.topLeft();
+  writer_->Begin(buffer_.get(), corner, QRectF(0, 0, PageWidth(), PageHeight()), pen_);
+  QXmlStreamWriter& xml = writer_->Xml();
+  xml.setAutoFormatting(true);
+  xml.writeStartDocument();
+  // The paper in inches, which a cutting program takes as exactly as the dots of the viewBox.
+  const QRectF inches = layout_.fullRect(QPageLayout::Inch);
+  xml.writeStartElement(QStringLiteral("svg"));
+  xml.writeAttribute(QStringLiteral("width"),
+                     QString::number(inches.width(), 'g', 10) + QStringLiteral("in"));
+  xml.writeAttribute(QStringLiteral("height"),
+                     QString::number(inches.height(), 'g', 10) + QStringLiteral("in"));
+  xml.writeAttribute(QStringLiteral("viewBox"),
+                     QStringLiteral("0 0 %1 %2").arg(paper.width()).arg(paper.height()));
+  xml.writeDefaultNamespace(QStringLiteral("http://www.w3.org/2000/svg"));
+  xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.1"));
+  xml.writeTextElement(QStringLiteral("title"), QStringLiteral("Sheet of tags"));
+  // The outlines are cut at the printable area's edge; the clip also trims the pen's half
+  // width beyond it, so that the drawing shows what the printed page shows.
+  xml.writeStartElement(QStringLiteral("defs"));
+  xml.writeStartElement(QStringLiteral("clipPath"));
+  xml.writeAttribute(QStringLiteral("id"), QStringLiteral("printable-area"));
+  xml.writeEmptyElement(QStringLiteral("rect"));
+  xml.writeAttribute(QStringLiteral("width"), QString::number(PageWidth()));
+  xml.writeAttribute(QStringLiteral("height"), QString::number(PageHeight()));
+  xml.writeEndElement();
+  xml.writeEndElement();
+  writer_->SetPenWidth(penWidth_);
 }
 
 QByteArray SvgFileDevice::Close() {
-  canvas_.Attach(nullptr);
-  painter_.end();
-  generator_.reset();
-  buffer_.close();
-  QByteArray svg = buffer_.data();
-  // The generator gives the size in millimetres; a cutting program takes inches as exactly.
-  const QRectF inches = layout_.fullRect(QPageLayout::Inch);
-  static const QRegularExpression size(
-      QStringLiteral(R"(<svg width="[0-9.]+mm" height="[0-9.]+mm")"));
-  QString text = QString::fromUtf8(svg);
-  const QString wanted = QStringLiteral(R"(<svg width="%1in" height="%2in")")
-                             .arg(inches.width(), 0, 'g', 10)
-                             .arg(inches.height(), 0, 'g', 10);
-  if (!text.contains(size)) Fail(QStringLiteral("The SVG generator wrote no page size."));
-  text.replace(size, wanted);
-  return CloseSubpaths(text).toUtf8();
+  writer_->Finish();
+  QXmlStreamWriter& xml = writer_->Xml();
+  xml.writeEndElement();  // svg
+  xml.writeEndDocument();
+  const bool failed = xml.hasError();
+  xml.setDevice(nullptr);
+  const QByteArray svg = buffer_->data();
+  buffer_.reset();
+  if (failed) Fail(QStringLiteral("The SVG drawing could not be written whole."));
+  return svg;
 }
 
 // ---- DXF ----
 
-// Keeps every cell's contours that reach into the printable area, as the page's clip would.
+std::vector<CutPolyline> DxfFileDevice::CellPolylines(const std::vector<Contour>& cell,
+                                                     const QRectF& area, int dpi) {
+  std::vector<CutPolyline> polylines;
+  if (!Reaches(cell, area)) return polylines;
+  const double tolerance = std::min(0.25, 0.0005 * dpi);
+  std::vector<BoxF> boxes;
+  for (const Contour& c : cell) boxes.push_back(Bounds(c));
+  for (size_t i = 0; i < cell.size(); ++i) {
+    // A contour inside another one's box is that tag's punch hole; what is cut from it
+    // stays on its layer.
+    bool inside = false;
+    for (size_t j = 0; j < cell.size(); ++j) {
+      const BoxF& a = boxes[i];
+      const BoxF& b = boxes[j];
+      inside |=
+          j != i && a.left > b.left && a.right < b.right && a.top > b.top && a.bottom < b.bottom;
+    }
+    for (const Contour& piece : ClipContours({cell[i]}, AreaBox(area)))
+      polylines.push_back({inside, piece.closed, Flatten(piece, tolerance)});
+  }
+  return polylines;
+}
+
+// Keeps what the DXF holds of every cell.
 class ContourCollector : public ShapeCanvas {
  public:
   QRectF area;
-  std::vector<Contour> tags;
-  std::vector<Contour> holes;
+  int dpi = 0;
+  std::vector<CutPolyline> polylines;
 
   void Reset() {
     Discard();
-    tags.clear();
-    holes.clear();
+    polylines.clear();
   }
   void Finish() { Flush(); }
 
  protected:
   void DrawCell(const std::vector<Contour>& contours) override {
-    std::vector<BoxF> boxes;
-    for (const Contour& c : contours) boxes.push_back(Bounds(c));
-    for (size_t i = 0; i < contours.size(); ++i) {
-      if (!Reaches({contours[i]}, area)) continue;
-      // A contour inside another one's box is that tag's punch hole.
-      bool inside = false;
-      for (size_t j = 0; j < contours.size(); ++j) {
-        const BoxF& a = boxes[i];
-        const BoxF& b = boxes[j];
-        inside |=
-            j != i && a.left > b.left && a.right < b.right && a.top > b.top && a.bottom < b.bottom;
-      }
-      (inside ? holes : tags).push_back(contours[i]);
-    }
+    for (CutPolyline& p : DxfFileDevice::CellPolylines(contours, area, dpi))
+      polylines.push_back(std::move(p));
   }
 };
 
@@ -220,6 +337,7 @@ Canvas& DxfFileDevice::GetCanvas() {
 void DxfFileDevice::Open() {
   collector_->Reset();
   collector_->area = QRectF(0, 0, PageWidth(), PageHeight());
+  collector_->dpi = dpi_;
 }
 
 namespace {
@@ -325,10 +443,10 @@ QByteArray DxfFileDevice::Close() {
     // Dots on the page to inches on the paper, y up as a drawing has it.
     const QPoint offset = AreaDots().topLeft() - PaperDots().topLeft();
     const double paperHeight = layout_.fullRect(QPageLayout::Inch).height();
-    const double tolerance = std::min(0.25, 0.0005 * dpi_);
-    const auto write = [&](const std::vector<Contour>& contours, const char* layerName) {
-      for (const Contour& c : contours) {
-        const std::vector<PointF> points = Flatten(c, tolerance);
+    const auto write = [&](bool holes, const char* layerName) {
+      for (const CutPolyline& c : collector_->polylines) {
+        if (c.hole != holes) continue;
+        const std::vector<PointF>& points = c.points;
         dxf.writePolyline(*dw,
                           DL_PolylineData(static_cast<int>(points.size()), 0, 0, c.closed ? 1 : 0),
                           DL_Attributes(layerName, 256, -1, penWidth_, "BYLAYER"));
@@ -338,8 +456,8 @@ QByteArray DxfFileDevice::Close() {
         dxf.writePolylineEnd(*dw);
       }
     };
-    write(collector_->tags, "TAGS");
-    write(collector_->holes, "HOLES");
+    write(false, "TAGS");
+    write(true, "HOLES");
     dw->sectionEnd();
     dxf.writeObjects(*dw);
     dxf.writeObjectsEnd(*dw);
@@ -352,27 +470,59 @@ QByteArray DxfFileDevice::Close() {
 
 namespace {
 
-// The sheet as a PDF file of our own (see pdfcanvas.h), made in memory and then put into place.
+// The sheet through Qt's PDF engine, as a queue prints it: the printable area clipped, each
+// cell one stroked path. The document is made in memory and checked whole before it is put
+// into place; no printer and no spooler is asked anything.
 class PdfFileDevice : public SheetFileDevice {
  public:
   using SheetFileDevice::SheetFileDevice;
+  ~PdfFileDevice() override {
+    canvas_.Attach(nullptr);
+    if (painter_.isActive()) painter_.end();
+  }
   std::string PrinterName() override { return "PDF file"; }
   Canvas& GetCanvas() override { return canvas_; }
   void SetPenWidth(int32_t dots) override {
     SheetFileDevice::SetPenWidth(dots);
-    canvas_.SetPen(pen_, penWidth_);
+    if (painter_.isActive()) painter_.setPen(SheetPen(pen_, penWidth_));
   }
 
  protected:
   void Open() override {
-    canvas_.BeginPage(layout_, dpi_);
-    canvas_.SetPen(pen_, penWidth_);
+    buffer_.setData(QByteArray());
+    buffer_.open(QIODevice::WriteOnly);
+    writer_ = std::make_unique<QPdfWriter>(&buffer_);
+    writer_->setCreator(QStringLiteral("tagprint"));
+    writer_->setResolution(dpi_);
+    if (!writer_->setPageLayout(layout_) || !painter_.begin(writer_.get()))
+      Fail(QStringLiteral("Cannot create file \"%1\".").arg(QDir::toNativeSeparators(target_)));
+    // The painter's origin is the printable area's corner; nothing lands outside the area
+    // (the kinds whose columns start above the page draw a row of cells there on purpose).
+    painter_.setClipRect(QRect(0, 0, PageWidth(), PageHeight()));
+    painter_.setPen(SheetPen(pen_, penWidth_));
+    painter_.setBrush(Qt::NoBrush);
     canvas_.SetPrintableArea(QRectF(0, 0, PageWidth(), PageHeight()));
+    canvas_.Attach(&painter_);
   }
-  QByteArray Close() override { return canvas_.Finish(); }
+  QByteArray Close() override {
+    canvas_.Attach(nullptr);
+    const bool finished = painter_.end();
+    writer_.reset();
+    buffer_.close();
+    QByteArray pdf = buffer_.data();
+    buffer_.setData(QByteArray());
+    // Qt's engine reports no failed write: a document that is not whole is not put in place.
+    if (!finished || !IsCompletePdf(pdf))
+      Fail(QStringLiteral("The PDF document for \"%1\" could not be finished.")
+               .arg(QDir::toNativeSeparators(target_)));
+    return pdf;
+  }
 
  private:
-  PdfCanvas canvas_;
+  QBuffer buffer_;
+  std::unique_ptr<QPdfWriter> writer_;
+  QPainter painter_;
+  QtCanvas canvas_;
 };
 
 }  // namespace

@@ -3,10 +3,8 @@
 // true units, the outlines at the margin's offset so that a sheet of card laid on a cutting
 // mat lines up with the file. Each file replaces its target whole or not at all.
 #pragma once
-#include <QBuffer>
 #include <QColor>
 #include <QPageLayout>
-#include <QPainter>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -15,7 +13,7 @@
 #include "qtcanvas.h"
 #include "sheet/prt.h"
 
-class QSvgGenerator;
+class QBuffer;
 
 namespace tagprint {
 
@@ -58,35 +56,60 @@ class SheetFileDevice : public PrinterDevice {
   bool open_ = false;
 };
 
-// An SVG drawing: width and height in inches, a viewBox in dots, one path per tag (its
-// outline and punch hole), stroked in the pen's colour and width.
+// What a cut file holds of one cell: the contours of a tag whose cell reaches into the
+// printable area `area` (as on the printed page, see Reaches), cut to that area as the page's
+// clip cuts them (see ClipContours). `cell` is in the area's dots, as the job draws it.
+std::vector<Contour> CutFileContours(const std::vector<Contour>& cell, const QRectF& area);
+
+// An SVG drawing written with QXmlStreamWriter: width and height in inches, a viewBox in dots
+// of the paper, one path per tag (its outline and punch hole), stroked in the pen's colour and
+// width with round ends and joins. What of a tag lies outside the printable area is left out.
 class SvgFileDevice : public SheetFileDevice {
  public:
-  using SheetFileDevice::SheetFileDevice;
+  SvgFileDevice(const QString& target, const QPageLayout& layout, int dpi, const QColor& pen);
+  ~SvgFileDevice() override;
   std::string PrinterName() override { return "SVG file"; }
-  Canvas& GetCanvas() override { return canvas_; }
+  Canvas& GetCanvas() override;
   void SetPenWidth(int32_t dots) override;
+
+  // The path data written for one cell (empty when nothing of it is written), in dots of
+  // the printable area: every contour one subpath whose joints are bridged by lines, a
+  // closed one ending in "Z"; arcs are the file's elliptical arcs.
+  static QString CellPathData(const std::vector<Contour>& cell, const QRectF& area);
 
  protected:
   void Open() override;
   QByteArray Close() override;
 
  private:
-  QBuffer buffer_;
-  std::unique_ptr<QSvgGenerator> generator_;
-  QPainter painter_;
-  QtCanvas canvas_;
+  class Writer;
+  std::unique_ptr<QBuffer> buffer_;
+  std::unique_ptr<Writer> writer_;
+};
+
+// One polyline of a DXF drawing, in dots of the printable area.
+struct CutPolyline {
+  bool hole = false;  // on the layer HOLES, else TAGS
+  bool closed = false;
+  std::vector<PointF> points;  // a closed one's first point is not repeated
 };
 
 // A DXF drawing in inches: every tag one closed polyline on the layer TAGS, every punch hole
 // one on HOLES; arcs become chords that stray from the ellipse by at most a quarter of a dot
-// and half a thousandth of an inch.
+// and half a thousandth of an inch. A tag or hole that crosses the printable area's edge is
+// cut there: what is inside is written as open polylines on the layer of what they were cut
+// from, and what is outside is left out.
 class DxfFileDevice : public SheetFileDevice {
  public:
   DxfFileDevice(const QString& target, const QPageLayout& layout, int dpi, const QColor& pen);
   ~DxfFileDevice() override;
   std::string PrinterName() override { return "DXF file"; }
   Canvas& GetCanvas() override;
+
+  // The polylines written for one cell at `dpi`: a contour inside another one's box is that
+  // tag's punch hole.
+  static std::vector<CutPolyline> CellPolylines(const std::vector<Contour>& cell,
+                                                const QRectF& area, int dpi);
 
  protected:
   void Open() override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace tagprint {
 
@@ -41,26 +42,51 @@ QPainterPath QtCanvas::PathOf(const std::vector<Contour>& contours, double bridg
     const Piece& first = contour.pieces.front();
     const QPointF start(first.from.x - ox, first.from.y - oy);
     path.moveTo(start);
-    bool closingEdge = false;
-    for (size_t i = 0; i < contour.pieces.size(); ++i) {
-      const Piece& p = contour.pieces[i];
+    // Whether the contour has been drawn as one subpath so far: only then does closing the
+    // current subpath close the contour.
+    bool unbroken = true;
+    for (const Piece& p : contour.pieces) {
       const QPointF from(p.from.x - ox, p.from.y - oy);
       const bool joined = near(path.currentPosition(), from);
+      unbroken = unbroken && joined;
       if (p.isArc) {
-        const QRectF box(QPointF(p.left - ox, p.top - oy), QPointF(p.right - ox, p.bottom - oy));
-        // arcTo begins with a line from the current point to the arc's start.
-        if (!joined) path.arcMoveTo(box, p.start);
-        path.arcTo(box, p.start, p.sweep);
+        // The arc's start as Qt would put it, and the line that bridges a joined gap to it.
+        const double cx = (p.left + p.right) / 2.0 - ox, cy = (p.top + p.bottom) / 2.0 - oy;
+        const double a = (p.right - p.left) / 2.0, b = (p.bottom - p.top) / 2.0;
+        const auto point = [&](double t) {
+          return QPointF(cx + a * std::cos(t), cy - b * std::sin(t));
+        };
+        const double t0 = p.start * std::numbers::pi / 180.0;
+        if (!joined) path.moveTo(point(t0));
+        else if (path.currentPosition() != point(t0)) path.lineTo(point(t0));
+        // One curve per eighth at most. Qt's own arcs take their curves from one per quarter,
+        // which strays from a large ellipse by more than half a dot (2,300 dots at 600 dpi);
+        // an eighth strays by a hundredth of one.
+        const int parts = std::max(1, static_cast<int>(std::ceil(std::abs(p.sweep) / 45.0)));
+        const double step = p.sweep / parts * std::numbers::pi / 180.0;
+        const double handle = 4.0 / 3.0 * std::tan(step / 4);
+        for (int k = 0; k < parts; ++k) {
+          const double t1 = t0 + step * k, t2 = t1 + step;
+          const QPointF tangent1(-a * std::sin(t1), -b * std::cos(t1));
+          const QPointF tangent2(-a * std::sin(t2), -b * std::cos(t2));
+          path.cubicTo(point(t1) + handle * tangent1, point(t2) - handle * tangent2, point(t2));
+        }
       } else {
-        const QPointF to(p.to.x - ox, p.to.y - oy);
         if (!joined) path.moveTo(from);
         if (path.currentPosition() != from) path.lineTo(from);
-        // The closing edge back to the start is drawn by closing the contour.
-        closingEdge = contour.closed && i + 1 == contour.pieces.size() && to == start;
-        if (!closingEdge) path.lineTo(to);
+        path.lineTo(QPointF(p.to.x - ox, p.to.y - oy));
       }
     }
-    if (closingEdge || (contour.closed && near(path.currentPosition(), start))) path.closeSubpath();
+    // Every piece is drawn; what is left is the joint back to the start. A contour drawn as
+    // one subpath is closed, so that its ends meet in a join. One broken by a wide gap has
+    // its own subpath there, which closing would join to the wrong point: the bridge back is
+    // a line of its own.
+    if (!contour.closed || !near(path.currentPosition(), start)) continue;
+    if (unbroken) {
+      path.closeSubpath();
+    } else if (path.currentPosition() != start) {
+      path.lineTo(start);
+    }
   }
   return path;
 }

@@ -457,7 +457,7 @@ void QtPrinterDevice::BeginDoc() {
   }
   if (pdf) {
     // A PDF file is written by the same device as "Save as PDF": made in memory and then put
-    // into place, with no print engine and no spooler.
+    // into place, through Qt's PDF engine, with no printer and no spooler.
     auto doc = MakeSheetFileDevice(SheetFileKind::Pdf, pdfPath_, pdfPage_, pdfDpi_, penColor_);
     // The name above is only the first free one now: another run may take it meanwhile.
     if (noPrinter_ && !sheetFolder_.isEmpty()) doc->WriteFreshFileIn(sheetFolder_, SheetPdfName);

@@ -1,5 +1,5 @@
 // The printer of the process behind the PrinterDevice seam: a queue through QPrinter, or a
-// PDF file of our own.
+// PDF file through Qt's PDF engine.
 #pragma once
 #include <QColor>
 #include <QPageLayout>

@@ -16,8 +16,12 @@ double Radians(double degrees) {
   return degrees * std::numbers::pi / 180.0;
 }
 
-// The angles at which a walk from `start` through `sweep` degrees begins, ends and crosses
-// a multiple of 90 degrees (an extreme point of the ellipse), in the order walked.
+PointF ArcPoint(const Piece& arc, double degrees) {
+  return EllipsePoint(arc.left, arc.top, arc.right, arc.bottom, degrees);
+}
+
+}  // namespace
+
 std::vector<double> ArcStops(double start, double sweep) {
   std::vector<double> stops{start};
   const double end = start + sweep;
@@ -29,12 +33,6 @@ std::vector<double> ArcStops(double start, double sweep) {
   stops.push_back(end);
   return stops;
 }
-
-PointF ArcPoint(const Piece& arc, double degrees) {
-  return EllipsePoint(arc.left, arc.top, arc.right, arc.bottom, degrees);
-}
-
-}  // namespace
 
 Piece Piece::Reversed() const {
   Piece r = *this;
@@ -158,9 +156,15 @@ BoxF Bounds(const Contour& contour) {
 
 std::vector<PointF> Flatten(const Contour& contour, double tolerance) {
   std::vector<PointF> points;
+  const auto add = [&points](PointF q) {
+    if (points.empty() || points.back().x != q.x || points.back().y != q.y) points.push_back(q);
+  };
   for (const Piece& p : contour.pieces) {
-    points.push_back(p.from);
-    if (!p.isArc) continue;
+    add(p.from);
+    if (!p.isArc) {
+      add(p.to);
+      continue;
+    }
     // A chord over dt radians of a circle of radius r strays r (1 - cos(dt / 2)) from it; the
     // larger semi-axis bounds the ellipse's curvature radius where it matters.
     const double r = std::max(p.right - p.left, p.bottom - p.top) / 2.0;
@@ -171,11 +175,130 @@ std::vector<PointF> Flatten(const Contour& contour, double tolerance) {
       const double span = stops[i + 1] - stops[i];
       const int steps = std::max(1, static_cast<int>(std::ceil(std::abs(span) / maxStep)));
       const int last = (i + 2 == stops.size()) ? steps - 1 : steps;  // the arc's end is `to`
-      for (int k = 1; k <= last; ++k) points.push_back(ArcPoint(p, stops[i] + span * k / steps));
+      for (int k = 1; k <= last; ++k) add(ArcPoint(p, stops[i] + span * k / steps));
+    }
+    // The piece's own end, where the next piece may begin a little way off: the joint is
+    // then a short line, and no part of the piece is cut off.
+    add(p.to);
+  }
+  if (!contour.pieces.empty() && !contour.closed) add(contour.pieces.back().to);
+  if (contour.closed && points.size() > 1 && points.back().x == points.front().x &&
+      points.back().y == points.front().y)
+    points.pop_back();
+  return points;
+}
+
+namespace {
+
+bool Inside(PointF q, const BoxF& box) {
+  return q.x >= box.left && q.x <= box.right && q.y >= box.top && q.y <= box.bottom;
+}
+
+// The parts of a piece inside the box, in walking order. A piece is cut where it crosses
+// one of the box's edge lines; each part between two cuts is wholly on one side of every
+// edge, so its middle says whether it is in.
+std::vector<Piece> ClipPiece(const Piece& p, const BoxF& box) {
+  std::vector<double> cuts{0.0, 1.0};  // fractions of the walk
+  if (!p.isArc) {
+    const double dx = p.to.x - p.from.x, dy = p.to.y - p.from.y;
+    for (double edge : {box.left, box.right})
+      if (dx != 0) cuts.push_back((edge - p.from.x) / dx);
+    for (double edge : {box.top, box.bottom})
+      if (dy != 0) cuts.push_back((edge - p.from.y) / dy);
+  } else {
+    // The ellipse meets x = edge where cos t = (edge - cx) / a, y = edge where
+    // sin t = (cy - edge) / b; every such angle within the walk is a cut.
+    const double cx = (p.left + p.right) / 2.0, cy = (p.top + p.bottom) / 2.0;
+    const double a = (p.right - p.left) / 2.0, b = (p.bottom - p.top) / 2.0;
+    std::vector<double> angles;
+    const auto cross = [&](double c, bool cosine) {
+      if (c < -1 || c > 1) return;
+      const double t = (cosine ? std::acos(c) : std::asin(c)) * 180.0 / std::numbers::pi;
+      if (cosine) {
+        angles.push_back(t);
+        angles.push_back(-t);
+      } else {
+        angles.push_back(t);
+        angles.push_back(180.0 - t);
+      }
+    };
+    if (a > 0)
+      for (double edge : {box.left, box.right}) cross((edge - cx) / a, true);
+    if (b > 0)
+      for (double edge : {box.top, box.bottom}) cross((cy - edge) / b, false);
+    if (p.sweep != 0) {
+      for (double t : angles) {
+        // Every turn of the angle that the walk passes.
+        for (int k = -3; k <= 3; ++k) {
+          const double f = (t + 360.0 * k - p.start) / p.sweep;
+          if (f > 0 && f < 1) cuts.push_back(f);
+        }
+      }
     }
   }
-  if (!contour.pieces.empty() && !contour.closed) points.push_back(contour.pieces.back().to);
-  return points;
+  std::sort(cuts.begin(), cuts.end());
+  const auto at = [&](double f) {
+    if (p.isArc) return ArcPoint(p, p.start + p.sweep * f);
+    return PointF{p.from.x + (p.to.x - p.from.x) * f, p.from.y + (p.to.y - p.from.y) * f};
+  };
+  std::vector<Piece> parts;
+  for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+    const double f0 = std::clamp(cuts[i], 0.0, 1.0), f1 = std::clamp(cuts[i + 1], 0.0, 1.0);
+    if (f1 <= f0 || !Inside(at((f0 + f1) / 2), box)) continue;
+    if (!parts.empty() && parts.back().to.x == at(f0).x && parts.back().to.y == at(f0).y &&
+        !p.isArc) {
+      parts.back().to = f1 == 1.0 ? p.to : at(f1);  // a line split where it only touched
+      continue;
+    }
+    Piece part = p;
+    part.from = f0 == 0.0 ? p.from : at(f0);
+    part.to = f1 == 1.0 ? p.to : at(f1);
+    if (p.isArc) {
+      part.start = p.start + p.sweep * f0;
+      part.sweep = p.sweep * (f1 - f0);
+    }
+    parts.push_back(part);
+  }
+  return parts;
+}
+
+}  // namespace
+
+std::vector<Contour> ClipContours(const std::vector<Contour>& contours, const BoxF& box) {
+  std::vector<Contour> out;
+  for (const Contour& c : contours) {
+    const BoxF b = Bounds(c);
+    if (b.left >= box.left && b.right <= box.right && b.top >= box.top && b.bottom <= box.bottom) {
+      out.push_back(c);
+      continue;
+    }
+    // Runs of parts that follow on from each other without leaving the box.
+    std::vector<Contour> runs;
+    bool continues = false;  // the last part ended where the piece it came from ends
+    bool firstRunFromStart = false;
+    for (size_t i = 0; i < c.pieces.size(); ++i) {
+      const Piece& p = c.pieces[i];
+      std::vector<Piece> parts = ClipPiece(p, box);
+      for (size_t k = 0; k < parts.size(); ++k) {
+        const bool fromPieceStart = parts[k].from.x == p.from.x && parts[k].from.y == p.from.y;
+        if (!(continues && k == 0 && fromPieceStart)) {
+          runs.emplace_back();
+          if (runs.size() == 1) firstRunFromStart = i == 0 && k == 0 && fromPieceStart;
+        }
+        runs.back().pieces.push_back(parts[k]);
+      }
+      continues = !parts.empty() && parts.back().to.x == p.to.x && parts.back().to.y == p.to.y;
+    }
+    // A closed contour that leaves the box and comes back through its start: the run that
+    // ends the walk goes on into the one that began it.
+    if (c.closed && continues && firstRunFromStart && runs.size() > 1) {
+      Contour& last = runs.back();
+      last.pieces.insert(last.pieces.end(), runs.front().pieces.begin(), runs.front().pieces.end());
+      runs.erase(runs.begin());
+    }
+    for (Contour& r : runs) out.push_back(std::move(r));
+  }
+  return out;
 }
 
 void ShapeCanvas::MoveTo(int32_t x, int32_t y) {

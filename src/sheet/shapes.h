@@ -35,6 +35,10 @@ Piece ArcPiece(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32
 // Ellipse angles are parametric (eccentric): the angle in degrees of the point where the ray
 // (dx, dy) from the centre of an ellipse with semi-axes a and b meets it, y growing downwards.
 double ParametricAngle(double dx, double dy, double a, double b);
+// The angles at which a walk round an ellipse from `start` through `sweep` degrees begins,
+// ends and crosses a multiple of 90 degrees (an extreme point of the ellipse), in the order
+// walked: between two of them the walk is monotone both ways.
+std::vector<double> ArcStops(double start, double sweep);
 // The point of the ellipse inscribed in the box at a parametric angle in degrees.
 PointF EllipsePoint(double left, double top, double right, double bottom, double degrees);
 
@@ -63,6 +67,12 @@ BoxF Bounds(const Contour& contour);
 // that the arc passes, so the polygon's box is the contour's. A closed contour's first vertex
 // is not repeated at the end.
 std::vector<PointF> Flatten(const Contour& contour, double tolerance);
+
+// What of the contours lies in `box` (its edges included), as the page's clip shows it: a
+// contour wholly inside is kept as it is, one wholly outside is left out, and one that
+// crosses an edge is cut there into open contours, one for each run of it inside (a closed
+// contour's run through its start is one piece of line). Cut lines and arcs end on the edge.
+std::vector<Contour> ClipContours(const std::vector<Contour>& contours, const BoxF& box);
 
 // A canvas that collects the calls of one cell and, at EndCell, hands them over chained into
 // contours. Drawing outside a cell (a canvas used without EndCell) is handed over by Flush.

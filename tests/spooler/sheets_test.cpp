@@ -98,7 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Wide and short, without holes.
         SheetRequest{6, kWidthMax, kLengthMin, false},
         // 54 sixteenths at 600 dpi make 2025 dots: the large hole.
-        SheetRequest{9, kWidthStart, 54}),
+        SheetRequest{9, kWidthStart, 54},
+        // Scallops a few dots apart, wider than the pen bridges: every piece still printed.
+        SheetRequest{6, 35, 59}, SheetRequest{6, 47, 68}),
     [](const auto& info) {
       std::string name = Describe(info.param);
       std::erase_if(name, [](char c) { return !std::isalnum(c); });
