@@ -14,6 +14,8 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -168,15 +170,23 @@ TEST_F(OutputFiles, APipeGetsTheBytesOrSaysNobodyReadsIt) {
       ASSERT_GE(readEnd, 0);
     }
     QByteArray received;
+    // A pipe that no writer has opened yet reads as ended, so the reader keeps reading until
+    // the write has returned, then takes what is left.
+    std::atomic<bool> written = false;
     std::thread reader([&] {
       if (readEnd < 0) return;
-      ::fcntl(readEnd, F_SETFL, ::fcntl(readEnd, F_GETFL) & ~O_NONBLOCK);
       char buffer[256];
-      ssize_t n;
-      while ((n = ::read(readEnd, buffer, sizeof buffer)) > 0) received.append(buffer, n);
+      for (;;) {
+        const bool last = written;
+        ssize_t n;
+        while ((n = ::read(readEnd, buffer, sizeof buffer)) > 0) received.append(buffer, n);
+        if (last) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
       ::close(readEnd);
     });
     const std::string error = ReplaceError(fifo, "through the pipe");
+    written = true;
     reader.join();
     if (reading) {
       EXPECT_EQ(error, "");
