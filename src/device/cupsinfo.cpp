@@ -15,7 +15,6 @@
 #ifndef Q_OS_WIN
 #include <cups/cups.h>
 #include <cups/ppd.h>
-#include <unistd.h>
 #endif
 
 namespace tagprint {
