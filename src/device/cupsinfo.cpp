@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <atomic>
 #include <limits>
 
@@ -14,7 +15,6 @@
 #ifndef Q_OS_WIN
 #include <cups/cups.h>
 #include <cups/ppd.h>
-#include <unistd.h>
 #endif
 
 namespace tagprint {
@@ -65,21 +65,23 @@ QString NoAnswer() {
       .arg(kSpoolerTimeLimitSeconds);
 }
 
-// Whether the last request got no answer at all, as opposed to an answer that says no.
-bool LastUnanswered() {
+// Whether the last request on `http` got no answer at all, as opposed to an answer that says
+// no. The connection's own error counts too: some of the library's calls replace a timeout by
+// an error of their own ("No default destination").
+bool LastUnanswered(const Connection& http) {
   const ipp_status_t status = cupsLastError();
   const bool silent = status == IPP_STATUS_ERROR_INTERNAL ||
                       status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ||
-                      status == IPP_STATUS_ERROR_TIMEOUT;
+                      status == IPP_STATUS_ERROR_TIMEOUT || httpError(http.get()) != 0;
   spoolerSilent = silent;
   return silent;
 }
-bool Unanswered(ipp_t* response) {
+bool Unanswered(const Connection& http, ipp_t* response) {
   if (response != nullptr) {
     spoolerSilent = false;
     return false;
   }
-  return LastUnanswered();
+  return LastUnanswered(http);
 }
 
 bool FileMentions(const QString& path, const QByteArray& key) {
@@ -115,6 +117,30 @@ int ParseResolution(const char* text) {
   return static_cast<int>(value);
 }
 
+// The queue's attributes named, asked over `http` alone; nullptr when the spooler does not
+// know the queue or did not answer (LastUnanswered tells which). The library's named-queue
+// lookup is not used: when its request fails it looks again over the library's shared
+// connection, which waits for a frozen spooler for minutes.
+ipp_t* QueueAttributes(const Connection& http, const QByteArray& queue, const char* attribute) {
+  if (queue.isEmpty()) return nullptr;
+  char uri[1024];
+  httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                  ("/printers/" + queue).constData());
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               cupsUser());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+               attribute);
+  ipp_t* response = cupsDoRequest(http.get(), request, "/");
+  if (Unanswered(http, response)) return nullptr;
+  if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
+    ippDelete(response);
+    return nullptr;
+  }
+  return response;
+}
+
 }  // namespace
 
 int SpoolerWaitMs() {
@@ -144,7 +170,7 @@ SystemPrinter FindSystemPrinter() {
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
                "printer-name");
   ipp_t* response = cupsDoRequest(http.get(), request, "/");
-  if (Unanswered(response)) {
+  if (Unanswered(http, response)) {
     // Something holds the spooler's address but does not answer: a spooler is there.
     found.state = SystemPrinter::State::Unreachable;
     found.reason = NoAnswer();
@@ -167,7 +193,7 @@ SystemPrinter FindSystemPrinter() {
       if (dest->instance != nullptr) found.queue += '/' + QString::fromLocal8Bit(dest->instance);
     }
     cupsFreeDests(1, dest);
-  } else if (LastUnanswered()) {
+  } else if (LastUnanswered(http)) {
     found.state = SystemPrinter::State::Unreachable;
     found.reason = NoAnswer();
   }
@@ -178,54 +204,49 @@ QString SpoolerUnreachable() {
   Connection http;
   if (!http) return NotReached();
   ipp_t* response = cupsDoRequest(http.get(), ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
-  if (Unanswered(response)) return NoAnswer();
+  if (Unanswered(http, response)) return NoAnswer();
   ippDelete(response);
   return {};
 }
 
 int QueueDefaultResolution(const QString& queue) {
-  const QByteArray name = queue.section('/', 0, 0).toLocal8Bit();
+  const QByteArray name = queue.section('/', 0, 0).toUtf8();
   if (name.isEmpty()) return 0;
   Connection http;
   if (!http) return 0;
   int resolution = 0;
 
   // The queue's IPP attribute printer-resolution-default first.
-  if (cups_dest_t* dest = cupsGetNamedDest(http.get(), name.constData(), nullptr)) {
-    if (cups_dinfo_t* info = cupsCopyDestInfo(http.get(), dest)) {
-      if (ipp_attribute_t* attr =
-              cupsFindDestDefault(http.get(), dest, info, "printer-resolution")) {
-        int yres = 0;
-        ipp_res_t units = IPP_RES_PER_INCH;
-        const long long xres = ippGetResolution(attr, 0, &yres, &units);
-        const long long perInch = units == IPP_RES_PER_CM ? (xres * 254 + 50) / 100 : xres;
-        if (perInch > 0)
-          resolution =
-              static_cast<int>(std::min<long long>(perInch, std::numeric_limits<int>::max()));
-      }
-      cupsFreeDestInfo(info);
-    } else if (LastUnanswered()) {
-      resolution = -1;
-    }
-    cupsFreeDests(1, dest);
-  } else if (LastUnanswered()) {
+  ipp_t* response = QueueAttributes(http, name, "printer-resolution-default");
+  if (response == nullptr) {
+    // Not known, or the spooler went silent; the sheet's own request will say which.
     return 0;
   }
-  // A spooler that went silent is not asked again here: the sheet's own request will say so.
-  if (resolution < 0) return 0;
+  if (ipp_attribute_t* attr =
+          ippFindAttribute(response, "printer-resolution-default", IPP_TAG_RESOLUTION)) {
+    int yres = 0;
+    ipp_res_t units = IPP_RES_PER_INCH;
+    const long long xres = ippGetResolution(attr, 0, &yres, &units);
+    const long long perInch = units == IPP_RES_PER_CM ? (xres * 254 + 50) / 100 : xres;
+    if (perInch > 0)
+      resolution = static_cast<int>(std::min<long long>(perInch, std::numeric_limits<int>::max()));
+  }
+  ippDelete(response);
   if (resolution > 0) return resolution;
 
-  // Else the PPD's DefaultResolution.
-  char ppdFile[1024] = "";
-  time_t modified = 0;
-  if (cupsGetPPD3(http.get(), name.constData(), &modified, ppdFile, sizeof ppdFile) ==
-      HTTP_STATUS_OK) {
-    if (ppd_file_t* ppd = ppdOpenFile(ppdFile)) {
-      if (ppd_attr_t* attr = ppdFindAttr(ppd, "DefaultResolution", nullptr))
-        resolution = ParseResolution(attr->value);
-      ppdClose(ppd);
-    }
-    ::unlink(ppdFile);
+  // Else the PPD's DefaultResolution, fetched over the same connection. (The library's own
+  // PPD call may open a second connection of its own, with no limit of ours.)
+  QTemporaryFile ppdFile(QDir::tempPath() + QStringLiteral("/tagprint-ppd-XXXXXX"));
+  if (!ppdFile.open()) return 0;
+  const QByteArray resource = "/printers/" + name + ".ppd";
+  if (cupsGetFd(http.get(), resource.constData(), ppdFile.handle()) != HTTP_STATUS_OK) {
+    LastUnanswered(http);
+    return 0;
+  }
+  if (ppd_file_t* ppd = ppdOpenFile(QFile::encodeName(ppdFile.fileName()).constData())) {
+    if (ppd_attr_t* attr = ppdFindAttr(ppd, "DefaultResolution", nullptr))
+      resolution = ParseResolution(attr->value);
+    ppdClose(ppd);
   }
   return resolution;
 }
@@ -234,12 +255,11 @@ int QueueKnown(const QString& queue) {
   Connection http;
   if (!http) return -1;
   const QByteArray name = queue.section('/', 0, 0).toUtf8();
-  if (cups_dest_t* dest = cupsGetNamedDest(http.get(), name.constData(), nullptr)) {
-    cupsFreeDests(1, dest);
-    spoolerSilent = false;
+  if (ipp_t* response = QueueAttributes(http, name, "printer-name")) {
+    ippDelete(response);
     return 1;
   }
-  return LastUnanswered() ? -1 : 0;
+  return spoolerSilent ? -1 : 0;
 }
 
 int SubmitToQueue(const QString& queue, const QString& file,
@@ -276,7 +296,7 @@ int SubmitToQueue(const QString& queue, const QString& file,
     if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
       job = ippGetInteger(id, 0);
   }
-  const bool unanswered = Unanswered(response);
+  const bool unanswered = Unanswered(http, response);
   ippDelete(response);
   if (job > 0) return job;
   if (unanswered) {

@@ -11,10 +11,16 @@
 #include <QProcess>
 #include <QTest>
 #include <QThread>
+#include <chrono>
+#include <climits>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "device/printsheet.h"
 #include "device/qtprinter.h"
 #include "device/spooler.h"
+#include "silent_relay.h"
 #include "spooler_fixture.h"
 #include "window/application.h"
 #include "window/gui.h"
@@ -82,43 +88,88 @@ TEST_F(SpoolerTest, FrozenSpoolerEndsInAnErrorWithinTheLimit) {
   spooler.Thaw();
 }
 
-// The spooler freezes at a moment of a sheet spread over the whole run, inside Qt's own
-// requests too: every run ends within 10 s of the freeze, with the sheet sent before it froze
-// or an error that names the spooler.
+// The spooler stops answering at every moment of a sheet, Qt's own requests included: before
+// each piece of data the program sends reaches it (a request's start, its body, the
+// document), through a relay that goes silent there. Every run ends within 10 s of that
+// moment, with the sheet sent before it or an error that names the spooler. The runs of a
+// batch wait on their spoolers at the same time.
 TEST_F(SpoolerTest, SpoolerFrozenAtAnyMomentOfASheetCostsAtMostTenSeconds) {
   spooler.AddQueue("pdf");
   ASSERT_EQ(spooler.Admin("lpadmin", {"-d", "pdf"}), 0) << spooler.LastAdminError().toStdString();
-  const Outcome plain = Print({});
-  ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
-  QProcessEnvironment env = spooler.Environment();
-  env.insert("TAGPRINT_DRIVE_C", driveC);
+  constexpr int kAtOnce = 8;
+  auto start = [&](QProcess& p, const SilentRelay& relay, const QStringList& arguments) {
+    QProcessEnvironment env = spooler.Environment();
+    env.insert("TAGPRINT_DRIVE_C", driveC);
+    env.insert("CUPS_SERVER", relay.Socket());
+    p.setProcessEnvironment(env);
+    p.start(TAGPRINT_BINARY, QStringList{"--print"} + arguments);
+  };
   for (const QStringList& arguments : {QStringList{}, QStringList{"--printer", "pdf"}}) {
-    for (int step = 0; step < 6; ++step) {
-      const qint64 delay = plain.elapsedMs * step / 6;
-      SCOPED_TRACE("frozen after " + std::to_string(delay) + " ms of " +
-                   std::to_string(plain.elapsedMs) + ", " + arguments.join(' ').toStdString());
+    SCOPED_TRACE(arguments.join(' ').toStdString());
+    int pieces = 0;
+    {
+      // The pieces of a sheet whose spooler answers throughout.
+      const SilentRelay relay(spooler.Folder() + "/relay.sock", spooler.Socket(), INT_MAX);
       QProcess p;
-      p.setProcessEnvironment(env);
-      p.start(TAGPRINT_BINARY, QStringList{"--print"} + arguments);
-      ASSERT_TRUE(p.waitForStarted());
-      QThread::msleep(static_cast<unsigned long>(delay));
-      spooler.Freeze();
-      QElapsedTimer clock;
-      clock.start();
-      const bool finished = p.waitForFinished(30000);
-      const qint64 waited = clock.elapsed();
-      if (!finished) {
-        p.kill();
-        p.waitForFinished();
+      start(p, relay, arguments);
+      ASSERT_TRUE(p.waitForFinished(60000));
+      ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+      pieces = relay.PiecesSeen();
+    }
+    ASSERT_GE(pieces, 6) << "the relay did not see the sheet's requests";
+    for (int first = 1; first <= pieces; first += kAtOnce) {
+      std::vector<std::unique_ptr<SilentRelay>> relays;
+      std::vector<std::unique_ptr<QProcess>> runs;
+      for (int at = first; at < first + kAtOnce && at <= pieces; ++at) {
+        relays.push_back(std::make_unique<SilentRelay>(
+            spooler.Folder() + "/relay-" + QString::number(at) + ".sock", spooler.Socket(), at));
+        runs.push_back(std::make_unique<QProcess>());
+        start(*runs.back(), *relays.back(), arguments);
       }
-      spooler.Thaw();
-      ASSERT_TRUE(finished) << "still running 30 s after the freeze";
-      EXPECT_LT(waited, 10000);
-      const QString err = QString::fromLocal8Bit(p.readAllStandardError());
-      if (p.exitCode() == 0) continue;  // the sheet got through before the freeze
-      EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
-      EXPECT_TRUE(err.contains("the print spooler (" + spooler.Socket() + ")"))
-          << err.toStdString();
+      // Each run's end, seen within a few milliseconds; one still waiting 30 s after its
+      // spooler went silent is ended and counted as hung.
+      using Clock = std::chrono::steady_clock;
+      std::vector<std::optional<Clock::time_point>> ended(runs.size());
+      const auto giveUp = Clock::now() + std::chrono::seconds(40);
+      for (bool waiting = true; waiting && Clock::now() < giveUp;) {
+        waiting = false;
+        for (size_t i = 0; i < runs.size(); ++i) {
+          if (ended[i]) continue;
+          if (runs[i]->waitForFinished(5)) {
+            ended[i] = Clock::now();
+          } else if (relays[i]->Silent() &&
+                     Clock::now() - relays[i]->SilentSince() > std::chrono::seconds(30)) {
+            runs[i]->kill();
+            runs[i]->waitForFinished();
+          } else {
+            waiting = true;
+          }
+        }
+      }
+      for (size_t i = 0; i < runs.size(); ++i) {
+        QProcess& p = *runs[i];
+        const SilentRelay& relay = *relays[i];
+        SCOPED_TRACE("silent from piece " + std::to_string(first + i) + " of " +
+                     std::to_string(pieces));
+        if (!ended[i]) {
+          p.kill();
+          p.waitForFinished();
+        }
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        ASSERT_TRUE(ended[i]) << "still running 30 s after the spooler went silent";
+        if (!relay.Silent()) {
+          // This run sent fewer pieces than the first one: the sheet went through.
+          EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+          continue;
+        }
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                *ended[i] - relay.SilentSince())
+                                .count();
+        EXPECT_LT(waited, 10000) << err.toStdString();
+        if (p.exitCode() == 0) continue;  // the sheet got through before the spooler went silent
+        EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+        EXPECT_TRUE(err.contains("the print spooler (" + relay.Socket() + ")")) << err.toStdString();
+      }
     }
   }
 }
