@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -180,93 +182,176 @@ inline std::vector<Polyline> SvgPolylines(const QString& data, bool* understood)
   return out;
 }
 
-// The segments of a set of polylines, bucketed on a grid for finding what lies near a point.
-class NearSegments {
+struct Segment {
+  PointF a, b;
+};
+
+inline double Distance2(const Segment& s, PointF p) {
+  const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
+  const double len2 = dx * dx + dy * dy;
+  double t = len2 > 0 ? ((p.x - s.a.x) * dx + (p.y - s.a.y) * dy) / len2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  const double ex = s.a.x + t * dx - p.x, ey = s.a.y + t * dy - p.y;
+  return ex * ex + ey * ey;
+}
+
+// The part of segment `s` inside `box` (Liang-Barsky); false when none of it is.
+inline bool ClipSegment(Segment& s, const BoxF& box) {
+  const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
+  double t0 = 0, t1 = 1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {s.a.x - box.left, box.right - s.a.x, s.a.y - box.top, box.bottom - s.a.y};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  const PointF a = s.a;
+  s.a = {a.x + t0 * dx, a.y + t0 * dy};
+  s.b = {a.x + t1 * dx, a.y + t1 * dy};
+  return true;
+}
+
+// The segments of a set of polylines, bucketed on a grid, answering whether every point of a
+// segment lies within `reach` of them, not samples of it.
+class SegmentIndex {
  public:
-  NearSegments(const std::vector<Polyline>& lines, double reach) : reach_(reach) {
-    for (const Polyline& l : lines)
+  SegmentIndex(const std::vector<Polyline>& lines, double reach) : reach2_(reach * reach) {
+    for (const Polyline& l : lines) {
       for (size_t i = 0; i + 1 < l.size(); ++i) segments_.push_back({l[i], l[i + 1]});
-    for (const Polyline& l : lines)
       if (l.size() == 1) segments_.push_back({l[0], l[0]});
+    }
     if (segments_.empty()) return;
     left_ = top_ = INFINITY;
     double right = -INFINITY, bottom = -INFINITY;
-    for (const auto& s : segments_)
+    for (const Segment& s : segments_)
       for (PointF p : {s.a, s.b}) {
         left_ = std::min(left_, p.x - reach), right = std::max(right, p.x + reach);
         top_ = std::min(top_, p.y - reach), bottom = std::max(bottom, p.y + reach);
       }
-    // Buckets as wide as a segment is long on average: a few segments in each. A grid of
-    // more than a quarter million buckets takes longer to make than to search.
-    double length = 0;
-    for (const auto& s : segments_) length += std::hypot(s.b.x - s.a.x, s.b.y - s.a.y);
-    bucket_ = std::max({2.0, length / segments_.size(),
-                        std::sqrt((right - left_) * (bottom - top_) / 250000.0)});
+    // A few buckets for each segment: few segments in each, and a grid that costs little
+    // more to make than the segments themselves.
+    bucket_ = std::max(1.0, std::sqrt((right - left_) * (bottom - top_) / (4.0 * segments_.size())));
     columns_ = static_cast<int>((right - left_) / bucket_) + 1;
     rows_ = static_cast<int>((bottom - top_) / bucket_) + 1;
-    std::vector<int> count(static_cast<size_t>(columns_) * rows_ + 1, 0);
+    starts_.assign(static_cast<size_t>(columns_) * rows_ + 1, 0);
     const auto each = [&](const Segment& s, auto&& f) {
       const int c0 = Column(std::min(s.a.x, s.b.x) - reach), c1 = Column(std::max(s.a.x, s.b.x) + reach);
       const int r0 = Row(std::min(s.a.y, s.b.y) - reach), r1 = Row(std::max(s.a.y, s.b.y) + reach);
       for (int r = r0; r <= r1; ++r)
         for (int c = c0; c <= c1; ++c) f(r * columns_ + c);
     };
-    for (const auto& s : segments_) each(s, [&](int b) { ++count[b + 1]; });
-    for (size_t b = 1; b < count.size(); ++b) count[b] += count[b - 1];
-    starts_ = count;
-    members_.resize(count.back());
+    for (const Segment& s : segments_) each(s, [&](int b) { ++starts_[b + 1]; });
+    for (size_t b = 1; b < starts_.size(); ++b) starts_[b] += starts_[b - 1];
+    members_.resize(starts_.back());
+    std::vector<int> fill(starts_.begin(), starts_.end() - 1);
     for (size_t k = 0; k < segments_.size(); ++k)
-      each(segments_[k], [&](int b) { members_[count[b]++] = static_cast<int>(k); });
+      each(segments_[k], [&](int b) { members_[fill[b]++] = static_cast<int>(k); });
   }
 
-  // Whether a segment passes within `reach` of the point.
-  bool Near(PointF p) const {
-    if (segments_.empty()) return false;
-    const int c = Column(p.x), r = Row(p.y);
-    if (c < 0 || r < 0 || c >= columns_ || r >= rows_) return false;
-    const int b = r * columns_ + c;
-    for (int k = starts_[b]; k < starts_[b + 1]; ++k)
-      if (Distance2(segments_[members_[k]], p) <= reach_ * reach_) return true;
-    return false;
+  // A point of [a, b] further than reach from every segment, if there is one. Walks from a
+  // to b: from each point on, the stretch of [a, b] that the furthest-reaching segment near
+  // the point keeps within reach (a segment's reach is convex, so that stretch is one
+  // interval), then on from its end.
+  std::optional<PointF> Uncovered(PointF a, PointF b) const {
+    const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+    // Where the walk makes no headway (a point at exactly the reach), it steps on by a
+    // ten-thousandth of a dot and looks again.
+    const double nudge = length > 0 ? 1e-4 / length : 1;
+    double t = 0;
+    for (;;) {
+      const PointF p{a.x + t * dx, a.y + t * dy};
+      double reached = -1;
+      const auto reach = [&](const Segment& s) {
+        if (Distance2(s, p) > reach2_) return false;
+        const auto [from, to] = Within(s, a, dx, dy);
+        if (from <= t + 1e-12 && to > reached) {
+          reached = to;
+          last_ = static_cast<size_t>(&s - segments_.data());
+        }
+        return reached >= 1;
+      };
+      // Segments are asked about in the order they are drawn: the segment that covered the
+      // last stretch, or the one after or before it, mostly covers this one too.
+      bool done = false;
+      if (!segments_.empty())
+        for (const size_t k : {last_, last_ + 1, last_ - 1})
+          if (k < segments_.size() && (done = reach(segments_[k]))) break;
+      if (!done) ForCandidates(p, reach);
+      if (reached < t) return p;
+      if (reached >= 1) return std::nullopt;
+      t = reached > t + nudge ? reached : t + nudge;
+      if (t > 1) t = 1;
+    }
   }
 
  private:
-  struct Segment {
-    PointF a, b;
-  };
-  int Column(double x) const { return static_cast<int>(std::floor((x - left_) / bucket_)); }
-  int Row(double y) const { return static_cast<int>(std::floor((y - top_) / bucket_)); }
-  static double Distance2(const Segment& s, PointF p) {
-    const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
-    const double len2 = dx * dx + dy * dy;
-    double t = len2 > 0 ? ((p.x - s.a.x) * dx + (p.y - s.a.y) * dy) / len2 : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    const double ex = s.a.x + t * dx - p.x, ey = s.a.y + t * dy - p.y;
-    return ex * ex + ey * ey;
+  // The interval of t over which a + t (dx, dy) lies within reach of `s`; empty when from > to.
+  std::pair<double, double> Within(const Segment& s, PointF a, double dx, double dy) const {
+    double from = INFINITY, to = -INFINITY;
+    const auto take = [&](double f, double g) {
+      if (f <= g) from = std::min(from, f), to = std::max(to, g);
+    };
+    // The discs round the segment's two ends.
+    const double dd = dx * dx + dy * dy;
+    for (const PointF c : {s.a, s.b}) {
+      const double ex = a.x - c.x, ey = a.y - c.y;
+      const double cc = ex * ex + ey * ey - reach2_;
+      if (dd == 0) {
+        if (cc <= 0) take(-INFINITY, INFINITY);
+        continue;
+      }
+      const double half = (ex * dx + ey * dy) / dd, disc = half * half - cc / dd;
+      if (disc >= 0) take(-half - std::sqrt(disc), -half + std::sqrt(disc));
+    }
+    // The band along the segment: projection onto it within its length, distance across
+    // within reach. Each is linear in t.
+    const double sx = s.b.x - s.a.x, sy = s.b.y - s.a.y, ss = sx * sx + sy * sy;
+    if (ss > 0) {
+      double f = -INFINITY, g = INFINITY;
+      const auto clamp = [&](double at0, double slope, double lo, double hi) {
+        // lo <= at0 + slope t <= hi
+        if (slope == 0) {
+          if (at0 < lo || at0 > hi) f = INFINITY, g = -INFINITY;
+          return;
+        }
+        double t0 = (lo - at0) / slope, t1 = (hi - at0) / slope;
+        if (t0 > t1) std::swap(t0, t1);
+        f = std::max(f, t0), g = std::min(g, t1);
+      };
+      const double ax = a.x - s.a.x, ay = a.y - s.a.y, len = std::sqrt(ss);
+      clamp((ax * sx + ay * sy) / ss, (dx * sx + dy * sy) / ss, 0, 1);
+      const double reach = std::sqrt(reach2_);
+      clamp((ax * sy - ay * sx) / len, (dx * sy - dy * sx) / len, -reach, reach);
+      take(f, g);
+    }
+    return {from, to};
   }
 
-  double reach_;
+  // Calls `f` with every segment that may lie within reach of `p` until it returns true.
+  template <typename F>
+  void ForCandidates(PointF p, F&& f) const {
+    if (segments_.empty()) return;
+    const int c = Column(p.x), r = Row(p.y);
+    if (c < 0 || r < 0 || c >= columns_ || r >= rows_) return;
+    const int b = r * columns_ + c;
+    for (int k = starts_[b]; k < starts_[b + 1]; ++k)
+      if (f(segments_[members_[k]])) return;
+  }
+  int Column(double x) const { return static_cast<int>(std::floor((x - left_) / bucket_)); }
+  int Row(double y) const { return static_cast<int>(std::floor((y - top_) / bucket_)); }
+
+  double reach2_;
   std::vector<Segment> segments_;
   double left_ = 0, top_ = 0, bucket_ = 1;
   int columns_ = 0, rows_ = 0;
   std::vector<int> starts_, members_;
+  mutable size_t last_ = 0;  // the segment that covered the last stretch asked about
 };
-
-// Calls `f` with points along every polyline, no more than `step` apart, ends included.
-template <typename F>
-void Sample(const std::vector<Polyline>& lines, double step, F&& f) {
-  for (const Polyline& l : lines) {
-    f(l[0]);
-    double left = step;  // how far along the next sample is
-    for (size_t i = 0; i + 1 < l.size(); ++i) {
-      const double length = std::hypot(l[i + 1].x - l[i].x, l[i + 1].y - l[i].y);
-      double at = left;
-      for (; at < length; at += step)
-        f({l[i].x + (l[i + 1].x - l[i].x) * at / length, l[i].y + (l[i + 1].y - l[i].y) * at / length});
-      left = at - length;
-    }
-    f(l.back());
-  }
-}
 
 }  // namespace tagprint::test

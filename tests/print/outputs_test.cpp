@@ -2,8 +2,8 @@
 // 600 dpi, with and without the punch hole. For each size the cells that cross the printable
 // area's edge and one cell inside it are drawn the way each output draws them: the path Qt's
 // engines stroke for PDF, queue and preview (with the print bridge; the painter clips it to the
-// area), the SVG path data and the DXF polylines (cut to the area by the program). Along every
-// piece, both ways:
+// area), the SVG path data and the DXF polylines (cut to the area by the program). Every point
+// of every piece, both ways, not samples along it:
 // - what is drawn inside the area lies within half a dot of the calls (a joint's bridge
 //   aside), and a cut file draws nothing outside it;
 // - every point of the calls inside the area lies within half a dot of what is drawn.
@@ -24,15 +24,10 @@ namespace {
 using test::Polyline;
 
 constexpr double kHalfDot = 0.5;
-// Samples along a piece every dot at 72 dpi, every 150th of an inch at 600: a missing or
-// stray stretch that long shows. (Every dot at 600 dpi would take the test past a minute.)
-double StepAt(int dpi) {
-  return std::max(1.0, dpi / 150.0);
-}
 
-bool InArea(PointF p, const QRectF& area, double slack = 0) {
-  return p.x >= area.left() - slack && p.x <= area.right() + slack && p.y >= area.top() - slack &&
-         p.y <= area.bottom() + slack;
+bool InArea(PointF p, const BoxF& area, double slack) {
+  return p.x >= area.left - slack && p.x <= area.right + slack && p.y >= area.top - slack &&
+         p.y <= area.bottom + slack;
 }
 
 std::string At(const char* what, PointF p) {
@@ -42,25 +37,32 @@ std::string At(const char* what, PointF p) {
 }
 
 // One form's drawing of a cell against the calls; empty when it holds, else what is wrong.
-// `allowed` is the calls with the bridges the form may draw across a joint.
-std::string Compare(const std::vector<Polyline>& calls, const test::NearSegments& allowed,
-                    const std::vector<Polyline>& drawn, const QRectF& area, bool cutToArea,
-                    double step) {
-  std::string fault;
-  test::Sample(drawn, step, [&](PointF p) {
-    if (!fault.empty()) return;
-    if (!InArea(p, area, 1e-3)) {
-      if (cutToArea) fault = At("drawn past the printable area", p);
-      return;
+// `allowed` is the calls with the bridges the form may draw across a joint. Every point of
+// every segment counts, not samples of it.
+std::string Compare(const std::vector<test::Polyline>& calls, const test::SegmentIndex& allowed,
+                    const std::vector<test::Polyline>& drawn, const BoxF& area, bool cutToArea) {
+  // A thousandth of a dot beyond the area's edge is the edge, written to three decimals.
+  const BoxF edge{area.left - 1e-3, area.top - 1e-3, area.right + 1e-3, area.bottom + 1e-3};
+  for (const test::Polyline& l : drawn) {
+    for (size_t i = 0; i < l.size(); ++i) {
+      if (cutToArea && !InArea(l[i], area, 1e-3)) return At("drawn past the printable area", l[i]);
+      test::Segment s{l[i], l[std::min(i + 1, l.size() - 1)]};
+      // What the page shows of it: the painter clips the print path to the area.
+      if (!test::ClipSegment(s, edge)) continue;
+      if (const auto u = allowed.Uncovered(s.a, s.b)) return At("a stray line", *u);
     }
-    if (!allowed.Near(p)) fault = At("a stray line", p);
-  });
-  if (!fault.empty()) return fault;
-  const test::NearSegments near(drawn, kHalfDot);
-  test::Sample(calls, step, [&](PointF p) {
-    if (fault.empty() && InArea(p, area) && !near.Near(p)) fault = At("a piece not drawn", p);
-  });
-  return fault;
+  }
+  const test::SegmentIndex near(drawn, kHalfDot);
+  for (const test::Polyline& l : calls)
+    for (size_t i = 0; i < l.size(); ++i) {
+      test::Segment s{l[i], l[std::min(i + 1, l.size() - 1)]};
+      // A piece that only touches the area's edge at a point (an ellipse's lowest point on
+      // the top edge) leaves nothing there to cut; the cell on the other side draws it.
+      const bool point = s.a.x == s.b.x && s.a.y == s.b.y;
+      if (!test::ClipSegment(s, area) || (!point && s.a.x == s.b.x && s.a.y == s.b.y)) continue;
+      if (const auto u = near.Uncovered(s.a, s.b)) return At("a piece not drawn", *u);
+    }
+  return {};
 }
 
 struct Sizes {
@@ -74,14 +76,11 @@ TEST_P(EveryOutput, DrawsTheCallsOfEverySizeWithinHalfADot) {
   const auto [kind, dpi] = GetParam();
   const QRect page = test::LetterQuarterInch().paintRectPixels(dpi);
   const QRectF area(0, 0, page.width(), page.height());
+  const BoxF box{0, 0, area.right(), area.bottom()};
   std::map<std::string, int> failing;  // form: sizes
   std::vector<std::string> examples;
-  // Every size at 72 dpi. At 600 dpi, where a cell has eight times the dots, every fourth
-  // width and eighth length, the largest included: the whole range there would take minutes.
-  const int strideW = dpi > 72 ? 4 : 1, strideL = dpi > 72 ? 8 : 1;
-  const auto next = [](int v, int stride, int max) { return v < max && v + stride > max ? max : v + stride; };
-  for (int w = kWidthMin; w <= kWidthMax; w = next(w, strideW, kWidthMax))
-    for (int l = kLengthMin; l <= kLengthMax; l = next(l, strideL, kLengthMax)) {
+  for (int w = kWidthMin; w <= kWidthMax; ++w)
+    for (int l = kLengthMin; l <= kLengthMax; ++l) {
       std::map<std::string, std::string> faults;
       for (const bool hole : {true, false}) {
         const auto cells = test::SheetCells(kind, w, l, dpi, hole);
@@ -111,15 +110,16 @@ TEST_P(EveryOutput, DrawsTheCallsOfEverySizeWithinHalfADot) {
           const BoxF ends = Bounds(Contour{cells[i], false});
           const double cutBridge =
               std::max(6.0, 0.001 * ((ends.right - ends.left) + (ends.bottom - ends.top)));
+          std::vector<PointF> points;
+          for (const Piece& p : cells[i]) points.insert(points.end(), {p.from, p.to});
           const auto allowed = [&](double bridge) {
             std::vector<Polyline> lines = calls;
-            std::vector<PointF> points;
-            for (const Piece& p : cells[i]) points.insert(points.end(), {p.from, p.to});
             for (size_t a = 0; a < points.size(); ++a)
-              for (size_t b = a + 1; b < points.size(); ++b)
-                if (std::hypot(points[a].x - points[b].x, points[a].y - points[b].y) <= bridge)
-                  lines.push_back({points[a], points[b]});
-            return test::NearSegments(lines, kHalfDot);
+              for (size_t b = a + 1; b < points.size(); ++b) {
+                const double d = std::hypot(points[a].x - points[b].x, points[a].y - points[b].y);
+                if (d > 0 && d <= bridge) lines.push_back({points[a], points[b]});
+              }
+            return test::SegmentIndex(lines, kHalfDot);
           };
 
           std::vector<Polyline> qt;
@@ -138,13 +138,12 @@ TEST_P(EveryOutput, DrawsTheCallsOfEverySizeWithinHalfADot) {
             if (fault.empty() || faults.count(form)) return;
             faults[form] = fault + ", cell " + std::to_string(i) + (hole ? "" : ", no hole");
           };
-          const test::NearSegments printBridged = allowed(QtCanvas::kPrintBridge);
-          const test::NearSegments cutBridged = allowed(cutBridge);
-          const double step = StepAt(dpi);
-          record("print path", Compare(calls, printBridged, qt, area, false, step));
-          record("SVG", understood ? Compare(calls, cutBridged, svg, area, true, step)
+          const test::SegmentIndex printBridged = allowed(QtCanvas::kPrintBridge);
+          const test::SegmentIndex cutBridged = allowed(cutBridge);
+          record("print path", Compare(calls, printBridged, qt, box, false));
+          record("SVG", understood ? Compare(calls, cutBridged, svg, box, true)
                                    : std::string("path data not understood"));
-          record("DXF", Compare(calls, cutBridged, dxf, area, true, step));
+          record("DXF", Compare(calls, cutBridged, dxf, box, true));
         }
       }
       for (const auto& [form, fault] : faults) {

@@ -31,9 +31,11 @@ namespace {
 class CallByCallDevice : public PrinterDevice, public Canvas {
  public:
   // The paper of `layout` at `dpi`, white, the calls drawn in the printable area and clipped
-  // to it, without anti-aliasing, the pen `wider` dots wider than the job's.
-  CallByCallDevice(const QPageLayout& layout, int dpi, int wider)
-      : area_(layout.paintRectPixels(dpi)), dpi_(dpi), wider_(wider) {
+  // to it, without anti-aliasing, the pen `wider` dots wider than the job's. With `joined`,
+  // the ends of a cell's pieces that lie no more than kCutJoin dots apart are also joined by a
+  // line, as a cut file joins them.
+  CallByCallDevice(const QPageLayout& layout, int dpi, int wider, bool joined = false)
+      : area_(layout.paintRectPixels(dpi)), dpi_(dpi), wider_(wider), joined_(joined) {
     const QRect paper = layout.fullRectPixels(dpi);
     image = QImage(paper.size(), QImage::Format_Grayscale8);
     image.fill(Qt::white);
@@ -57,6 +59,7 @@ class CallByCallDevice : public PrinterDevice, public Canvas {
   void MoveTo(int32_t x, int32_t y) override { at_ = QPointF(x, y); }
   void LineTo(int32_t x, int32_t y) override {
     painter_.drawLine(at_, QPointF(x, y));
+    ends_.insert(ends_.end(), {at_, QPointF(x, y)});
     at_ = QPointF(x, y);
   }
   void Arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4,
@@ -67,14 +70,30 @@ class CallByCallDevice : public PrinterDevice, public Canvas {
     path.arcMoveTo(box, arc.start);
     path.arcTo(box, arc.start, arc.sweep);
     painter_.drawPath(path);
+    ends_.insert(ends_.end(), {QPointF(arc.from.x, arc.from.y), QPointF(arc.to.x, arc.to.y)});
   }
+  void EndCell() override {
+    if (joined_)
+      for (size_t a = 0; a < ends_.size(); ++a)
+        for (size_t b = a + 1; b < ends_.size(); ++b)
+          if (QLineF(ends_[a], ends_[b]).length() <= kCutJoin) painter_.drawLine(ends_[a], ends_[b]);
+    ends_.clear();
+  }
+
+  // A cut file's tag is one closed shape for the cutter: where two pieces of an outline end a
+  // few dots apart (the gap of up to five dots between a Scalloped tag's third and fourth
+  // scallops), the file joins them with a short line the printed page does not have. The least
+  // gap the cut files join; a 150 dpi sheet's cells are small enough for the least to hold.
+  static constexpr double kCutJoin = 6;
 
  private:
   QRect area_;
   int dpi_;
   int wider_;
+  bool joined_;
   QPainter painter_;
   QPointF at_;
+  std::vector<QPointF> ends_;  // of the current cell's pieces
 };
 
 struct Sheet {
@@ -109,8 +128,8 @@ class SheetFile : public ::testing::Test {
   // The sheet's calls on the page, drawn one by one, on paper of `size` pixels (a renderer
   // may round the paper a pixel larger).
   static QImage Calls(const Sheet& sheet, const QPageLayout& layout, int dpi, QSize size,
-                      int wider = 0) {
-    CallByCallDevice device(layout, dpi, wider);
+                      int wider = 0, bool joined = false) {
+    CallByCallDevice device(layout, dpi, wider, joined);
     EXPECT_LE(std::abs(device.image.width() - size.width()), 1);
     EXPECT_LE(std::abs(device.image.height() - size.height()), 1);
     device.image = QImage(size, QImage::Format_Grayscale8);
@@ -227,7 +246,12 @@ void SampledSizesLieOnTheCalls(SheetFile& test, SheetFileKind kind) {
     test.Write(sheet, kind, file, Letter(), dpi);
     const QImage image =
         kind == SheetFileKind::Svg ? test.RasteriseSvg(file, dpi) : test.RasterisePdf(file, dpi);
-    const QImage band = SheetFile::Calls(sheet, Letter(), dpi, image.size(), 1);
+    // pdftoppm fills a stroke's edge pixels more generously than QPainter (Oval/Circle 15x19
+    // at 100 dpi puts 22 pixels more than a pixel beyond the calls' own pen): the PDF's ink is
+    // held against the calls drawn a dot wider. The SVG's ink needs no such allowance, only
+    // the joins a cut file adds.
+    const bool svg = kind == SheetFileKind::Svg;
+    const QImage band = SheetFile::Calls(sheet, Letter(), dpi, image.size(), svg ? 0 : 1, svg);
     const QImage expected = SheetFile::Calls(sheet, Letter(), dpi, image.size());
     EXPECT_LE(Strays(image, band), 4u) << what << ": ink off the calls";
     EXPECT_LE(Strays(expected, image), 4u) << what << ": calls missing";
@@ -238,9 +262,7 @@ TEST_F(SheetFile, PdfOfSampledSizesLiesOnTheCalls) {
   SampledSizesLieOnTheCalls(*this, SheetFileKind::Pdf);
 }
 
-// Off until explained: Scalloped 55x31 at 150 dpi puts 24 pixels of the SVG's ink, at the
-// printable area's top edge, more than a pixel off the calls (the other 99 sizes hold).
-TEST_F(SheetFile, DISABLED_SvgOfSampledSizesLiesOnTheCalls) {
+TEST_F(SheetFile, SvgOfSampledSizesLiesOnTheCalls) {
   if (QStandardPaths::findExecutable("rsvg-convert").isEmpty())
     GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
   SampledSizesLieOnTheCalls(*this, SheetFileKind::Svg);
