@@ -40,6 +40,7 @@
 #include "window/radiogroup.h"
 #include "window/statusbar.h"
 #include "window/tag1.h"
+#include "window/texts.h"
 #include "window/updown.h"
 
 using namespace tagprint;
@@ -1254,7 +1255,7 @@ class WindowTest : public QObject {
   }
 
   void warningTextIsExact() {
-    const QString text = RunLocationWarning("c:\\windows\\t.exe");
+    const QString text = WindowTexts::RunLocationWarning("c:\\windows\\t.exe");
     QCOMPARE(text, QString("***********WARNING****************\r\n"
                            "You have downloaded the program to:\r\n"
                            "\"c:\\windows\\t.exe\"\r\n"
@@ -1304,13 +1305,13 @@ class WindowTest : public QObject {
     QTest::addColumn<bool>("fitsAnyScreen");  // every line fits a box on a 640-pixel screen
     const QString cache = "/home/ann/temporary internet files/content-ie5/tagprint-1.1.0";
     QTest::newRow("run-location warning")
-        << int(QMessageBox::Warning) << RunLocationWarning(cache) << true;
+        << int(QMessageBox::Warning) << WindowTexts::RunLocationWarning(cache) << true;
     QTest::newRow("sheet in a file")
         << int(QMessageBox::Information)
         << "The sheet has been saved as a PDF file:\n/home/ann/Documents/tagprint-sheet-12.pdf"
         << true;
     QTest::newRow("no printer") << int(QMessageBox::Information)
-                                << NoPrinterNotice("/home/ann/my-documents") << false;
+                                << WindowTexts::NoPrinterNotice("/home/ann/my-documents") << false;
     QTest::newRow("error") << int(QMessageBox::Critical)
                            << "Cannot create file /home/ann/.local/state/tagprint/Temp/"
                               "_~Quorvel.Txt: Permission denied"
