@@ -238,18 +238,21 @@ void TForm1::PrintKind(int kindIndex) {
   }
 }
 
+std::function<void(PrinterDevice&)> TForm1::SelectedSheetJob() {
+  // The same kind that Print would take; with none selected there is no sheet.
+  if (FindKind(TypeRadioGroup->ItemIndex()) == nullptr) return {};
+  return [this, settings = CurrentSettings(TypeRadioGroup->ItemIndex())](PrinterDevice& device) {
+    // The job's own copies: a preview or a file changes nothing the next sheet reads.
+    PrinterMetrics metrics = Metrics;
+    HoleBox hole;
+    RunSheetJob(device, metrics, KindNames, settings, hole);
+  };
+}
+
 void TForm1::PreviewSheet() {
-  // The same kind that Print would take; with none selected there is no sheet to show.
-  if (FindKind(TypeRadioGroup->ItemIndex()) == nullptr || !seams_.previewSheet) return;
-  const SheetSettings settings = CurrentSettings(TypeRadioGroup->ItemIndex());
-  RunModal([&] {
-    seams_.previewSheet(this, [&](PrinterDevice& device) {
-      // The job's own copies: a preview changes nothing the next sheet reads.
-      PrinterMetrics metrics = Metrics;
-      HoleBox hole;
-      RunSheetJob(device, metrics, KindNames, settings, hole);
-    });
-  });
+  const auto job = SelectedSheetJob();
+  if (!job || !seams_.previewSheet) return;
+  RunModal([&] { seams_.previewSheet(this, job); });
 }
 
 void TForm1::SaveSheetAsPdf() {
@@ -261,15 +264,9 @@ void TForm1::SaveSheetForCutting() {
 }
 
 void TForm1::SaveSheet(TForm1Seams::SaveAs what) {
-  if (FindKind(TypeRadioGroup->ItemIndex()) == nullptr || !seams_.saveSheet) return;
-  const SheetSettings settings = CurrentSettings(TypeRadioGroup->ItemIndex());
-  RunModal([&] {
-    seams_.saveSheet(this, what, [&](PrinterDevice& device) {
-      PrinterMetrics metrics = Metrics;
-      HoleBox hole;
-      RunSheetJob(device, metrics, KindNames, settings, hole);
-    });
-  });
+  const auto job = SelectedSheetJob();
+  if (!job || !seams_.saveSheet) return;
+  RunModal([&] { seams_.saveSheet(this, what, job); });
 }
 
 void TForm1::WUpDownClick() {

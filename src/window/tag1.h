@@ -4,7 +4,6 @@
 #pragma once
 #include <QColor>
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -78,9 +77,6 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   PrinterMetrics Metrics;
   HoleBox Hole;
 
-  // The colour the colour dialog last returned, which it opens on next time.
-  QColor ColorDialog1Color() const { return colorDialogColor_; }
-
  public slots:
   void FormCreate();
   void FormActivate();
@@ -129,6 +125,9 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   SheetSettings CurrentSettings(int kindIndex);
   // The menu of the arrow beside the Print button, over the form's four actions.
   void CreatePrintMenu();
+  // The sheet Print would make of the selected kind, for a preview or a file; empty when
+  // no kind is selected.
+  std::function<void(PrinterDevice&)> SelectedSheetJob();
   void SaveSheet(TForm1Seams::SaveAs what);
   // Runs one of the window's own modal boxes or dialogs. While it is open, and when the
   // window comes back from it, the window's activation is not a new one.
@@ -136,6 +135,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   auto RunModal(F&& show);
 
   TForm1Seams seams_;
+  // The colour the colour dialog last returned, which it opens on next time.
   QColor colorDialogColor_ = Qt::black;
   int modalDepth_ = 0;
   bool leftForOwnWindow_ = false;

@@ -145,4 +145,29 @@ QString WindowTexts::UnexpectedError() {
   return tr("An unexpected error occurred.");
 }
 
+QString WindowTexts::PrinterSetupTitle() {
+  return tr("Printer Setup");
+}
+
+QString WindowTexts::PdfFileEntry(bool noPrinterSetUp) {
+  return noPrinterSetUp ? tr("No printer is set up: sheets are saved as PDF files")
+                        : tr("PDF file");
+}
+
+QString WindowTexts::PrintersUnlisted(const QString& reason) {
+  return tr("Printer Setup cannot list the printers: %1.").arg(reason);
+}
+
+QString WindowTexts::PreviewTitle() {
+  return tr("Preview");
+}
+
+QString WindowTexts::SaveAsPdfTitle() {
+  return tr("Save as PDF");
+}
+
+QString WindowTexts::SaveForCuttingTitle() {
+  return tr("Save for a cutting machine");
+}
+
 }  // namespace tagprint

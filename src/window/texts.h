@@ -40,6 +40,16 @@ class WindowTexts {
   static QString SheetSavedNotice(const QString& file);
   // An error that carries no text of its own.
   static QString UnexpectedError();
+
+  // The printer-setup dialog: its title, the first entry of its printer list when sheets go
+  // into PDF files, and the error when the spooler cannot list the printers.
+  static QString PrinterSetupTitle();
+  static QString PdfFileEntry(bool noPrinterSetUp);
+  static QString PrintersUnlisted(const QString& reason);
+  // The titles of the preview and of the two Save dialogs.
+  static QString PreviewTitle();
+  static QString SaveAsPdfTitle();
+  static QString SaveForCuttingTitle();
 };
 
 }  // namespace tagprint

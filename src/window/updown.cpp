@@ -20,8 +20,8 @@ UpDown::UpDown(QWidget* parent)
     button->setAutoRepeatInterval(60);
   }
   setFocusPolicy(Qt::NoFocus);
-  connect(up_, &QToolButton::clicked, this, [this] { ArrowClicked(Arrow::Up); });
-  connect(down_, &QToolButton::clicked, this, [this] { ArrowClicked(Arrow::Down); });
+  connect(up_, &QToolButton::clicked, this, [this] { Step(Arrow::Up, 1); });
+  connect(down_, &QToolButton::clicked, this, [this] { Step(Arrow::Down, 1); });
 }
 
 void UpDown::SetMin(int min) {

@@ -27,10 +27,9 @@ class UpDown : public QWidget {
   void SetMax(int max);
   void SetPosition(int position);
 
-  // One step towards the arrow's end. At the end nothing moves and nothing is raised, so a
-  // handler never sees a click that changed nothing.
-  void ArrowClicked(Arrow arrow) { Step(arrow, 1); }
-  // Up to `steps` steps towards the arrow's end, stopping there; one Click if it moved.
+  // Up to `steps` steps towards the arrow's end, stopping there; one Click if it moved. At
+  // the end nothing moves and nothing is raised, so a handler never sees a click that
+  // changed nothing.
   void Step(Arrow arrow, int steps);
 
   QToolButton* UpArrow() const { return up_; }

@@ -223,6 +223,11 @@ class WindowTest : public QObject {
     QVERIFY(f.InfoRichEdit->isVisible());
     QCOMPARE(f.WUpDown->Position(), int16_t{32});
     QCOMPARE(f.HUpDown->Position(), int16_t{64});
+    // The form's bounds and start are the ones the core and the command line take.
+    QCOMPARE(std::tuple(f.WUpDown->Min(), f.WUpDown->Max(), f.WUpDown->Position()),
+             std::tuple(kWidthMin, kWidthMax, kWidthStart));
+    QCOMPARE(std::tuple(f.HUpDown->Min(), f.HUpDown->Max(), f.HUpDown->Position()),
+             std::tuple(kLengthMin, kLengthMax, kLengthStart));
     QVERIFY(f.WEdit->isReadOnly() && f.HEdit->isReadOnly() && f.TagsAcrossEdit->isReadOnly() &&
             f.TagsDownEdit->isReadOnly());
     QVERIFY(f.InfoRichEdit->isReadOnly());
