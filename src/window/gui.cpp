@@ -54,7 +54,7 @@ void ShowPrinterSetup(QtPrinterDevice& printer, QWidget* owner) {
   const QPageLayout current = printer.PageLayout();
 
   QDialog dialog(owner);
-  dialog.setWindowTitle(WindowTexts::PrinterSetupTitle());
+  dialog.setWindowTitle(WindowTexts::DialogTitle(WindowTexts::Dialog::PrinterSetup));
   auto* form = new QFormLayout;
   auto* queueBox = new QComboBox;
   queueBox->setObjectName("PrinterBox");
@@ -165,7 +165,7 @@ void SizePreview(QPrintPreviewDialog& dialog) {
 void ShowPreview(QtPrinterDevice& printer, QWidget* owner,
                  const std::function<void(PrinterDevice&)>& runJob) {
   QPrintPreviewDialog dialog(&printer.PreviewPrinter(), owner);
-  dialog.setWindowTitle(WindowTexts::PreviewTitle());
+  dialog.setWindowTitle(WindowTexts::DialogTitle(WindowTexts::Dialog::Preview));
   QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
                    [&](QPrinter* page) { PaintPreview(printer, page, runJob); });
   // The preview shows the sheet Print sends, nothing else. Its toolbar's Print would send the
@@ -195,7 +195,9 @@ QString SaveSheetFile(QtPrinterDevice& printer, QWidget* owner, TForm1Seams::Sav
   const QString dxfFilter = "DXF drawing (*.dxf)";
   QString chosenFilter = svgFilter;
   const QString file = QFileDialog::getSaveFileName(
-      owner, cut ? WindowTexts::SaveForCuttingTitle() : WindowTexts::SaveAsPdfTitle(),
+      owner,
+      WindowTexts::DialogTitle(cut ? WindowTexts::Dialog::SaveForCutting
+                                   : WindowTexts::Dialog::SaveAsPdf),
       // A PDF takes the names of the sheets saved when there is no printer.
       cut ? FreshFileName(folder, "tag sheet", "svg") : FreshSheetPdfPath(folder),
       cut ? svgFilter + ";;" + dxfFilter : QString("PDF document (*.pdf)"), &chosenFilter);

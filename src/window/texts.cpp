@@ -145,8 +145,18 @@ QString WindowTexts::UnexpectedError() {
   return tr("An unexpected error occurred.");
 }
 
-QString WindowTexts::PrinterSetupTitle() {
-  return tr("Printer Setup");
+QString WindowTexts::DialogTitle(Dialog dialog) {
+  switch (dialog) {
+    case Dialog::PrinterSetup:
+      return tr("Printer Setup");
+    case Dialog::Preview:
+      return tr("Preview");
+    case Dialog::SaveAsPdf:
+      return tr("Save as PDF");
+    case Dialog::SaveForCutting:
+      return tr("Save for a cutting machine");
+  }
+  return {};
 }
 
 QString WindowTexts::PdfFileEntry(bool noPrinterSetUp) {
@@ -156,18 +166,6 @@ QString WindowTexts::PdfFileEntry(bool noPrinterSetUp) {
 
 QString WindowTexts::PrintersUnlisted(const QString& reason) {
   return tr("Printer Setup cannot list the printers: %1.").arg(reason);
-}
-
-QString WindowTexts::PreviewTitle() {
-  return tr("Preview");
-}
-
-QString WindowTexts::SaveAsPdfTitle() {
-  return tr("Save as PDF");
-}
-
-QString WindowTexts::SaveForCuttingTitle() {
-  return tr("Save for a cutting machine");
 }
 
 }  // namespace tagprint

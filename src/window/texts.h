@@ -41,15 +41,13 @@ class WindowTexts {
   // An error that carries no text of its own.
   static QString UnexpectedError();
 
-  // The printer-setup dialog: its title, the first entry of its printer list when sheets go
-  // into PDF files, and the error when the spooler cannot list the printers.
-  static QString PrinterSetupTitle();
+  // The titles of the window's dialogs.
+  enum class Dialog { PrinterSetup, Preview, SaveAsPdf, SaveForCutting };
+  static QString DialogTitle(Dialog dialog);
+  // The first entry of Printer Setup's printer list when sheets go into PDF files.
   static QString PdfFileEntry(bool noPrinterSetUp);
+  // Printer Setup's error when the spooler cannot list the printers.
   static QString PrintersUnlisted(const QString& reason);
-  // The titles of the preview and of the two Save dialogs.
-  static QString PreviewTitle();
-  static QString SaveAsPdfTitle();
-  static QString SaveForCuttingTitle();
 };
 
 }  // namespace tagprint
