@@ -57,10 +57,6 @@ void KeepLinesWhole(QMessageBox& box) {
 
 TagApplication::TagApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
-QString TagApplication::BoxTitle() {
-  return QStringLiteral("Bramblewick, Inc. Tag Printing");
-}
-
 void TagApplication::SetErrorSink(ErrorSink sink) {
   Sink() = std::move(sink);
 }
@@ -74,7 +70,8 @@ void TagApplication::ShowError(const QString& text) {
 }
 
 void TagApplication::ShowBox(QMessageBox::Icon icon, const QString& text, QWidget* owner) {
-  QMessageBox box(icon, BoxTitle(), text, QMessageBox::Ok, owner);
+  // Every box carries the window's caption as its title, errors and notices alike.
+  QMessageBox box(icon, WindowTexts::WindowTitle(), text, QMessageBox::Ok, owner);
   box.setTextFormat(Qt::PlainText);
   KeepLinesWhole(box);
   box.exec();

@@ -7,15 +7,13 @@
 #include <exception>
 #include <functional>
 
+#include "texts.h"
+
 namespace tagprint {
 
 class TagApplication : public QApplication {
  public:
   TagApplication(int& argc, char** argv);
-
-  // The title of every message box of the program, errors and notices alike: the window's
-  // caption.
-  static QString BoxTitle();
 
   // Shows an error's text to the user. Tests replace it to see what would be shown.
   using ErrorSink = std::function<void(const QString& text)>;
@@ -38,7 +36,7 @@ class TagApplication : public QApplication {
     } catch (const std::exception& e) {
       ShowError(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-      ShowError(QStringLiteral("An unexpected error occurred."));
+      ShowError(WindowTexts::UnexpectedError());
     }
   }
 };

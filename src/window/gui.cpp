@@ -36,6 +36,7 @@
 #include "device/previewdevice.h"
 #include "device/qtprinter.h"
 #include "device/spooler.h"
+#include "texts.h"
 
 namespace tagprint {
 
@@ -48,21 +49,17 @@ void ShowPrinterSetup(QtPrinterDevice& printer, QWidget* owner) {
   // The list of printers comes from the spooler, which must answer first.
   const QString down = SpoolerUnreachable();
   if (!down.isEmpty() && !printer.NoPrinterSetUp())
-    throw std::runtime_error(
-        QStringLiteral("Printer Setup cannot list the printers: %1.").arg(down).toStdString());
+    throw std::runtime_error(WindowTexts::PrintersUnlisted(down).toStdString());
   const QStringList queues = down.isEmpty() ? QtPrinterDevice::QueueNames() : QStringList();
   const QPageLayout current = printer.PageLayout();
 
   QDialog dialog(owner);
-  dialog.setWindowTitle("Printer Setup");
+  dialog.setWindowTitle(WindowTexts::DialogTitle(WindowTexts::Dialog::PrinterSetup));
   auto* form = new QFormLayout;
   auto* queueBox = new QComboBox;
   queueBox->setObjectName("PrinterBox");
   if (printer.IsPdfOutput())
-    queueBox->addItem(queues.isEmpty() ? QStringLiteral("No printer is set up: sheets are saved "
-                                                        "as PDF files")
-                                       : QStringLiteral("PDF file"),
-                      QString());
+    queueBox->addItem(WindowTexts::PdfFileEntry(queues.isEmpty()), QString());
   for (const QString& name : queues) queueBox->addItem(name, name);
   if (!printer.IsPdfOutput())
     queueBox->setCurrentIndex(
@@ -73,18 +70,18 @@ void ShowPrinterSetup(QtPrinterDevice& printer, QWidget* owner) {
   copiesBox->setObjectName("CopiesBox");
   copiesBox->setRange(1, 999);
   copiesBox->setValue(printer.Copies());
-  auto* portrait = new QRadioButton("Portrait");
+  auto* portrait = new QRadioButton(WindowTexts::tr("Portrait"));
   portrait->setObjectName("PortraitButton");
-  auto* landscape = new QRadioButton("Landscape");
+  auto* landscape = new QRadioButton(WindowTexts::tr("Landscape"));
   landscape->setObjectName("LandscapeButton");
   (current.orientation() == QPageLayout::Landscape ? landscape : portrait)->setChecked(true);
   auto* orientation = new QHBoxLayout;
   orientation->addWidget(portrait);
   orientation->addWidget(landscape);
-  form->addRow("Printer:", queueBox);
-  form->addRow("Paper size:", paperBox);
-  form->addRow("Copies:", copiesBox);
-  form->addRow("Orientation:", orientation);
+  form->addRow(WindowTexts::tr("Printer:"), queueBox);
+  form->addRow(WindowTexts::tr("Paper size:"), paperBox);
+  form->addRow(WindowTexts::tr("Copies:"), copiesBox);
+  form->addRow(WindowTexts::tr("Orientation:"), orientation);
 
   // The papers of the chosen printer, the current one selected where it has it.
   QList<QPageSize> papers;  // as listed in paperBox
@@ -168,7 +165,7 @@ void SizePreview(QPrintPreviewDialog& dialog) {
 void ShowPreview(QtPrinterDevice& printer, QWidget* owner,
                  const std::function<void(PrinterDevice&)>& runJob) {
   QPrintPreviewDialog dialog(&printer.PreviewPrinter(), owner);
-  dialog.setWindowTitle("Preview");
+  dialog.setWindowTitle(WindowTexts::DialogTitle(WindowTexts::Dialog::Preview));
   QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
                    [&](QPrinter* page) { PaintPreview(printer, page, runJob); });
   // The preview shows the sheet Print sends, nothing else. Its toolbar's Print would send the
@@ -198,7 +195,9 @@ QString SaveSheetFile(QtPrinterDevice& printer, QWidget* owner, TForm1Seams::Sav
   const QString dxfFilter = "DXF drawing (*.dxf)";
   QString chosenFilter = svgFilter;
   const QString file = QFileDialog::getSaveFileName(
-      owner, cut ? "Save for a cutting machine" : "Save as PDF",
+      owner,
+      WindowTexts::DialogTitle(cut ? WindowTexts::Dialog::SaveForCutting
+                                   : WindowTexts::Dialog::SaveAsPdf),
       // A PDF takes the names of the sheets saved when there is no printer.
       cut ? FreshFileName(folder, "tag sheet", "svg") : FreshSheetPdfPath(folder),
       cut ? svgFilter + ";;" + dxfFilter : QString("PDF document (*.pdf)"), &chosenFilter);

@@ -2,8 +2,8 @@
 
 #include <qdrawutil.h>
 
-#include <QButtonGroup>
 #include <QEvent>
+#include <QMap>
 #include <QPainter>
 #include <QRadioButton>
 #include <QStyle>
@@ -11,34 +11,32 @@
 
 namespace tagprint {
 
-RadioGroup::RadioGroup(const QString& caption, const QStringList& items,
-                       const QList<int>& columnWidths, QWidget* parent)
-    : QGroupBox(caption, parent), group_(new QButtonGroup(this)), columnWidths_(columnWidths) {
-  if (columnWidths_.isEmpty()) columnWidths_ = {width()};
-  for (int i = 0; i < items.size(); ++i) {
-    auto* item = new QRadioButton(items.at(i), this);
-    item->setObjectName(QStringLiteral("Item%1").arg(i));
-    group_->addButton(item, i);
-    items_.append(item);
-  }
-  ArrangeItems();
+RadioGroup::RadioGroup(QWidget* parent) : QGroupBox(parent) {}
+
+QList<QRadioButton*> RadioGroup::Items() const {
+  return findChildren<QRadioButton*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 int RadioGroup::ItemIndex() const {
-  return group_->checkedId();
+  const QList<QRadioButton*> items = Items();
+  for (int i = 0; i < items.size(); ++i)
+    if (items.at(i)->isChecked()) return i;
+  return -1;
 }
 
 void RadioGroup::SetItemIndex(int index) {
-  if (index >= 0 && index < Count()) {
-    items_.at(index)->setChecked(true);
+  const QList<QRadioButton*> items = Items();
+  if (index >= 0 && index < items.size()) {
+    items.at(index)->setChecked(true);
     return;
   }
-  // An exclusive group never lets its last ticked button go; clearing needs a moment
-  // without exclusivity.
-  if (QAbstractButton* checked = group_->checkedButton()) {
-    group_->setExclusive(false);
-    checked->setChecked(false);
-    group_->setExclusive(true);
+  // An exclusive radio button never lets itself go; clearing needs a moment without
+  // exclusivity.
+  for (QRadioButton* item : items) {
+    if (!item->isChecked()) continue;
+    item->setAutoExclusive(false);
+    item->setChecked(false);
+    item->setAutoExclusive(true);
   }
 }
 
@@ -49,7 +47,7 @@ void RadioGroup::resizeEvent(QResizeEvent* event) {
 
 void RadioGroup::changeEvent(QEvent* event) {
   QGroupBox::changeEvent(event);
-  // The caption's height and the items' widths follow the font.
+  // The caption's height follows the font.
   if (event->type() == QEvent::FontChange) ArrangeItems();
 }
 
@@ -69,23 +67,24 @@ void RadioGroup::paintEvent(QPaintEvent*) {
 }
 
 void RadioGroup::ArrangeItems() {
-  if (items_.isEmpty()) return;
-  const int perColumn = (Count() + Columns() - 1) / Columns();
+  // Items that share a left edge form a column, top to bottom in their order.
+  QMap<int, QList<QRadioButton*>> columns;
+  for (QRadioButton* item : Items()) columns[item->x()].append(item);
+  if (columns.isEmpty()) return;
+  qsizetype perColumn = 0;
+  for (const auto& column : columns) perColumn = std::max(perColumn, column.size());
 
   // Rows share the height below the caption; what does not divide evenly is split above
   // and below the rows.
+  const int rows = static_cast<int>(perColumn);
   const int captionHeight = fontMetrics().height();
   const int rowsHeight = std::max(0, height() - captionHeight - 5);
-  const int rowHeight = rowsHeight / perColumn;
-  const int top = captionHeight + 1 + (rowsHeight % perColumn) / 2;
-
-  int x = 8;
-  for (int c = 0; c < Columns(); ++c) {
-    for (int r = 0; r < perColumn && c * perColumn + r < Count(); ++r)
-      items_.at(c * perColumn + r)
-          ->setGeometry(x, top + r * rowHeight, columnWidths_.at(c), rowHeight);
-    x += columnWidths_.at(c);
-  }
+  const int rowHeight = rowsHeight / rows;
+  const int top = captionHeight + 1 + (rowsHeight % rows) / 2;
+  for (const auto& column : columns)
+    for (int r = 0; r < column.size(); ++r)
+      column.at(r)->setGeometry(column.at(r)->x(), top + r * rowHeight, column.at(r)->width(),
+                                rowHeight);
 }
 
 }  // namespace tagprint

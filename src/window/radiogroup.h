@@ -1,11 +1,10 @@
-// A framed, captioned group of radio buttons laid out in columns of given widths, filled
-// column by column.
+// A framed, captioned group of radio buttons: its items are the radio buttons the form puts
+// inside it, in their order. The form gives each item its column (left and width); the group
+// places the rows under its caption, whatever the font.
 #pragma once
 #include <QGroupBox>
 #include <QList>
-#include <QStringList>
 
-class QButtonGroup;
 class QRadioButton;
 
 namespace tagprint {
@@ -14,18 +13,15 @@ class RadioGroup : public QGroupBox {
   Q_OBJECT
 
  public:
-  // The first column starts 8 pixels in from the frame; each column is as wide as given.
-  RadioGroup(const QString& caption, const QStringList& items, const QList<int>& columnWidths,
-             QWidget* parent = nullptr);
+  explicit RadioGroup(QWidget* parent = nullptr);
 
   // The index of the selected item, or -1 when none is selected.
   int ItemIndex() const;
   // Selects the item at `index`; any index outside the items clears the selection.
   void SetItemIndex(int index);
 
-  int Count() const { return static_cast<int>(items_.size()); }
-  QRadioButton* Item(int index) const { return items_.at(index); }
-  int Columns() const { return static_cast<int>(columnWidths_.size()); }
+  int Count() const { return static_cast<int>(Items().size()); }
+  QRadioButton* Item(int index) const { return Items().at(index); }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -33,11 +29,8 @@ class RadioGroup : public QGroupBox {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  QList<QRadioButton*> Items() const;
   void ArrangeItems();
-
-  QList<QRadioButton*> items_;
-  QButtonGroup* group_;
-  QList<int> columnWidths_;
 };
 
 }  // namespace tagprint

@@ -1,8 +1,8 @@
-// A status bar of panels in one font, each as wide as given from the left except the last,
-// which reaches the size grip at the right end.
+// A status bar whose panels are the labels the form puts inside it, in their order. Each
+// keeps the left edge and width the form gives it, except the last, which reaches the size
+// grip at the right end; all of them take the bar's height.
 #pragma once
 #include <QList>
-#include <QString>
 #include <QWidget>
 
 class QLabel;
@@ -14,25 +14,19 @@ class StatusBar : public QWidget {
   Q_OBJECT
 
  public:
-  struct PanelEntry {
-    int width;
-    QString text;
-  };
+  explicit StatusBar(QWidget* parent = nullptr);
 
-  StatusBar(const QList<PanelEntry>& panels, QWidget* parent = nullptr);
-
-  int PanelCount() const { return static_cast<int>(panels_.size()); }
-  QLabel* Panel(int index) const { return panels_.at(index); }
+  int PanelCount() const { return static_cast<int>(Panels().size()); }
+  QLabel* Panel(int index) const { return Panels().at(index); }
   QSizeGrip* SizeGrip() const { return grip_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  QList<QLabel*> Panels() const;
   void ArrangePanels();
 
-  QList<QLabel*> panels_;
-  QList<int> widths_;
   QSizeGrip* grip_;
 };
 

@@ -1,9 +1,9 @@
 // The program's one window: the main screen with every user setting, the printing screen
-// with its promotional panel, and the check of where the program runs from.
+// with its promotional panel, and the check of where the program runs from. Its texts are in
+// texts.h.
 #pragma once
 #include <QColor>
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -12,24 +12,11 @@
 
 #include "sheet/job.h"
 #include "sheet/prt.h"
+#include "ui_tag1.h"
 
-class QAction;
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTextEdit;
 class QTimer;
-class QToolButton;
 
 namespace tagprint {
-
-class RadioGroup;
-class StatusBar;
-class UpDown;
-
-// The address of the maker's web site: scheme and host, no path.
-inline constexpr char MakerSiteAddress[] = "https://bramblewick.example";
 
 // Everything the window reaches outside itself. The program passes the real printer and
 // dialogs (MakeDesktopSeams in gui.h); tests pass fakes.
@@ -70,52 +57,25 @@ struct TForm1Seams {
   std::function<QString()> noPrinterFolder;
 };
 
-class TForm1 : public QWidget {
+// The window's controls, their places, captions, first states and tab order are the form
+// in tag1.ui, whose widgets are this class's members under their own names (ExitButton,
+// WUpDown, ...). A later control lies in front of an earlier one. The class adds behaviour.
+class TForm1 : public QWidget, public Ui::TForm1 {
   Q_OBJECT
 
  public:
-  // Creates the controls in their order, then runs FormCreate. An error in FormCreate is
-  // shown the way every error is shown, and the window is usable all the same.
+  // Builds the form, then runs FormCreate. An error in FormCreate is shown the way every
+  // error is shown, and the window is usable all the same.
   explicit TForm1(TForm1Seams seams, QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // The controls, in creation order: a later one lies in front of an earlier one.
-  QLabel* Image1;
-  QPushButton* ExitButton;
-  QPushButton* PrintButton;
-  StatusBar* StatusBar1;
-  QLabel* StaticText1;
-  QLabel* StaticText2;
-  QLineEdit* WEdit;
-  UpDown* WUpDown;
-  QLabel* StaticText3;
-  QLineEdit* HEdit;
-  UpDown* HUpDown;
-  QPushButton* PrinterSetupButton;
-  QLineEdit* TagsAcrossEdit;
-  QLineEdit* TagsDownEdit;
-  QTextEdit* AdRE;
-  QPushButton* ContinueButton;
-  RadioGroup* TypeRadioGroup;
-  QTextEdit* InfoRichEdit;
-  QCheckBox* HoleCB1;
-  QPushButton* SelectPrintColorButton;
+  // Closes the window a second after the run-location warning; not a control of the form.
   QTimer* CloseTimer;
-  // The arrow beside the Print button and its menu: Print, Preview, Save as PDF, Save for a
-  // cutting machine. Their shortcuts work anywhere in the window.
-  QToolButton* PrintMenuButton;
-  QAction* PrintAction;
-  QAction* PreviewAction;
-  QAction* SavePdfAction;
-  QAction* SaveCutFileAction;
 
   // The kind names in kind order, filled by FormCreate and read by every sheet's log.
   std::vector<std::string> KindNames;
   PrinterMetrics Metrics;
   HoleBox Hole;
-
-  // The colour the colour dialog last returned, which it opens on next time.
-  QColor ColorDialog1Color() const { return colorDialogColor_; }
 
  public slots:
   void FormCreate();
@@ -129,16 +89,17 @@ class TForm1 : public QWidget {
   void ContinueButtonClick();
   void CloseTimerTimer();
 
-  void PrintStandard();
-  void PrintRoundedCorners();
-  void PrintCurvedEnds();
-  void PrintBowTie();
-  void PrintRectangle();
-  void PrintOvalCircle();
-  void PrintScalloped();
-  void PrintTriangle();
-  void PrintSouthwestern();
-  void PrintTapered();
+  // The print routine of each kind: the printing screen, then that kind's sheet.
+  void PrintStandard() { PrintKind(0); }
+  void PrintRoundedCorners() { PrintKind(1); }
+  void PrintCurvedEnds() { PrintKind(2); }
+  void PrintBowTie() { PrintKind(3); }
+  void PrintRectangle() { PrintKind(4); }
+  void PrintOvalCircle() { PrintKind(5); }
+  void PrintScalloped() { PrintKind(6); }
+  void PrintTriangle() { PrintKind(7); }
+  void PrintSouthwestern() { PrintKind(8); }
+  void PrintTapered() { PrintKind(9); }
 
   void PreviewSheet();
   void SaveSheetAsPdf();
@@ -156,15 +117,17 @@ class TForm1 : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void CreateControls();
-  void SetTabOrder();
-  void NameForAccessibility();
+  void ConnectHandlers();
   // The sheet job of one kind with the window's settings as they stand; runs after the
   // switch to the printing screen.
   void PrintKind(int kindIndex);
   // What the job reads of the window, as it stands now.
   SheetSettings CurrentSettings(int kindIndex);
+  // The menu of the arrow beside the Print button, over the form's four actions.
   void CreatePrintMenu();
+  // The sheet Print would make of the selected kind, for a preview or a file; empty when
+  // no kind is selected.
+  std::function<void(PrinterDevice&)> SelectedSheetJob();
   void SaveSheet(TForm1Seams::SaveAs what);
   // Runs one of the window's own modal boxes or dialogs. While it is open, and when the
   // window comes back from it, the window's activation is not a new one.
@@ -172,19 +135,15 @@ class TForm1 : public QWidget {
   auto RunModal(F&& show);
 
   TForm1Seams seams_;
+  // The colour the colour dialog last returned, which it opens on next time.
   QColor colorDialogColor_ = Qt::black;
   int modalDepth_ = 0;
   bool leftForOwnWindow_ = false;
 };
 
-// The 24 lines of the run-location warning, each ended by CR LF, with `lowerPath` in line 3.
-QString RunLocationWarning(const QString& lowerPath);
 // Lower case as the guard compares it: only the letters A to Z change.
 QString LowerAsciiLetters(const QString& text);
 // Whether the guard refuses a program at `lowerPath`: under a Windows folder on drive C, or
 // in a browser's cache of downloads. Plain substring search, no regard to folder boundaries.
 bool IsBannedRunLocation(const QString& lowerPath);
-// The notice at start-up on a machine with no printer, naming the folder of the sheets.
-QString NoPrinterNotice(const QString& folder);
-
 }  // namespace tagprint

@@ -20,18 +20,23 @@ UpDown::UpDown(QWidget* parent)
     button->setAutoRepeatInterval(60);
   }
   setFocusPolicy(Qt::NoFocus);
-  connect(up_, &QToolButton::clicked, this, [this] { ArrowClicked(Arrow::Up); });
-  connect(down_, &QToolButton::clicked, this, [this] { ArrowClicked(Arrow::Down); });
+  connect(up_, &QToolButton::clicked, this, [this] { Step(Arrow::Up, 1); });
+  connect(down_, &QToolButton::clicked, this, [this] { Step(Arrow::Down, 1); });
 }
 
-void UpDown::SetRange(int16_t min, int16_t max, int16_t position) {
-  min_ = min;
-  max_ = std::max(min, max);
-  SetPosition(position);
+void UpDown::SetMin(int min) {
+  min_ = static_cast<int16_t>(min);
+  max_ = std::max(min_, max_);
+  SetPosition(position_);
 }
 
-void UpDown::SetPosition(int16_t position) {
-  position_ = std::clamp(position, min_, max_);
+void UpDown::SetMax(int max) {
+  max_ = std::max(min_, static_cast<int16_t>(max));
+  SetPosition(position_);
+}
+
+void UpDown::SetPosition(int position) {
+  position_ = static_cast<int16_t>(std::clamp<int>(position, min_, max_));
 }
 
 void UpDown::Step(Arrow arrow, int steps) {

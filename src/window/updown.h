@@ -9,6 +9,10 @@ namespace tagprint {
 
 class UpDown : public QWidget {
   Q_OBJECT
+  // Set in this order (the form writes them so): each bound holds the position inside it.
+  Q_PROPERTY(int minimum READ Min WRITE SetMin)
+  Q_PROPERTY(int maximum READ Max WRITE SetMax)
+  Q_PROPERTY(int position READ Position WRITE SetPosition)
 
  public:
   enum class Arrow { Up, Down };
@@ -18,14 +22,14 @@ class UpDown : public QWidget {
   int16_t Min() const { return min_; }
   int16_t Max() const { return max_; }
   int16_t Position() const { return position_; }
-  // Sets the bounds and the position (brought inside the bounds). Raises no Click.
-  void SetRange(int16_t min, int16_t max, int16_t position);
-  void SetPosition(int16_t position);
+  // Each setter keeps the position inside the bounds and raises no Click.
+  void SetMin(int min);
+  void SetMax(int max);
+  void SetPosition(int position);
 
-  // One step towards the arrow's end. At the end nothing moves and nothing is raised, so a
-  // handler never sees a click that changed nothing.
-  void ArrowClicked(Arrow arrow) { Step(arrow, 1); }
-  // Up to `steps` steps towards the arrow's end, stopping there; one Click if it moved.
+  // Up to `steps` steps towards the arrow's end, stopping there; one Click if it moved. At
+  // the end nothing moves and nothing is raised, so a handler never sees a click that
+  // changed nothing.
   void Step(Arrow arrow, int steps);
 
   QToolButton* UpArrow() const { return up_; }

@@ -40,6 +40,7 @@
 #include "window/radiogroup.h"
 #include "window/statusbar.h"
 #include "window/tag1.h"
+#include "window/texts.h"
 #include "window/updown.h"
 
 using namespace tagprint;
@@ -222,6 +223,11 @@ class WindowTest : public QObject {
     QVERIFY(f.InfoRichEdit->isVisible());
     QCOMPARE(f.WUpDown->Position(), int16_t{32});
     QCOMPARE(f.HUpDown->Position(), int16_t{64});
+    // The form's bounds and start are the ones the core and the command line take.
+    QCOMPARE(std::tuple(f.WUpDown->Min(), f.WUpDown->Max(), f.WUpDown->Position()),
+             std::tuple(kWidthMin, kWidthMax, kWidthStart));
+    QCOMPARE(std::tuple(f.HUpDown->Min(), f.HUpDown->Max(), f.HUpDown->Position()),
+             std::tuple(kLengthMin, kLengthMax, kLengthStart));
     QVERIFY(f.WEdit->isReadOnly() && f.HEdit->isReadOnly() && f.TagsAcrossEdit->isReadOnly() &&
             f.TagsDownEdit->isReadOnly());
     QVERIFY(f.InfoRichEdit->isReadOnly());
@@ -1254,7 +1260,7 @@ class WindowTest : public QObject {
   }
 
   void warningTextIsExact() {
-    const QString text = RunLocationWarning("c:\\windows\\t.exe");
+    const QString text = WindowTexts::RunLocationWarning("c:\\windows\\t.exe");
     QCOMPARE(text, QString("***********WARNING****************\r\n"
                            "You have downloaded the program to:\r\n"
                            "\"c:\\windows\\t.exe\"\r\n"
@@ -1304,13 +1310,13 @@ class WindowTest : public QObject {
     QTest::addColumn<bool>("fitsAnyScreen");  // every line fits a box on a 640-pixel screen
     const QString cache = "/home/ann/temporary internet files/content-ie5/tagprint-1.1.0";
     QTest::newRow("run-location warning")
-        << int(QMessageBox::Warning) << RunLocationWarning(cache) << true;
+        << int(QMessageBox::Warning) << WindowTexts::RunLocationWarning(cache) << true;
     QTest::newRow("sheet in a file")
         << int(QMessageBox::Information)
         << "The sheet has been saved as a PDF file:\n/home/ann/Documents/tagprint-sheet-12.pdf"
         << true;
     QTest::newRow("no printer") << int(QMessageBox::Information)
-                                << NoPrinterNotice("/home/ann/my-documents") << false;
+                                << WindowTexts::NoPrinterNotice("/home/ann/my-documents") << false;
     QTest::newRow("error") << int(QMessageBox::Critical)
                            << "Cannot create file /home/ann/.local/state/tagprint/Temp/"
                               "_~Quorvel.Txt: Permission denied"

@@ -1,0 +1,171 @@
+#include "texts.h"
+
+#include <QDir>
+
+namespace tagprint {
+
+namespace {
+QString Site() {
+  return QString::fromLatin1(MakerSiteAddress);
+}
+}  // namespace
+
+QString WindowTexts::WindowTitle() {
+  return tr("Bramblewick, Inc. Tag Printing");
+}
+
+QString WindowTexts::OwnershipNotice() {
+  return tr("\u00a9 2001-2002 Bramblewick, Inc.  %1").arg(Site());
+}
+
+QString WindowTexts::InformationText() {
+  // Lines 11 and 12 end in a blank, 15 and 16 in two: the text is kept as it was written.
+  return tr("This software is free for your personal use only.\n"
+            "It may not be sold, or put on any disc, CD or web site, without the written\n"
+            "permission of Bramblewick, Inc.  You are welcome to link to our web site.\n"
+            "Copies of the printed tag outlines may not be sold or given away.\n"
+            "Anything you make with the printed tags may be sold or given away,\n"
+            "once the tags have been decorated.\n"
+            "Bramblewick, Inc. - %1\n"
+            "\n"
+            "To use this software:\n"
+            "1. Printer Setup -- select the printer, paper size, # of copies and orientation.\n"
+            "2. Tag Size -- use the up/down arrows at the end ot the Width and Length to set \n"
+            "the size you want the tags to print.  The number of tags that will fit on the sheet "
+            "will \n"
+            "be shown just below.\n"
+            "3. Select the \"Kind of Tag\".\n"
+            "4. Select Print Color - default is Black.  \n"
+            "5. Print -- click print when ready to print the sheet of tags.  \n"
+            "\n"
+            "\n"
+            "Thank you for using this software.\n"
+            "Visit us at %1 to see all of our products.\n"
+            "If you use these tags for a class or a demonstration, please give each student\n"
+            "or person shown the name Bramblewick, Inc. and %1.")
+      .arg(Site());
+}
+
+WindowTexts::Promotion WindowTexts::PromotionMessage(int k) {
+  // Each message's own lines end in a line feed, so the closing lines follow them directly.
+  const QString closing =
+      tr("Bramblewick Freeware development is paid for by your\n"
+         "orders of Bramblewick products, Thank you.\n"
+         "\n"
+         "Wait for Printing to complete, before pressing Continue.\n");
+  QColor color;
+  QString own;
+  switch (k) {
+    case 0:
+      color = QColor(255, 0, 0);
+      own =
+          tr("Visit %1/snugform/snugform.htm\n"
+             "to learn about \"Snugform - Volume 1 Template Printing\" cdrom\n"
+             "and about the 30 box templates all of which are sizeable\n"
+             "as easily as this sheet of tags.\n"
+             "\n");
+      break;
+    case 1:
+      color = QColor(0, 0, 0);
+      own =
+          tr("Visit %1/sheets/sheets.htm\n"
+             "to learn about Bramblewick sheets of rubber\n"
+             "over 70 sheets of high quality images.\n"
+             "\n");
+      break;
+    case 2:
+      color = QColor(0, 128, 0);
+      own =
+          tr("Visit %1/snugform/snugform.htm\n"
+             "to learn about \"Snugform - Frames Template Printing\" cdrom\n"
+             "and about the 41 frame templates all of which are sizeable\n"
+             "as easily as this sheet of tags.\n"
+             "\n");
+      break;
+    default:
+      color = QColor(0, 0, 255);
+      own =
+          tr("Visit %1/resources/tindledolls.htm\n"
+             "\n"
+             "Bramblewick presents the Tindle Doll Kit\n"
+             "Jointed Dolls, Animals and Fantasy Figures\n"
+             "Thousands of combinations\n"
+             "Perfect for both beginners and experienced stampers\n"
+             "Adults and children can both enjoy the possibilities\n"
+             "\n"
+             "\n");
+      break;
+  }
+  // The closing block ends in an empty line: the last line feed opens it.
+  return {color, (own.arg(Site()) + closing).split(QLatin1Char('\n'))};
+}
+
+QString WindowTexts::RunLocationWarning(const QString& lowerPath) {
+  const QString text =
+      tr("***********WARNING****************\n"
+         "You have downloaded the program to:\n"
+         "\"%1\"\n"
+         " \n"
+         "This program will not run if saved to\n"
+         "any directory/folder in \"c:\\windows\\...\" or if\n"
+         "\"temporary internet file\" is in the path name\n"
+         " \n"
+         "This program must be downloaded and saved\n"
+         "to your harddrive to run correctly.\n"
+         " \n"
+         "The program will exit when you click \"OK\".\n"
+         " \n"
+         "Then select to download the program again,\n"
+         "and this time when your browser asks you\n"
+         "if you want to run or save the program,\n"
+         "select that you want to save.\n"
+         " \n"
+         "Remember the complete path and filename\n"
+         "where you saved the program.\n"
+         "A good way to do that is to make a directory\n"
+         "\"c:/Bramblewick\" and save the program there.\n"
+         " \n"
+         "Thank you for using Bramblewick, Inc. products.\n");
+  // Every line is ended by CR LF, the last one too; the path goes in as it is.
+  return QString(text).replace(QLatin1Char('\n'), QLatin1String("\r\n")).arg(lowerPath);
+}
+
+QString WindowTexts::NoPrinterNotice(const QString& folder) {
+  return tr("No printer is set up on this computer, so each sheet will be saved as a PDF file "
+            "(tagprint-sheet.pdf, tagprint-sheet-2.pdf, ...) in this folder:\n%1\n\n"
+            "To print on paper, set up a printer and choose it in Printer Setup.")
+      .arg(QDir::toNativeSeparators(folder));
+}
+
+QString WindowTexts::SheetSavedNotice(const QString& file) {
+  return tr("The sheet has been saved as a PDF file:\n%1").arg(file);
+}
+
+QString WindowTexts::UnexpectedError() {
+  return tr("An unexpected error occurred.");
+}
+
+QString WindowTexts::DialogTitle(Dialog dialog) {
+  switch (dialog) {
+    case Dialog::PrinterSetup:
+      return tr("Printer Setup");
+    case Dialog::Preview:
+      return tr("Preview");
+    case Dialog::SaveAsPdf:
+      return tr("Save as PDF");
+    case Dialog::SaveForCutting:
+      return tr("Save for a cutting machine");
+  }
+  return {};
+}
+
+QString WindowTexts::PdfFileEntry(bool noPrinterSetUp) {
+  return noPrinterSetUp ? tr("No printer is set up: sheets are saved as PDF files")
+                        : tr("PDF file");
+}
+
+QString WindowTexts::PrintersUnlisted(const QString& reason) {
+  return tr("Printer Setup cannot list the printers: %1.").arg(reason);
+}
+
+}  // namespace tagprint

@@ -1,0 +1,53 @@
+// Every sentence the window shows besides its captions: the information text, the messages
+// of the printing screen, the warnings and notices, the titles. All of them go through the
+// translator under the context of the window's form (TForm1), as its captions in tag1.ui do,
+// so that one translation covers the whole window.
+#pragma once
+#include <QColor>
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+
+namespace tagprint {
+
+// The address of the maker's web site: scheme and host, no path.
+inline constexpr char MakerSiteAddress[] = "https://bramblewick.example";
+
+class WindowTexts {
+  Q_DECLARE_TR_FUNCTIONS(TForm1)
+
+ public:
+  // The window's caption, which every message box of the program carries as its title.
+  static QString WindowTitle();
+  // The first panel of the status bar: the years, the maker and the site.
+  static QString OwnershipNotice();
+  // The 22 lines of the information box, joined by line feeds.
+  static QString InformationText();
+
+  // One of the four messages of the printing screen: its own lines, then the closing lines
+  // common to all four, shown in one colour.
+  struct Promotion {
+    QColor color;
+    QStringList lines;
+  };
+  static Promotion PromotionMessage(int k);
+
+  // The 24 lines of the run-location warning, each ended by CR LF, with `lowerPath` in line 3.
+  static QString RunLocationWarning(const QString& lowerPath);
+  // The notice at start-up on a machine with no printer, naming the folder of the sheets.
+  static QString NoPrinterNotice(const QString& folder);
+  // After a sheet went into a PDF file rather than onto paper.
+  static QString SheetSavedNotice(const QString& file);
+  // An error that carries no text of its own.
+  static QString UnexpectedError();
+
+  // The titles of the window's dialogs.
+  enum class Dialog { PrinterSetup, Preview, SaveAsPdf, SaveForCutting };
+  static QString DialogTitle(Dialog dialog);
+  // The first entry of Printer Setup's printer list when sheets go into PDF files.
+  static QString PdfFileEntry(bool noPrinterSetUp);
+  // Printer Setup's error when the spooler cannot list the printers.
+  static QString PrintersUnlisted(const QString& reason);
+};
+
+}  // namespace tagprint
