@@ -2,7 +2,8 @@
 # Installs what is missing (Debian 12), builds, then runs the program or the tests.
 #   scripts/build.sh run        build and open the window
 #   scripts/build.sh test       build and run the whole test suite
-#   scripts/build.sh sanitize   build with AddressSanitizer + UBSan and run the suite
+#   scripts/build.sh sanitize   build with AddressSanitizer + UBSan and run the suite (less the
+#                               whole-domain check of every output)
 #   scripts/build.sh package    build build/tagprint_<version>_amd64.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,9 +43,16 @@ cmake --build "$build" -j"$(nproc)"
 
 case "$mode" in
   run) exec "$build/tagprint" ;;
-  test | sanitize)
+  test)
     cd "$build"
     exec ctest --output-on-failure -j"$(nproc)"
+    ;;
+  sanitize)
+    # The whole-domain check of every output (every size of every kind, twice) is minutes of
+    # plain arithmetic, several times that under the sanitizers; the drawing code it holds to
+    # the calls runs here in the print, cut-file and sampled-sheet tests.
+    cd "$build"
+    exec ctest --output-on-failure -j"$(nproc)" -E 'EveryOutput\.'
     ;;
   package) cd "$build" && exec cpack -G DEB ;;
   *) echo "usage: $0 [run|test|sanitize|package]" >&2; exit 2 ;;

@@ -191,7 +191,7 @@ TEST_F(SheetFile, PdfLiesOnTheCallsOnThePaperInThePensColour) {
   const QColor pen(0x80, 0x20, 0x10);
   for (const Page& page : pages)
     for (const auto& kind : TagKinds())
-      for (const auto [w, l] : {std::pair{32, 64}, {kWidthMin, kLengthMin}, {kWidthMax, kLengthMax}}) {
+      for (const auto& [w, l] : {std::pair{32, 64}, {kWidthMin, kLengthMin}, {kWidthMax, kLengthMax}}) {
         if (page.dpi != 300 && w != 32) continue;  // the turned page at the default size
         const Sheet sheet{kind.index, w, l};
         const std::string what = std::string(page.what) + ", " + sheet.What();
