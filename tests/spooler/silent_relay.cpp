@@ -73,6 +73,8 @@ void SilentRelay::Run() {
       fds.push_back({p.spooler, POLLIN, 0});
     }
     if (::poll(fds.data(), fds.size(), 20) <= 0) continue;
+    // A connection accepted below was not polled: it is relayed from the next round on.
+    const size_t polled = pairs.size();
     if (fds[0].revents & POLLIN) {
       const int program = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
       if (program >= 0) {
@@ -90,6 +92,10 @@ void SilentRelay::Run() {
     std::vector<Pair> open;
     for (size_t i = 0; i < pairs.size(); ++i) {
       const Pair p = pairs[i];
+      if (i >= polled) {
+        open.push_back(p);
+        continue;
+      }
       bool ended = false;
       char buffer[65536];
       if (!silent_ && (fds[1 + 2 * i].revents & (POLLIN | POLLHUP | POLLERR))) {
