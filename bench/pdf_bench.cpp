@@ -11,7 +11,7 @@
 #include <QPdfWriter>
 #include <memory>
 
-#include "device/qtcanvas.h"
+#include "output/qt_canvas.h"
 #include "sheet/job.h"
 
 namespace {

@@ -4,6 +4,22 @@
 
 namespace tagprint {
 
+SheetSettings MakeSheetSettings(int kindIndex, int16_t widthPosition, int16_t lengthPosition,
+                                const PrinterMetrics& metrics, std::function<bool()> holeTicked) {
+  const TagCounts counts =
+      CountTags(ConvertTagSize(widthPosition, lengthPosition, metrics), metrics);
+  SheetSettings settings;
+  settings.kindIndex = kindIndex;
+  settings.widthPosition = widthPosition;
+  settings.lengthPosition = lengthPosition;
+  settings.widthText = SizeText(widthPosition);
+  settings.lengthText = SizeText(lengthPosition);
+  settings.acrossText = TagsAcrossText(counts.Across);
+  settings.downText = TagsDownText(counts.Down);
+  settings.holeTicked = std::move(holeTicked);
+  return settings;
+}
+
 std::vector<std::string> DefaultKindNames() {
   std::vector<std::string> names;
   for (const auto& kind : TagKinds()) names.emplace_back(kind.name);
@@ -30,11 +46,17 @@ std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metr
                                      const SheetSettings& settings, HoleBox& hole) {
   const TagKindInfo* kind = FindKind(settings.kindIndex);
   if (kind == nullptr) throw std::out_of_range("No kind of tag is selected.");
+  return RunSheetJob(device, metrics, kindNames, *kind, settings, hole);
+}
 
+std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metrics,
+                                     const std::vector<std::string>& kindNames,
+                                     const TagKindInfo& kind, const SheetSettings& settings,
+                                     HoleBox& hole) {
   RefreshPrinterMetrics(device, metrics);
   std::vector<std::string> log;
   log.push_back(metrics.PrinterName);
-  log.push_back(kindNames.at(static_cast<size_t>(settings.kindIndex)));
+  log.push_back(kindNames.at(static_cast<size_t>(kind.index)));
   log.push_back("Printable area is X =" + std::to_string(metrics.PageWidth) +
                 " Y =" + std::to_string(metrics.PageHeight));
   log.push_back("dpi =" + std::to_string(metrics.DpiX));
@@ -53,13 +75,13 @@ std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metr
                              "in Printer Setup.");
   }
 
-  const auto outline = kind->makeOutline(Wd, Ld);  // the kind's per-sheet values
+  const auto outline = kind.makeOutline(Wd, Ld);  // the kind's per-sheet values
 
   Canvas& canvas = device.GetCanvas();
   device.BeginDoc();
   device.SetPenWidth(2);
 
-  const int32_t firstRow = kind->firstRow == FirstRow::AboveTop ? -Wd : 0;
+  const int32_t firstRow = kind.firstRow == FirstRow::AboveTop ? -Wd : 0;
   // The bounds are compared in 64 bits so that a page near the 32-bit limit cannot wrap
   // the comparison. The cells themselves stay within the page, so x0, y0, x1 and y1 fit.
   const int64_t pageWidth = metrics.PageWidth;

@@ -7,7 +7,7 @@
 
 #include "canvas.h"
 #include "kinds.h"
-#include "prt.h"
+#include "printer_metrics.h"
 
 namespace tagprint {
 
@@ -31,6 +31,12 @@ struct SheetSettings {
   std::function<bool()> holeTicked = [] { return true; };
 };
 
+// The settings of a sheet of the kind `kindIndex` at these arrow positions on this printer,
+// with the size texts and counts the window shows for them. The window, the command line and
+// the tests all start from these.
+SheetSettings MakeSheetSettings(int kindIndex, int16_t widthPosition, int16_t lengthPosition,
+                                const PrinterMetrics& metrics, std::function<bool()> holeTicked);
+
 // The ten kind names in kind order, as the kind selector lists them.
 std::vector<std::string> DefaultKindNames();
 
@@ -45,5 +51,10 @@ void DrawPunchHole(Canvas& canvas, HoleBox& hole, int32_t x1, int32_t y0, int32_
 std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metrics,
                                      const std::vector<std::string>& kindNames,
                                      const SheetSettings& settings, HoleBox& hole);
+// The same for a kind the caller has looked up already (settings.kindIndex is `kind`'s).
+std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metrics,
+                                     const std::vector<std::string>& kindNames,
+                                     const TagKindInfo& kind, const SheetSettings& settings,
+                                     HoleBox& hole);
 
 }  // namespace tagprint

@@ -31,11 +31,11 @@
 #include <stdexcept>
 
 #include "application.h"
-#include "device/filedevices.h"
-#include "device/pdffallback.h"
-#include "device/previewdevice.h"
-#include "device/qtprinter.h"
-#include "device/spooler.h"
+#include "output/file_names.h"
+#include "output/formats.h"
+#include "printer/preview_device.h"
+#include "printer/sheet_printer.h"
+#include "printer/spooler.h"
 #include "texts.h"
 
 namespace tagprint {
@@ -45,12 +45,12 @@ namespace {
 // Printer Setup: printer, paper size, copies and orientation, all on the one dialog the user
 // sees. Nothing else is offered: options such as pages per sheet or scaling would change the
 // size of every tag.
-void ShowPrinterSetup(QtPrinterDevice& printer, QWidget* owner) {
+void ShowPrinterSetup(SheetPrinter& printer, QWidget* owner) {
   // The list of printers comes from the spooler, which must answer first.
   const QString down = SpoolerUnreachable();
   if (!down.isEmpty() && !printer.NoPrinterSetUp())
     throw std::runtime_error(WindowTexts::PrintersUnlisted(down).toStdString());
-  const QStringList queues = down.isEmpty() ? QtPrinterDevice::QueueNames() : QStringList();
+  const QStringList queues = down.isEmpty() ? QueueDevice::QueueNames() : QStringList();
   const QPageLayout current = printer.PageLayout();
 
   QDialog dialog(owner);
@@ -89,7 +89,7 @@ void ShowPrinterSetup(QtPrinterDevice& printer, QWidget* owner) {
     const QString selected =
         paperBox->count() > 0 ? paperBox->currentData().toString() : current.pageSize().key();
     papers.clear();
-    if (!queue.isEmpty()) papers = QtPrinterDevice::QueuePapers(queue);
+    if (!queue.isEmpty()) papers = QueueDevice::QueuePapers(queue);
     if (papers.isEmpty()) {
       for (auto id : {QPageSize::Letter, QPageSize::Legal, QPageSize::A4, QPageSize::A5,
                       QPageSize::A3, QPageSize::Tabloid, QPageSize::Executive})
@@ -99,7 +99,7 @@ void ShowPrinterSetup(QtPrinterDevice& printer, QWidget* owner) {
     for (const QPageSize& paper : papers) paperBox->addItem(paper.name(), paper.key());
     int index = paperBox->findData(selected);
     if (index < 0 && !queue.isEmpty())
-      index = paperBox->findData(QtPrinterDevice::QueueDefaultPaper(queue).key());
+      index = paperBox->findData(QueueDevice::QueueDefaultPaper(queue).key());
     paperBox->setCurrentIndex(std::max(0, index));
     copiesBox->setEnabled(!queue.isEmpty());
   };
@@ -135,7 +135,7 @@ void ShowMessage(QWidget* owner, const QString& text, TForm1Seams::BoxKind kind)
 }
 
 // Runs the job for the preview's page; an error is shown, not thrown through the dialog.
-void PaintPreview(QtPrinterDevice& printer, QPrinter* page,
+void PaintPreview(SheetPrinter& printer, QPrinter* page,
                   const std::function<void(PrinterDevice&)>& runJob) {
   try {
     PreviewDevice device(*page, printer.PrinterName(), printer.PenColor(), printer.PrintableArea());
@@ -162,7 +162,7 @@ void SizePreview(QPrintPreviewDialog& dialog) {
   dialog.move(placed.topLeft());
 }
 
-void ShowPreview(QtPrinterDevice& printer, QWidget* owner,
+void ShowPreview(SheetPrinter& printer, QWidget* owner,
                  const std::function<void(PrinterDevice&)>& runJob) {
   QPrintPreviewDialog dialog(&printer.PreviewPrinter(), owner);
   dialog.setWindowTitle(WindowTexts::DialogTitle(WindowTexts::Dialog::Preview));
@@ -183,7 +183,7 @@ void ShowPreview(QtPrinterDevice& printer, QWidget* owner,
   dialog.exec();
 }
 
-QString SaveSheetFile(QtPrinterDevice& printer, QWidget* owner, TForm1Seams::SaveAs what,
+QString SaveSheetFile(SheetPrinter& printer, QWidget* owner, TForm1Seams::SaveAs what,
                       const std::function<void(PrinterDevice&)>& runJob) {
   static QString folder;  // the folder chosen last, for the next proposal
   if (folder.isEmpty()) {
@@ -191,25 +191,34 @@ QString SaveSheetFile(QtPrinterDevice& printer, QWidget* owner, TForm1Seams::Sav
     if (folder.isEmpty()) folder = QDir::homePath();
   }
   const bool cut = what == TForm1Seams::SaveAs::CutFile;
-  const QString svgFilter = "SVG drawing (*.svg)";
-  const QString dxfFilter = "DXF drawing (*.dxf)";
-  QString chosenFilter = svgFilter;
+  // The formats this dialog offers, in the table's order; the first is proposed.
+  QStringList filters;
+  std::vector<const SheetFormat*> offered;
+  for (const SheetFormat& format : SheetFormats()) {
+    if (format.cutFile != cut) continue;
+    filters << QString::fromLatin1(format.dialogFilter);
+    offered.push_back(&format);
+  }
+  QString chosenFilter = filters.first();
   const QString file = QFileDialog::getSaveFileName(
       owner,
       WindowTexts::DialogTitle(cut ? WindowTexts::Dialog::SaveForCutting
                                    : WindowTexts::Dialog::SaveAsPdf),
-      // A PDF takes the names of the sheets saved when there is no printer.
-      cut ? FreshFileName(folder, "tag sheet", "svg") : FreshSheetPdfPath(folder),
-      cut ? svgFilter + ";;" + dxfFilter : QString("PDF document (*.pdf)"), &chosenFilter);
+      // The names of the sheets saved when there is no printer.
+      FreshSheetPath(folder, QString::fromLatin1(offered.front()->extension)),
+      filters.join(QStringLiteral(";;")), &chosenFilter);
   if (file.isEmpty()) return {};
   folder = QFileInfo(file).absolutePath();
-  SheetFileKind kind = SheetFileKindOf(file);
-  if (cut && kind == SheetFileKind::Pdf)  // no ending given: the filter chosen decides
-    kind = chosenFilter == dxfFilter ? SheetFileKind::Dxf : SheetFileKind::Svg;
-  if (!cut) kind = SheetFileKind::Pdf;
+  // The name's ending decides among the formats offered; without one, the filter chosen.
+  const SheetFormat* format = FormatOfFileName(file);
+  if (format == nullptr || format->cutFile != cut) {
+    format = offered.front();
+    for (const SheetFormat* f : offered)
+      if (chosenFilter == QLatin1String(f->dialogFilter)) format = f;
+  }
   // The printer's paper, orientation, printable area and resolution: the sheet Print makes.
-  auto device = MakeSheetFileDevice(kind, file, printer.PageLayout(),
-                                    printer.DeviceCaps(Cap::LOGPIXELSX), printer.PenColor());
+  auto device = format->makeWriter(file, printer.PageLayout(),
+                                   printer.DeviceCaps(Cap::LOGPIXELSX), printer.PenColor());
   runJob(*device);
   return file;
 }
@@ -226,7 +235,7 @@ void CentreOnScreen(QWidget& window) {
 
 }  // namespace
 
-TForm1Seams MakeDesktopSeams(QtPrinterDevice& printer) {
+TForm1Seams MakeDesktopSeams(SheetPrinter& printer) {
   auto generator = std::make_shared<std::mt19937>();
   TForm1Seams seams;
   seams.printer = &printer;
@@ -259,7 +268,7 @@ TForm1Seams MakeDesktopSeams(QtPrinterDevice& printer) {
   return seams;
 }
 
-int RunWindow(QApplication& app, QtPrinterDevice& printer) {
+int RunWindow(QApplication& app, SheetPrinter& printer) {
   app.setWindowIcon(QIcon(":/tagprint.png"));
   // While a sheet's document is open the window goes on repainting and taking clicks.
   printer.SetEventPump([] { QCoreApplication::processEvents(); });

@@ -5,13 +5,13 @@
 #include "tag1.h"
 
 namespace tagprint {
-class QtPrinterDevice;
+class SheetPrinter;
 
 // The window's seams on this desktop: the given printer with its own setup dialog, the
 // platform's colour dialog and message box, a clock-seeded generator, the executable's path.
-TForm1Seams MakeDesktopSeams(QtPrinterDevice& printer);
+TForm1Seams MakeDesktopSeams(SheetPrinter& printer);
 
 // Creates the one window on the given printer and runs the event loop until it closes.
-int RunWindow(QApplication& app, QtPrinterDevice& printer);
+int RunWindow(QApplication& app, SheetPrinter& printer);
 
 }  // namespace tagprint

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "application.h"
-#include "device/printsheet.h"
+#include "app/print_sheet.h"
 #include "fonts.h"
 #include "sheet/kinds.h"
 #include "texts.h"
@@ -208,16 +208,15 @@ void TForm1::CreatePrintMenu() {
 }
 
 SheetSettings TForm1::CurrentSettings(int kindIndex) {
-  SheetSettings settings;
-  settings.kindIndex = kindIndex;
-  settings.widthPosition = WUpDown->Position();
-  settings.lengthPosition = HUpDown->Position();
+  // Read for every cell: while the document is open the window takes clicks.
+  SheetSettings settings =
+      MakeSheetSettings(kindIndex, WUpDown->Position(), HUpDown->Position(), Metrics,
+                        [this] { return HoleCB1->isChecked(); });
+  // The log copies the texts as the window shows them.
   settings.widthText = WEdit->text().toStdString();
   settings.lengthText = HEdit->text().toStdString();
   settings.acrossText = TagsAcrossEdit->text().toStdString();
   settings.downText = TagsDownEdit->text().toStdString();
-  // Read for every cell: while the document is open the window takes clicks.
-  settings.holeTicked = [this] { return HoleCB1->isChecked(); };
   return settings;
 }
 

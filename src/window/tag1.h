@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "sheet/job.h"
-#include "sheet/prt.h"
+#include "sheet/printer_metrics.h"
 #include "ui_tag1.h"
 
 class QTimer;

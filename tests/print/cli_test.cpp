@@ -16,7 +16,8 @@
 #include <memory>
 #include <vector>
 
-#include "device/outputfile.h"
+#include "output/atomic_file.h"
+#include "output/pdf_file.h"
 #include "image_device.h"
 #include "sheet/job.h"
 

@@ -14,7 +14,7 @@
 
 #include "print/strays.h"
 #include "sheet/kinds.h"
-#include "sheet/prt.h"
+#include "sheet/printer_metrics.h"
 
 namespace tagprint {
 namespace {

@@ -10,10 +10,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "device/logfile.h"
-#include "device/pdffallback.h"
-#include "device/printsheet.h"
-#include "device/qtprinter.h"
+#include "output/log_file.h"
+#include "output/file_names.h"
+#include "app/print_sheet.h"
+#include "printer/sheet_printer.h"
 
 namespace tagprint {
 namespace {
@@ -39,7 +39,7 @@ class QtDevice : public ::testing::Test {
 };
 
 TEST_F(QtDevice, PdfOutputReportsItsAreaAndResolution) {
-  QtPrinterDevice device;
+  SheetPrinter device;
   device.UsePdfFile(
       dir.filePath("a.pdf"), 300,
       QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(18, 18, 18, 18)));
@@ -73,13 +73,13 @@ TEST_F(QtDevice, FreshSheetNameNeverTakesAnOccupiedOne) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
       }
     }
-    EXPECT_EQ(FreshSheetPdfPath(folder.path()), folder.filePath(expected))
+    EXPECT_EQ(FreshSheetPath(folder.path(), "pdf"), folder.filePath(expected))
         << present.join(' ').toStdString();
   }
 }
 
 TEST_F(QtDevice, SheetFolderGivesEverySheetANewFile) {
-  QtPrinterDevice device;
+  SheetPrinter device;
   device.UseSheetFolder(dir.path());
   EXPECT_EQ(device.SheetFolder(), dir.path());
   for (const char* name : {"tagprint-sheet.pdf", "tagprint-sheet-2.pdf"}) {
@@ -98,7 +98,7 @@ TEST_F(QtDevice, SheetFolderGivesEverySheetANewFile) {
 }
 
 TEST_F(QtDevice, SecondDocumentWhileOneIsOpenIsRefused) {
-  QtPrinterDevice device;
+  SheetPrinter device;
   device.UsePdfFile(dir.filePath("b.pdf"), 300);
   device.BeginDoc();
   try {
@@ -112,7 +112,7 @@ TEST_F(QtDevice, SecondDocumentWhileOneIsOpenIsRefused) {
 }
 
 TEST_F(QtDevice, PenColourHoldsFromSheetToSheet) {
-  QtPrinterDevice device;
+  SheetPrinter device;
   device.SetPenColor(QColor(200, 0, 0));
   for (const char* name : {"first.pdf", "second.pdf"}) {
     device.UsePdfFile(dir.filePath(name), 100);
@@ -134,7 +134,7 @@ TEST_F(QtDevice, PenColourHoldsFromSheetToSheet) {
 }
 
 TEST_F(QtDevice, UnwritablePdfIsAnErrorNotASheet) {
-  QtPrinterDevice device;
+  SheetPrinter device;
   device.UsePdfFile(dir.filePath("no/such/folder/c.pdf"), 300);
   EXPECT_THROW(device.BeginDoc(), std::runtime_error);
   device.UsePdfFile(dir.filePath("c.pdf"), 300);
@@ -143,7 +143,7 @@ TEST_F(QtDevice, UnwritablePdfIsAnErrorNotASheet) {
 }
 
 TEST_F(QtDevice, UnknownQueueIsRefused) {
-  QtPrinterDevice device;
+  SheetPrinter device;
   try {
     device.UseQueue("no-such-queue-here");
     FAIL();

@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QPen>
 
-#include "device/qtcanvas.h"
-#include "sheet/prt.h"
+#include "output/qt_canvas.h"
+#include "sheet/printer_metrics.h"
 
 namespace tagprint::test {
 

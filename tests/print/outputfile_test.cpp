@@ -1,6 +1,7 @@
 // Output files in process: what replaces a target of every kind, what a killed writer leaves
 // and the next one clears, and the check that a PDF was written whole.
-#include "device/outputfile.h"
+#include "output/atomic_file.h"
+#include "output/pdf_file.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -19,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "device/qtprinter.h"
+#include "printer/sheet_printer.h"
 
 namespace tagprint {
 namespace {
@@ -59,7 +60,7 @@ class OutputFiles : public ::testing::Test {
   }
   // A PDF sheet as the printer device writes it.
   QByteArray SomePdf() {
-    QtPrinterDevice device;
+    SheetPrinter device;
     device.UsePdfFile(dir.filePath("made.pdf"), 300);
     device.BeginDoc();
     device.SetPenWidth(2);

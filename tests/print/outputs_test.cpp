@@ -13,8 +13,11 @@
 #include <map>
 #include <sstream>
 
-#include "device/filedevices.h"
-#include "device/qtcanvas.h"
+#include "output/dxf_file.h"
+#include "output/formats.h"
+#include "output/pdf_file.h"
+#include "output/svg_file.h"
+#include "output/qt_canvas.h"
 #include "print/outline_forms.h"
 #include "sheet/kinds.h"
 

@@ -16,12 +16,15 @@
 #include <QTemporaryDir>
 #include <random>
 
-#include "device/filedevices.h"
-#include "device/outputfile.h"
+#include "output/dxf_file.h"
+#include "output/formats.h"
+#include "output/pdf_file.h"
+#include "output/svg_file.h"
+#include "output/atomic_file.h"
 #include "print/strays.h"
 #include "sheet/job.h"
 #include "sheet/kinds.h"
-#include "sheet/prt.h"
+#include "sheet/printer_metrics.h"
 #include "sheet/shapes.h"
 
 namespace tagprint {
@@ -143,7 +146,7 @@ class SheetFile : public ::testing::Test {
   // Writes the sheet into `file` as `kind`.
   void Write(const Sheet& sheet, SheetFileKind kind, const QString& file, const QPageLayout& layout,
              int dpi, QColor pen = Qt::black) {
-    auto device = MakeSheetFileDevice(kind, file, layout, dpi, pen);
+    auto device = FormatOf(kind).makeWriter(file, layout, dpi, pen);
     PrinterMetrics metrics;
     HoleBox hole;
     RunSheetJob(*device, metrics, DefaultKindNames(), sheet.Settings(), hole);

@@ -9,8 +9,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "device/previewdevice.h"
-#include "device/qtprinter.h"
+#include "printer/preview_device.h"
+#include "printer/sheet_printer.h"
 #include "print/preview_page.h"
 #include "print/strays.h"
 #include "sheet/job.h"
@@ -28,7 +28,7 @@ TEST(Preview, ThePreviewPageIsThePrintedPage) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
 
-  QtPrinterDevice printer;
+  SheetPrinter printer;
   printer.UsePdfFile(dir.filePath("printed.pdf"), kDpi,
                      QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
                                  QMarginsF(18, 18, 18, 18), QPageLayout::Point));

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "device/qtcanvas.h"
+#include "output/qt_canvas.h"
 #include "image_device.h"
 #include "sheet/job.h"
 #include "sheet/kinds.h"

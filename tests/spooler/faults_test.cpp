@@ -13,8 +13,8 @@
 #include <QThread>
 #include <stdexcept>
 
-#include "device/printsheet.h"
-#include "device/qtprinter.h"
+#include "app/print_sheet.h"
+#include "printer/sheet_printer.h"
 #include "spooler_fixture.h"
 
 namespace tagprint::test {
@@ -33,7 +33,7 @@ class SpoolerFaults : public SpoolerTest {
 
   // One sheet through the device, as the window's Print button runs it: the error's text, or
   // nothing when the sheet went to the printer and its log was saved.
-  std::string PrintWith(QtPrinterDevice& device, const SheetRequest& request) {
+  std::string PrintWith(SheetPrinter& device, const SheetRequest& request) {
     try {
       RefreshPrinterMetrics(device, metrics);
       PrintSheet(device, metrics, DefaultKindNames(), SettingsFor(request, metrics), hole);
@@ -91,7 +91,7 @@ TEST_F(SpoolerFaults, SpoolerDownWhenTheProgramStarts) {
 }
 
 TEST_F(SpoolerFaults, SpoolerGoesDownAfterTheQueueWasChosen) {
-  QtPrinterDevice device;
+  SheetPrinter device;
   ASSERT_NO_THROW(device.UseQueue(kQueue));
   ASSERT_EQ(PrintWith(device, {0}), "");
   ASSERT_EQ(spooler.WaitForPdfs(kQueue, 1).size(), 1);
@@ -151,7 +151,7 @@ TEST_F(SpoolerFaults, QueueThatNoLongerTakesJobs) {
   int printed = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    QtPrinterDevice device;
+    SheetPrinter device;
     ASSERT_NO_THROW(device.UseQueue(kQueue));
     WriteEarlierLog();
     ASSERT_EQ(spooler.Admin(c.program, c.arguments), 0) << spooler.LastAdminError().toStdString();
@@ -332,7 +332,7 @@ TEST_F(SpoolerFaults, PaperWithNoPrintableArea) {
   spooler.AddQueue("noarea", ppd);
   WriteEarlierLog();
 
-  QtPrinterDevice device;
+  SheetPrinter device;
   ASSERT_NO_THROW(device.UseQueue("noarea"));
   EXPECT_EQ(device.PageWidth(), 0);
   EXPECT_EQ(device.PageHeight(), 0);
@@ -384,7 +384,7 @@ TEST_F(SpoolerFaults, NoTagFitsOnTheQueuesPage) {
 // A page of a hundred thousand dots each way: the walk ends and the sheet comes out.
 TEST_F(SpoolerFaults, PageOfAHundredThousandDots) {
   spooler.AddQueue("huge", kPdfPrinterPpd, {"-o", "Resolution=600dpi"});
-  QtPrinterDevice device;
+  SheetPrinter device;
   ASSERT_NO_THROW(device.UseQueue("huge"));
   device.Printer().setPageSize(QPageSize(QSizeF(12000, 12000), QPageSize::Point, "Huge"));
   ASSERT_GT(device.PageWidth(), 99000);
@@ -411,7 +411,7 @@ TEST_F(SpoolerFaults, PageOfAHundredThousandDots) {
 // Print clicked again while the first sheet's document is open: the second click is refused
 // with "Printing in progress" and the first sheet still comes out, whole and alone.
 TEST_F(SpoolerFaults, PrintClickedAgainWhileASheetIsOpen) {
-  QtPrinterDevice device;
+  SheetPrinter device;
   ASSERT_NO_THROW(device.UseQueue(kQueue));
   std::string second = "no second click";
   int pumped = 0;

@@ -8,9 +8,9 @@
 #include <QPrinter>
 #include <QTransform>
 
-#include "device/previewdevice.h"
-#include "device/printsheet.h"
-#include "device/qtprinter.h"
+#include "printer/preview_device.h"
+#include "app/print_sheet.h"
+#include "printer/sheet_printer.h"
 #include "print/preview_page.h"
 #include "print/strays.h"
 #include "spooler_fixture.h"
@@ -54,7 +54,7 @@ TEST_F(SpoolerTest, PreviewShowsThePageTheQueuePrints) {
   int printed = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    QtPrinterDevice printer;
+    SheetPrinter printer;
     ASSERT_NO_THROW(printer.UseQueue(kQueue));
     printer.SetOrientation(c.orientation);
     printer.SetPenColor(Qt::darkBlue);

@@ -17,9 +17,9 @@
 #include <optional>
 #include <vector>
 
-#include "device/printsheet.h"
-#include "device/qtprinter.h"
-#include "device/spooler.h"
+#include "app/print_sheet.h"
+#include "printer/sheet_printer.h"
+#include "printer/spooler.h"
 #include "silent_relay.h"
 #include "spooler_fixture.h"
 #include "window/application.h"
@@ -49,7 +49,7 @@ TEST_F(SpoolerTest, NoQueueAtAllMeansPdfFiles) {
   EXPECT_EQ(QDir(spooler.Folder() + "/home/Documents").entryList({"*.pdf"}).size(), 1);
   EXPECT_TRUE(ReadLog().startsWith("PDF file\r\nStandard\r\n"));
 
-  QtPrinterDevice device;
+  SheetPrinter device;
   device.UseSystemPrinter();
   EXPECT_TRUE(device.IsPdfOutput());
   EXPECT_TRUE(device.NoPrinterSetUp());
@@ -181,7 +181,7 @@ TEST_F(SpoolerTest, WindowStartWithTheSpoolerStopped) {
   spooler.Stop();
   QStringList errors;
   TagApplication::SetErrorSink([&](const QString& text) { errors << text; });
-  QtPrinterDevice device;
+  SheetPrinter device;
   TForm1Seams seams = MakeDesktopSeams(device);
   seams.executablePath = [] { return QStringLiteral("/opt/tagprint/tagprint"); };
   TForm1 form(seams);
@@ -206,7 +206,7 @@ TEST_F(SpoolerTest, WindowOnAFrozenSpooler) {
 
   {
     spooler.Freeze();
-    QtPrinterDevice device;
+    SheetPrinter device;
     TForm1Seams seams = MakeDesktopSeams(device);
     seams.executablePath = [] { return QStringLiteral("/opt/tagprint/tagprint"); };
     clock.start();
@@ -226,7 +226,7 @@ TEST_F(SpoolerTest, WindowOnAFrozenSpooler) {
   }
 
   // A sheet whose queue was chosen while the spooler answered.
-  QtPrinterDevice device;
+  SheetPrinter device;
   ASSERT_NO_THROW(device.UseQueue("pdf"));
   spooler.Freeze();
   PrinterMetrics metrics;

@@ -8,23 +8,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 
-#include "device/qtprinter.h"
+#include "printer/sheet_printer.h"
 
 namespace tagprint::test {
 
 SheetSettings SettingsFor(const SheetRequest& request, const PrinterMetrics& printer) {
-  const TagCounts counts =
-      CountTags(ConvertTagSize(request.width, request.length, printer), printer);
-  SheetSettings settings;
-  settings.kindIndex = request.kind;
-  settings.widthPosition = request.width;
-  settings.lengthPosition = request.length;
-  settings.widthText = SizeText(request.width);
-  settings.lengthText = SizeText(request.length);
-  settings.acrossText = TagsAcrossText(counts.Across);
-  settings.downText = TagsDownText(counts.Down);
-  settings.holeTicked = [hole = request.hole] { return hole; };
-  return settings;
+  return MakeSheetSettings(request.kind, request.width, request.length, printer,
+                           [hole = request.hole] { return hole; });
 }
 
 ExpectedSheet Expect(const SheetRequest& request, const PrinterMetrics& printer) {
@@ -84,7 +74,7 @@ std::vector<std::pair<QString, QString>> LetterPpdLines(
 }
 
 QueueLayout LayoutOf(const QString& queue) {
-  QtPrinterDevice device;
+  SheetPrinter device;
   device.UseQueue(queue);
   const QPageLayout layout = device.Printer().pageLayout();
   return {layout.fullRect(QPageLayout::Point).size(), layout.margins(QPageLayout::Point)};

@@ -6,8 +6,8 @@
 #include <QTransform>
 #include <cmath>
 
-#include "device/printsheet.h"
-#include "device/qtprinter.h"
+#include "app/print_sheet.h"
+#include "printer/sheet_printer.h"
 #include "spooler_fixture.h"
 
 namespace tagprint::test {
@@ -105,7 +105,7 @@ TEST_F(SpoolerTest, PrintableAreaIsTheOneTheQueueDeclares) {
     // Landscape: the page is turned a quarter counterclockwise on the paper, so the declared
     // bottom margin is the left one and the left margin the top. Turned back, the printed
     // page shows every stroke there.
-    QtPrinterDevice device;
+    SheetPrinter device;
     ASSERT_NO_THROW(device.UseQueue(d.queue));
     device.SetOrientation(QPageLayout::Landscape);
     PrinterMetrics turned;
@@ -189,7 +189,7 @@ TEST_F(SpoolerTest, QueueDeclaringNoPaperKeepsAQuarterInch) {
                                       "pdffolder:" + spooler.OutputFolder("raw"), "-m", "raw"}),
             0)
       << spooler.LastAdminError().toStdString();
-  QtPrinterDevice device;
+  SheetPrinter device;
   ASSERT_NO_THROW(device.UseQueue("raw"));
   const QSizeF paper = device.PageLayout().fullRect(QPageLayout::Point).size();
   const int dpi = device.DeviceCaps(Cap::LOGPIXELSX);
@@ -246,7 +246,7 @@ TEST_F(SpoolerTest, PrintableAreaBeyondThePaperIsCutToThePaper) {
 
     const QRect paper(0, 0, 612 * dpi / 72, 792 * dpi / 72);
     for (const auto orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
-      QtPrinterDevice device;
+      SheetPrinter device;
       ASSERT_NO_THROW(device.UseQueue(d.queue));
       device.SetOrientation(orientation);
       const QRect onPaper = orientation == QPageLayout::Portrait

@@ -17,7 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "device/qtprinter.h"
+#include "printer/sheet_printer.h"
 #include "spooler_fixture.h"
 #include "window/application.h"
 #include "window/gui.h"
@@ -41,7 +41,7 @@ TEST_F(SpoolerTest, WindowPrintsToTheQueueChosenInPrinterSetup) {
 
   // The program's printer and seams, with the user's choice in the setup dialog played by a
   // stand-in that picks the other queue.
-  QtPrinterDevice device;
+  SheetPrinter device;
   device.SetEventPump([] { QCoreApplication::processEvents(); });
   TForm1Seams seams = MakeDesktopSeams(device);
   seams.printerSetupDialog = [&](QWidget*) { device.UseQueue("studio"); };
@@ -117,7 +117,7 @@ TEST_F(SpoolerTest, PrinterSetupOffersPrinterPaperCopiesAndOrientation) {
   ASSERT_EQ(spooler.Admin("lpadmin", {"-d", "office"}), 0);
   QStringList errors;
   TagApplication::SetErrorSink([&](const QString& text) { errors << text; });
-  QtPrinterDevice device;
+  SheetPrinter device;
   TForm1Seams seams = MakeDesktopSeams(device);
   seams.executablePath = [] { return QStringLiteral("/opt/tagprint/tagprint"); };
   seams.messageBox = [](QWidget*, const QString&, TForm1Seams::BoxKind) {};

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "sheet/canvas.h"
-#include "sheet/prt.h"
+#include "sheet/printer_metrics.h"
 
 namespace tagprint::test {
 

@@ -1,7 +1,7 @@
 // Tag size to dots, the size texts and the counts, against worked figures.
 #include <gtest/gtest.h>
 
-#include "sheet/prt.h"
+#include "sheet/printer_metrics.h"
 #include "support/recorder.h"
 
 namespace tagprint {

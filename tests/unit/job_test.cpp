@@ -22,18 +22,9 @@ class SheetJob : public ::testing::Test {
 
   // Settings as the window would hand them over, with the counts it would show.
   SheetSettings Settings(int kind, int16_t w = 32, int16_t l = 64) {
-    SheetSettings s;
-    s.kindIndex = kind;
-    s.widthPosition = w;
-    s.lengthPosition = l;
-    s.widthText = SizeText(w);
-    s.lengthText = SizeText(l);
     PrinterMetrics shown;
     RefreshPrinterMetrics(dev, shown);
-    const auto counts = CountTags(ConvertTagSize(w, l, shown), shown);
-    s.acrossText = TagsAcrossText(counts.Across);
-    s.downText = TagsDownText(counts.Down);
-    return s;
+    return MakeSheetSettings(kind, w, l, shown, [] { return true; });
   }
 
   std::vector<std::string> Run(const SheetSettings& s) {

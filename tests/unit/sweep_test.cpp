@@ -15,7 +15,7 @@
 
 #include "sheet/job.h"
 #include "sheet/kinds.h"
-#include "sheet/prt.h"
+#include "sheet/printer_metrics.h"
 #include "support/recorder.h"
 
 namespace tagprint {

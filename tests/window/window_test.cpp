@@ -33,7 +33,7 @@
 #include <memory>
 #include <optional>
 
-#include "device/qtprinter.h"
+#include "printer/sheet_printer.h"
 #include "support/recorder.h"
 #include "window/application.h"
 #include "window/gui.h"
@@ -789,7 +789,7 @@ class WindowTest : public QObject {
   // and draws the outlines at least a screen pixel wide in their full colour.
   void previewShowsOnlyWhatPrintSends() {
     QTemporaryDir folder;
-    QtPrinterDevice device;
+    SheetPrinter device;
     device.UsePdfFile(folder.filePath("sheet.pdf"), 600);
     device.SetPenColor(QColor(255, 0, 255));
     TForm1Seams seams = MakeDesktopSeams(device);
@@ -1138,7 +1138,7 @@ class WindowTest : public QObject {
     QFile earlier(folder.filePath("tagprint-sheet.pdf"));
     QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("an earlier sheet") > 0);
     earlier.close();
-    QtPrinterDevice device;
+    SheetPrinter device;
     device.UseSheetFolder(folder.path());
     const TForm1Seams desktop = MakeDesktopSeams(device);
     TForm1Seams seams = rig->Seams();
@@ -1380,7 +1380,7 @@ class WindowTest : public QObject {
       TagApplication::ShowError(text);
       TagApplication::SetErrorSink([this](const QString& t) { errors << t; });
     } else {
-      QtPrinterDevice device;
+      SheetPrinter device;
       MakeDesktopSeams(device).messageBox(nullptr, text,
                                           icon == QMessageBox::Warning
                                               ? TForm1Seams::BoxKind::Warning

@@ -1,9 +1,9 @@
-#include "logfile.h"
+#include "output/log_file.h"
 
 #include <QDir>
 #include <QStringEncoder>
 
-#include "outputfile.h"
+#include "output/atomic_file.h"
 
 namespace tagprint {
 

@@ -1,14 +1,10 @@
-#include "qtcanvas.h"
+#include "output/qt_canvas.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace tagprint {
-
-double QtArcAngle(double dx, double dy, double a, double b) {
-  return ParametricAngle(dx, dy, a, b);
-}
 
 QtCanvas::~QtCanvas() {
   Flush();
@@ -101,10 +97,9 @@ void QtCanvas::DrawCell(const std::vector<Contour>& contours) {
     box.left = std::min(box.left, b.left);
     box.top = std::min(box.top, b.top);
   }
-  const QPoint origin = !moveCells_ ? QPoint()
-                                    : QPoint(static_cast<int>(std::floor(box.left)),
-                                             static_cast<int>(std::floor(box.top)));
-  StrokeCell(origin, PathOf(contours, bridge_, origin));
+  const QPoint origin(static_cast<int>(std::floor(box.left)),
+                      static_cast<int>(std::floor(box.top)));
+  StrokeCell(origin, PathOf(contours, kPrintBridge, origin));
 }
 
 void QtCanvas::StrokeCell(QPoint origin, const QPainterPath& path) {

@@ -1,4 +1,4 @@
-#include "qtprinter.h"
+#include "printer/queue_device.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,9 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "filedevices.h"
-#include "outputfile.h"
-#include "pdffallback.h"
+#include "output/atomic_file.h"
+#include "output/pdf_file.h"
 
 namespace tagprint {
 
@@ -186,69 +185,31 @@ bool SpoolerCallsLeftRunning() {
   return callsLeftRunning > 0;
 }
 
-QString DefaultPdfPath() {
-  return FreshSheetPdfPath(SheetPdfFolder());
+SystemPrinter QueueDevice::FindSystemQueue() {
+  return WhilePainting(FindSystemPrinter);
 }
 
-QtPrinterDevice::QtPrinterDevice() = default;
+std::unique_ptr<QPrinter> QueueDevice::NewPrinterObject() {
+  return WithinSpoolerLimit(
+      QString(), [] { return std::make_unique<QPrinter>(QPrinter::HighResolution); });
+}
 
-QtPrinterDevice::~QtPrinterDevice() {
+QueueDevice::QueueDevice() = default;
+
+QueueDevice::~QueueDevice() {
   if (painter_.isActive()) painter_.end();
 }
 
-QPageLayout QtPrinterDevice::DefaultPdfPage() {
-  return QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(18, 18, 18, 18),
-                     QPageLayout::Point);
-}
-
-QPrinter& QtPrinterDevice::Printer() {
+QPrinter& QueueDevice::Printer() {
   if (!printer_) {
     RequireSpooler(QString());
     // Making it asks the spooler for its default printer.
-    printer_ = WithinSpoolerLimit(
-        QString(), [] { return std::make_unique<QPrinter>(QPrinter::HighResolution); });
+    printer_ = NewPrinterObject();
   }
   return *printer_;
 }
 
-QPrinter& QtPrinterDevice::PreviewPrinter() {
-  EnsureChosen();
-  if (!IsPdfOutput()) return *printer_;
-  if (!pdfPreview_) {
-    pdfPreview_ = WithinSpoolerLimit(QString(), [] {
-      auto page = std::make_unique<QPrinter>(QPrinter::HighResolution);
-      page->setOutputFormat(QPrinter::PdfFormat);
-      return page;
-    });
-  }
-  pdfPreview_->setPageLayout(pdfPage_);
-  // After the layout, which brings its own mode: the page is the whole paper.
-  pdfPreview_->setFullPage(true);
-  pdfPreview_->setResolution(pdfDpi_);
-  return *pdfPreview_;
-}
-
-void QtPrinterDevice::EnsureChosen() {
-  if (output_ == Output::Unchosen) UseSystemPrinter();
-}
-
-void QtPrinterDevice::UseSystemPrinter() {
-  const SystemPrinter system = WhilePainting(FindSystemPrinter);
-  switch (system.state) {
-    case SystemPrinter::State::Queue:
-      UseQueue(system.queue);
-      return;
-    case SystemPrinter::State::NoPrinterSetUp:
-      UseSheetFolder(SheetPdfFolder());
-      return;
-    case SystemPrinter::State::Unreachable:
-      Fail(QStringLiteral("A printer is set up, but %1. Start the printing service and try "
-                          "again.")
-               .arg(system.reason));
-  }
-}
-
-void QtPrinterDevice::UseQueue(const QString& name) {
+void QueueDevice::UseQueue(const QString& name) {
   RequireSpooler(name);
   Printer();
   struct Chosen {
@@ -258,7 +219,7 @@ void QtPrinterDevice::UseQueue(const QString& name) {
   };
   // The printer object goes to the thread that asks Qt, and comes back with the answer. Until
   // then no printer is chosen: one that took too long is gone with its thread.
-  output_ = Output::Unchosen;
+  chosen_ = false;
   Chosen chosen = WithinSpoolerLimit(name, [printer = std::move(printer_), name]() mutable {
     Chosen c;
     c.printer = std::move(printer);
@@ -279,81 +240,49 @@ void QtPrinterDevice::UseQueue(const QString& name) {
   printer_ = std::move(chosen.printer);
   if (!chosen.known)
     Fail(QStringLiteral("The printer \"%1\" is not known to the print spooler.").arg(name));
-  output_ = Output::Queue;
-  noPrinter_ = false;
+  chosen_ = true;
   queueDeclaresPaper_ = chosen.declaresPaper;
   PrinterChanged();
 }
 
-QStringList QtPrinterDevice::QueueNames() {
+QStringList QueueDevice::QueueNames() {
   return WithinSpoolerLimit(QString(), [] { return QPrinterInfo::availablePrinterNames(); });
 }
 
-QList<QPageSize> QtPrinterDevice::QueuePapers(const QString& queue) {
+QList<QPageSize> QueueDevice::QueuePapers(const QString& queue) {
   return WithinSpoolerLimit(queue,
                             [queue] { return QPrinterInfo::printerInfo(queue).supportedPageSizes(); });
 }
 
-QPageSize QtPrinterDevice::QueueDefaultPaper(const QString& queue) {
+QPageSize QueueDevice::QueueDefaultPaper(const QString& queue) {
   return WithinSpoolerLimit(queue,
                             [queue] { return QPrinterInfo::printerInfo(queue).defaultPageSize(); });
 }
 
-void QtPrinterDevice::UsePdfFile(const QString& path, int dpi, const QPageLayout& page) {
-  output_ = Output::Pdf;
-  noPrinter_ = false;
-  pdfPath_ = path;
-  pdfDpi_ = dpi;
-  pdfPage_ = page;
+QPageLayout QueueDevice::PageLayout() {
+  return Printer().pageLayout();
 }
 
-void QtPrinterDevice::UseSheetFolder(const QString& folder) {
-  UsePdfFile(FreshSheetPdfPath(folder), kFallbackResolution);
-  noPrinter_ = true;
-  sheetFolder_ = folder;
-}
-
-QString QtPrinterDevice::SheetFolder() const {
-  return noPrinter_ ? sheetFolder_ : QString();
-}
-
-QPageLayout QtPrinterDevice::PageLayout() {
-  EnsureChosen();
-  return IsPdfOutput() ? pdfPage_ : printer_->pageLayout();
-}
-
-void QtPrinterDevice::SetOrientation(QPageLayout::Orientation orientation) {
-  EnsureChosen();
-  if (IsPdfOutput()) {
-    pdfPage_.setOrientation(orientation);
-    return;
-  }
-  printer_->setPageOrientation(orientation);
+void QueueDevice::SetOrientation(QPageLayout::Orientation orientation) {
+  Printer().setPageOrientation(orientation);
   ApplyDeclaredMargins();
 }
 
-int QtPrinterDevice::Copies() {
-  EnsureChosen();
-  return IsPdfOutput() ? 1 : printer_->copyCount();
+int QueueDevice::Copies() {
+  return Printer().copyCount();
 }
 
-void QtPrinterDevice::SetCopies(int copies) {
-  EnsureChosen();
-  if (!IsPdfOutput()) printer_->setCopyCount(copies);
+void QueueDevice::SetCopies(int copies) {
+  Printer().setCopyCount(copies);
 }
 
-void QtPrinterDevice::SetPaper(const QPageSize& paper) {
-  EnsureChosen();
-  if (IsPdfOutput()) {
-    pdfPage_.setPageSize(paper);
-    return;
-  }
+void QueueDevice::SetPaper(const QPageSize& paper) {
   Printer().setPageSize(paper);
   ApplyDeclaredMargins();
 }
 
-void QtPrinterDevice::PrinterChanged() {
-  if (output_ != Output::Queue || !printer_) return;
+void QueueDevice::PrinterChanged() {
+  if (!chosen_ || !printer_) return;
   const QString queue = printer_->printerName();
   queueDpi_ = WhilePainting([&] { return QueueDefaultResolution(queue); });
   // A figure beyond what a sheet can be drawn at is not handed to Qt (its own arithmetic
@@ -369,7 +298,7 @@ void QtPrinterDevice::PrinterChanged() {
 // Qt would keep its own 10-point default wherever the queue declares less, and checks margins
 // against the paper upright even in landscape. So Qt paints the full page and keeps the
 // margins only as a record; the device places and clips the printable area itself.
-void QtPrinterDevice::ApplyDeclaredMargins() {
+void QueueDevice::ApplyDeclaredMargins() {
   QPrinter& printer = *printer_;
   printer.setFullPage(true);
   const QPageLayout layout = printer.pageLayout();
@@ -395,9 +324,8 @@ void QtPrinterDevice::ApplyDeclaredMargins() {
   printer.setPageMargins(margins, units);
 }
 
-QRect QtPrinterDevice::Area() {
-  EnsureChosen();
-  if (IsPdfOutput()) return pdfPage_.paintRectPixels(pdfDpi_);
+QRect QueueDevice::PrintableArea() {
+  Printer();
   // From the exact margins: Qt's own paint rectangle first rounds them to whole points, which
   // can cost a dot or two (4.5 points at 300 dpi are 18.75 dots, not 21).
   const QPageLayout layout = printer_->pageLayout();
@@ -409,64 +337,35 @@ QRect QtPrinterDevice::Area() {
                qRound((paper.height() - margins.top() - margins.bottom()) * dotsPerPoint));
 }
 
-bool QtPrinterDevice::IsPdfOutput() const {
-  return output_ == Output::Pdf;
-}
-
-QString QtPrinterDevice::PdfPath() const {
-  return IsPdfOutput() ? pdfPath_ : QString();
-}
-
-std::string QtPrinterDevice::PrinterName() {
-  EnsureChosen();
-  if (IsPdfOutput()) return kPdfPrinterName;
-  const QString name = printer_->printerName();
+std::string QueueDevice::PrinterName() {
+  const QString name = Printer().printerName();
   if (name.isEmpty() || !printer_->isValid())
     Fail(QStringLiteral("There is no default printer currently selected."));
   return name.toStdString();
 }
 
 // Margins larger than the paper make Qt report a negative size: there is no area at all.
-int32_t QtPrinterDevice::PageWidth() {
-  return std::max(0, Area().width());
+int32_t QueueDevice::PageWidth() {
+  return std::max(0, PrintableArea().width());
 }
-int32_t QtPrinterDevice::PageHeight() {
-  return std::max(0, Area().height());
+int32_t QueueDevice::PageHeight() {
+  return std::max(0, PrintableArea().height());
 }
 
-int32_t QtPrinterDevice::DeviceCaps(Cap cap) {
-  EnsureChosen();
-  if (IsPdfOutput()) return pdfDpi_;
+int32_t QueueDevice::DeviceCaps(Cap cap) {
+  Printer();
   if (queueDpi_ > kDpiMax) return queueDpi_;
   return cap == Cap::LOGPIXELSX ? printer_->logicalDpiX() : printer_->logicalDpiY();
 }
 
-void QtPrinterDevice::BeginDoc() {
-  if (painter_.isActive() || pdfDoc_) Fail(QStringLiteral("Printing in progress"));
-  // With no printer set up each sheet is a file of its own: the name is taken when the sheet
-  // starts, as files may have come or gone since the last one.
-  if (noPrinter_ && IsPdfOutput() && !sheetFolder_.isEmpty())
-    pdfPath_ = FreshSheetPdfPath(sheetFolder_);
-  const bool pdf = IsPdfOutput();
+void QueueDevice::BeginDoc() {
+  if (painter_.isActive()) Fail(QStringLiteral("Printing in progress"));
   if (PageWidth() < 1 || PageHeight() < 1) {
     Fail(QStringLiteral("The paper of the printer \"%1\" has no printable area (%2 by %3 dots). "
                         "Choose another paper or printer in Printer Setup.")
-             .arg(pdf ? QString::fromLatin1(kPdfPrinterName) : printer_->printerName())
+             .arg(Printer().printerName())
              .arg(PageWidth())
              .arg(PageHeight()));
-  }
-  if (pdf) {
-    // A PDF file is written by the same device as "Save as PDF": made in memory and then put
-    // into place, through Qt's PDF engine, with no printer and no spooler.
-    auto doc = MakeSheetFileDevice(SheetFileKind::Pdf, pdfPath_, pdfPage_, pdfDpi_, penColor_);
-    // The name above is only the first free one now: another run may take it meanwhile.
-    if (noPrinter_ && !sheetFolder_.isEmpty()) doc->WriteFreshFileIn(sheetFolder_, SheetPdfName);
-    doc->BeginDoc();
-    doc->SetPenWidth(penWidth_);
-    pdfDoc_ = std::move(doc);
-    documentCanvas_.target = &pdfDoc_->GetCanvas();
-    if (pump_) pump_();
-    return;
   }
   printer_->setDocName(QString());
   // Qt's print engines report neither a failed write nor, for a queue, whether the spooler
@@ -486,7 +385,7 @@ void QtPrinterDevice::BeginDoc() {
              .arg(printer_->printerName()));
   }
   // On a queue Qt paints the whole paper: the origin moves to the printable area's corner.
-  painter_.translate(Area().topLeft());
+  painter_.translate(PrintableArea().topLeft());
   // Nothing may land outside the printable area: the kinds whose columns start above the
   // page draw a row of cells there on purpose.
   painter_.setClipRect(QRect(0, 0, PageWidth(), PageHeight()));
@@ -496,29 +395,20 @@ void QtPrinterDevice::BeginDoc() {
   if (pump_) pump_();
 }
 
-void QtPrinterDevice::SetPenWidth(int32_t dots) {
+void QueueDevice::SetPenWidth(int32_t dots) {
   penWidth_ = dots;
-  if (pdfDoc_) pdfDoc_->SetPenWidth(dots);
   ApplyPen();
 }
 
-void QtPrinterDevice::ApplyPen() {
+void QueueDevice::ApplyPen() {
   if (!painter_.isActive()) return;
   // Solid with round ends and joins, that many device dots wide whatever the scale.
   painter_.setPen(QPen(penColor_, penWidth_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   painter_.setBrush(Qt::NoBrush);
 }
 
-void QtPrinterDevice::EndDoc() {
+void QueueDevice::EndDoc() {
   if (pump_) pump_();
-  if (pdfDoc_) {
-    // The document goes whatever happens: the next sheet starts afresh.
-    const std::unique_ptr<SheetFileDevice> doc = std::move(pdfDoc_);
-    documentCanvas_.target = &canvas_;
-    doc->EndDoc();
-    pdfPath_ = doc->Target();
-    return;
-  }
   canvas_.Attach(nullptr);
   const bool finished = painter_.end();
   const QString target = printer_->printerName();

@@ -1,7 +1,7 @@
-// Printing one sheet without the window: `tagprint --print [options]`.
+// The arguments as the process gets them, before anything of Qt starts: whether they are for
+// the window or the command line, and what neither could take.
 #pragma once
 #include <QString>
-#include <QStringList>
 #include <vector>
 
 namespace tagprint {
@@ -27,10 +27,5 @@ QString MissingOptionValue(int argc, char** argv);
 // The arguments without Qt's choice of platform (-platform NAME), ended by a null pointer:
 // the command line runs on the offscreen platform whatever they name.
 std::vector<char*> WithoutPlatformChoice(int argc, char** argv);
-
-// Runs the same job as the window's Print button on the same device layer, then returns
-// the process's exit code: 0 when the sheet went to the printer and its log was saved.
-// Needs a QGuiApplication (or QApplication) to exist.
-int RunCommandLine(const QStringList& arguments);
 
 }  // namespace tagprint

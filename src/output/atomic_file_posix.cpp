@@ -16,7 +16,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "outputfile.h"
+#include "output/atomic_file.h"
 
 #ifdef __linux__
 #include <sys/mman.h>

@@ -1,4 +1,4 @@
-#include "previewdevice.h"
+#include "printer/preview_device.h"
 
 #include <QPrinter>
 #include <algorithm>

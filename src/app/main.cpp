@@ -7,10 +7,12 @@
 #include <iostream>
 #include <vector>
 
-#include "application.h"
-#include "commandline.h"
-#include "device/qtprinter.h"
-#include "gui.h"
+#include "cli/arguments.h"
+#include "cli/command_line.h"
+#include "cli/queue_job.h"
+#include "printer/sheet_printer.h"
+#include "window/application.h"
+#include "window/gui.h"
 
 int main(int argc, char** argv) {
   for (const QString& refused :
@@ -29,7 +31,8 @@ int main(int argc, char** argv) {
     int count = static_cast<int>(arguments.size()) - 1;
     QGuiApplication app(count, arguments.data());
     QGuiApplication::setApplicationName(QStringLiteral("tagprint"));
-    const int result = tagprint::RunCommandLine(QGuiApplication::arguments());
+    const int result =
+        tagprint::RunCommandLine(QGuiApplication::arguments(), tagprint::RunQueueJob);
     // A call into Qt's printer support still waiting on a frozen spooler must not see the
     // application torn down under it.
     if (tagprint::SpoolerCallsLeftRunning()) {
@@ -50,7 +53,7 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral(TAGPRINT_APP_ID));
   int result = 1;
   try {
-    tagprint::QtPrinterDevice printer;
+    tagprint::SheetPrinter printer;
     result = tagprint::RunWindow(app, printer);
   } catch (const std::exception& e) {
     tagprint::TagApplication::ShowError(QString::fromLocal8Bit(e.what()));

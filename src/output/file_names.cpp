@@ -1,4 +1,4 @@
-#include "pdffallback.h"
+#include "output/file_names.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -6,22 +6,22 @@
 
 namespace tagprint {
 
-QString SheetPdfFolder() {
+QString SheetFolder() {
   QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (folder.isEmpty()) folder = QDir::homePath();
   QDir().mkpath(folder);
   return folder;
 }
 
-QString SheetPdfName(int n) {
-  return n == 1 ? QStringLiteral("tagprint-sheet.pdf")
-                : QStringLiteral("tagprint-sheet-%1.pdf").arg(n);
+QString SheetFileName(int n, const QString& extension) {
+  return n == 1 ? QStringLiteral("tagprint-sheet.%1").arg(extension)
+                : QStringLiteral("tagprint-sheet-%1.%2").arg(n).arg(extension);
 }
 
-QString FreshSheetPdfPath(const QString& folder) {
+QString FreshSheetPath(const QString& folder, const QString& extension) {
   const QDir dir(folder);
   for (int n = 1;; ++n) {
-    const QFileInfo file(dir.filePath(SheetPdfName(n)));
+    const QFileInfo file(dir.filePath(SheetFileName(n, extension)));
     if (!file.exists() && !file.isSymLink()) return file.filePath();
   }
 }

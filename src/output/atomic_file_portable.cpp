@@ -8,7 +8,7 @@
 #include <QTemporaryFile>
 #include <stdexcept>
 
-#include "outputfile.h"
+#include "output/atomic_file.h"
 
 namespace tagprint {
 

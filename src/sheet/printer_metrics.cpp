@@ -1,4 +1,4 @@
-#include "prt.h"
+#include "sheet/printer_metrics.h"
 
 #include <stdexcept>
 

@@ -7,8 +7,8 @@
 #include <QRect>
 #include <string>
 
-#include "qtcanvas.h"
-#include "sheet/prt.h"
+#include "output/qt_canvas.h"
+#include "sheet/printer_metrics.h"
 
 class QPrinter;
 

@@ -1,5 +1,5 @@
-// Files the program writes for the user: the sheet as PDF (and later other formats) and the
-// log. Each one replaces its target whole or not at all.
+// How the program puts a file in place (a sheet in any format, the log): each one replaces its
+// target whole or not at all.
 #pragma once
 #include <QByteArray>
 #include <QString>
@@ -60,10 +60,5 @@ class DocumentScratch {
  private:
   std::unique_ptr<Impl> impl_;
 };
-
-// True when `bytes` is a whole PDF document as the print engines write it: the header, the
-// cross-reference table where the trailer says it is, every object it lists at its offset,
-// and the end-of-file mark. A document cut short or with a lost write fails.
-bool IsCompletePdf(const QByteArray& bytes);
 
 }  // namespace tagprint

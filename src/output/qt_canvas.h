@@ -23,11 +23,6 @@ class QtCanvas : public ShapeCanvas {
   // begin a row above the page draw such cells; the page's clip hides them but for what the
   // first row draws anyway). Unset, every cell is drawn.
   void SetPrintableArea(std::optional<QRectF> area) { area_ = area; }
-  // How wide a gap between two pieces the path bridges (see PathOf).
-  void SetBridge(double dots) { bridge_ = dots; }
-  // Whether each cell is drawn as a path from its own corner, moved into place by the
-  // painter (a PDF then repeats one path), or in page coordinates (a cut file's plain paths).
-  void SetMoveCells(bool move) { moveCells_ = move; }
 
   // The path of a cell's contours: lines and arcs as drawn. Where a piece begins up to
   // `bridge` dots from the end of the one before, a line joins them; a wider gap is left
@@ -36,29 +31,21 @@ class QtCanvas : public ShapeCanvas {
   static QPainterPath PathOf(const std::vector<Contour>& contours, double bridge,
                              QPoint origin = {});
 
-  // A printed sheet bridges only what the pen covers anyway; a cut file bridges every joint.
+  // A printed sheet bridges only what the pen covers anyway.
   static constexpr double kPrintBridge = 1.5;
 
  protected:
   void DrawCell(const std::vector<Contour>& contours) override;
-  // Strokes a cell's path, given relative to `origin` (the cell's own corner, or the page's
-  // when cells are not moved). Drawing on the attached painter by default; a device that
-  // writes its own file takes the paths here.
+  // Strokes a cell's path, given relative to `origin` (the cell's own corner) on the attached
+  // painter; the preview strokes it once more.
   virtual void StrokeCell(QPoint origin, const QPainterPath& path);
 
  private:
   QPainter* painter_ = nullptr;
   std::optional<QRectF> area_;
-  double bridge_ = kPrintBridge;
-  bool moveCells_ = true;
 };
 
 // True when the contours reach more than a dot into `area` (touching its edge is not enough).
 bool Reaches(const std::vector<Contour>& contours, const QRectF& area);
-
-// Qt's arc angles are parametric (eccentric): the angle, in degrees, that Qt uses for the
-// point where the ray (dx, dy) from the centre of an ellipse with semi-axes a and b meets it,
-// with y growing downwards on the page. Exposed for tests.
-double QtArcAngle(double dx, double dy, double a, double b);
 
 }  // namespace tagprint

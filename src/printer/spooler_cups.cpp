@@ -10,7 +10,7 @@
 #include <atomic>
 #include <limits>
 
-#include "spooler.h"
+#include "printer/spooler.h"
 
 #ifndef Q_OS_WIN
 #include <cups/cups.h>

@@ -1,0 +1,140 @@
+#include "cli/arguments.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <cstring>
+
+namespace tagprint {
+
+namespace {
+
+// Qt's options that take the next argument as their value (one dash or two).
+constexpr const char* kQtOptionsWithValue[] = {"platform",
+                                               "platformpluginpath",
+                                               "platformtheme",
+                                               "plugin",
+                                               "qwindowgeometry",
+                                               "qwindowicon",
+                                               "qwindowtitle",
+                                               "session",
+                                               "display",
+                                               "geometry",
+                                               "title",
+                                               "icon",
+                                               "name",
+                                               "style",
+                                               "stylesheet"};
+
+bool IsQtOptionWithValue(const char* argument) {
+  if (argument[0] != '-') return false;
+  const char* name = argument + (argument[1] == '-' ? 2 : 1);
+  for (const char* option : kQtOptionsWithValue)
+    if (std::strcmp(name, option) == 0) return true;
+  return false;
+}
+
+// Qt's options for the window that take no value.
+constexpr const char* kQtFlags[] = {"reverse", "nograb", "dograb", "sync", "widgetcount",
+                                    "testability"};
+
+bool IsQtFlag(const char* argument) {
+  if (argument[0] != '-') return false;
+  const char* name = argument + (argument[1] == '-' ? 2 : 1);
+  if (std::strncmp(name, "qmljsdebugger=", 14) == 0) return true;
+  for (const char* option : kQtFlags)
+    if (std::strcmp(name, option) == 0) return true;
+  return false;
+}
+
+// "\xFF.pdf": the bytes of an argument as a person can read them in a message.
+QString Escaped(const QByteArray& bytes) {
+  QString text;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7f)
+      text += QLatin1Char(c);
+    else
+      text += QStringLiteral("\\x") + QString::number(byte, 16).toUpper().rightJustified(2, '0');
+  }
+  return text;
+}
+
+// Whether the bytes come back the same through the text the program works with: file names
+// are opened by that text, and bytes that are not valid UTF-8 would become another name.
+bool SurvivesAsText(const QByteArray& bytes) {
+  return QFile::encodeName(QFile::decodeName(bytes)) == bytes;
+}
+
+}  // namespace
+
+bool WantsCommandLine(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (IsQtOptionWithValue(argv[i]))
+      ++i;  // its value, whatever it looks like
+    else if (!IsQtFlag(argv[i]))
+      return true;
+  }
+  return false;
+}
+
+QString UnusableArgument(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray argument(argv[i]);
+    if (!SurvivesAsText(argument))
+      return QStringLiteral("The argument \"%1\" is not valid UTF-8: tagprint takes names in "
+                            "UTF-8 only, so that it never writes a file by another name.")
+          .arg(Escaped(argument));
+  }
+  const QByteArray driveC = qgetenv("TAGPRINT_DRIVE_C");
+  if (!SurvivesAsText(driveC))
+    return QStringLiteral("TAGPRINT_DRIVE_C (\"%1\") is not valid UTF-8: tagprint takes names "
+                          "in UTF-8 only, so that it never writes a file by another name.")
+        .arg(Escaped(driveC));
+  return QString();
+}
+
+bool WindowHasNoDisplay(int argc, char** argv) {
+  QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  bool displayArgument = false;
+  for (int i = 1; i + 1 < argc; ++i) {
+    const QByteArray name = QByteArray(argv[i]).replace("--", "-");
+    if (name == "-platform") platform = argv[i + 1];
+    if (name == "-display") displayArgument = true;
+  }
+  const bool x11 = displayArgument || !qEnvironmentVariableIsEmpty("DISPLAY");
+  const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+  if (platform.isEmpty()) return !x11 && !wayland;
+  // A list ("wayland;xcb") is tried in turn; a platform of its own (offscreen, vnc, a frame
+  // buffer) needs no display server.
+  for (const QByteArray& choice : platform.split(';')) {
+    const QByteArray name = choice.split(':').first();
+    if (name.startsWith("xcb") ? x11 : name.startsWith("wayland") ? wayland : true) return false;
+  }
+  return true;
+}
+
+QString MissingOptionValue(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (!IsQtOptionWithValue(argv[i])) continue;
+    if (i + 1 == argc)
+      return QStringLiteral("%1 needs a value.").arg(QString::fromLocal8Bit(argv[i]));
+    ++i;
+  }
+  return QString();
+}
+
+std::vector<char*> WithoutPlatformChoice(int argc, char** argv) {
+  std::vector<char*> kept;
+  for (int i = 0; i < argc; ++i) {
+    if (i > 0 &&
+        (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)) {
+      ++i;
+      continue;
+    }
+    kept.push_back(argv[i]);
+  }
+  kept.push_back(nullptr);
+  return kept;
+}
+
+}  // namespace tagprint

@@ -1,0 +1,102 @@
+#include "cli/command_line.h"
+
+#include <QDir>
+#include <QTextStream>
+#include <exception>
+#include <stdexcept>
+
+#include "app/print_sheet.h"
+#include "output/sheet_file.h"
+
+namespace tagprint {
+
+namespace {
+
+// Why no sheet is printed when not one tag fits: the length runs across the page and the
+// width down it, as the counts have them.
+QString NoTagFits(int16_t width, int16_t length, const PrinterMetrics& metrics,
+                  const TagCounts& counts) {
+  const auto inches = [](int32_t dots, int32_t dpi) {
+    return QString::number(dpi > 0 ? double(dots) / dpi : 0.0, 'f', 3);
+  };
+  QStringList reasons;
+  if (counts.Across == 0)
+    reasons << QStringLiteral("the length (%1 in) is more than the printable area's width (%2 in)")
+                   .arg(QString::fromStdString(SizeText(length)),
+                        inches(metrics.PageWidth, metrics.DpiX));
+  if (counts.Down == 0)
+    reasons << QStringLiteral("the width (%1 in) is more than the printable area's height (%2 in)")
+                   .arg(QString::fromStdString(SizeText(width)),
+                        inches(metrics.PageHeight, metrics.DpiY));
+  return QStringLiteral("No tag fits on %1: %2. Nothing was printed.")
+      .arg(QString::fromStdString(metrics.PrinterName), reasons.join(QStringLiteral(" and ")));
+}
+
+}  // namespace
+
+int RunSheetRequest(PrinterDevice& device, const SheetRequest& request,
+                    const std::function<QString()>& sheetFile) {
+  QTextStream out(stdout);
+  QTextStream err(stderr);
+  try {
+    // The window's state when Print is clicked: size texts and the counts it shows.
+    PrinterMetrics metrics;
+    RefreshPrinterMetrics(device, metrics);
+    const TagDots tag = ConvertTagSize(request.width, request.length, metrics);
+    const TagCounts counts = CountTags(tag, metrics);
+    // A page or a tag of no dots at all is the sheet's own error, said by the job.
+    const bool drawable =
+        tag.Wd > 0 && tag.Ld > 0 && metrics.PageWidth > 0 && metrics.PageHeight > 0;
+    if (drawable && (counts.Across == 0 || counts.Down == 0))
+      throw std::runtime_error(NoTagFits(request.width, request.length, metrics, counts).toStdString());
+    const bool hole = request.hole;
+    const SheetSettings settings = MakeSheetSettings(request.kind->index, request.width,
+                                                     request.length, metrics, [hole] { return hole; });
+    HoleBox holeBox;
+    const QString log = PrintSheet(device, metrics, DefaultKindNames(), settings, holeBox);
+    QTextStream& status = request.targetIsStdout ? err : out;
+    const QString file = sheetFile();
+    if (request.targetIsStdout)
+      status << "Sheet written to standard output" << Qt::endl;
+    else if (!file.isEmpty())
+      status << "Sheet written to " << QDir::toNativeSeparators(file) << Qt::endl;
+    else
+      status << "Sheet sent to " << QString::fromStdString(metrics.PrinterName) << Qt::endl;
+    status << "Log written to " << QDir::toNativeSeparators(log) << Qt::endl;
+    return 0;
+  } catch (const std::exception& e) {
+    err << QString::fromLocal8Bit(e.what()) << Qt::endl;
+    return 1;
+  }
+}
+
+int RunCommandLine(const QStringList& arguments, const QueueJob& queueJob) {
+  QTextStream out(stdout);
+  QTextStream err(stderr);
+  SheetRequest request;
+  try {
+    request = ParseRequest(arguments);
+  } catch (const UsageError& e) {
+    err << e.text << Qt::endl;
+    return 2;
+  }
+  switch (request.action) {
+    case SheetRequest::Action::HelpAll:
+      ShowHelpWithQtOptions(arguments);
+    case SheetRequest::Action::Help:
+      out << HelpText();
+      return 0;
+    case SheetRequest::Action::Version:
+      out << "tagprint " TAGPRINT_VERSION << Qt::endl;
+      return 0;
+    case SheetRequest::Action::Print:
+      break;
+  }
+  if (!request.format) return queueJob(request);
+  // A file is written by its format's own device; nothing asks the print spooler about it.
+  const auto device =
+      request.format->makeWriter(request.target, request.fileLayout, request.dpi, request.pen);
+  return RunSheetRequest(*device, request, [&] { return device->Target(); });
+}
+
+}  // namespace tagprint

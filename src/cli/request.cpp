@@ -1,0 +1,218 @@
+#include "cli/request.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QMarginsF>
+#include <QRegularExpression>
+#include <cstdlib>
+#include <vector>
+
+namespace tagprint {
+
+namespace {
+
+int ParseRange(const QString& value, const QString& what, int least, int greatest) {
+  bool ok = false;
+  const int n = value.toInt(&ok);
+  if (!ok || n < least || n > greatest) {
+    throw UsageError{QStringLiteral("%1 must be a whole number from %2 to %3, not \"%4\".")
+                         .arg(what)
+                         .arg(least)
+                         .arg(greatest)
+                         .arg(value)};
+  }
+  return n;
+}
+
+const TagKindInfo& ParseKind(const QString& value) {
+  bool isNumber = false;
+  const int index = value.toInt(&isNumber);
+  const TagKindInfo* kind = isNumber ? FindKind(index) : FindKindByName(value.toStdString());
+  if (kind == nullptr) {
+    QStringList names;
+    for (const auto& k : TagKinds()) names << QString::fromLatin1(k.name);
+    throw UsageError{QStringLiteral("Unknown kind \"%1\": give 0 to 9 or one of %2.")
+                         .arg(value, names.join(QStringLiteral(", ")))};
+  }
+  return *kind;
+}
+
+// The papers by the names people use; Qt's own keys ("Executive.7.5x10in") are taken too.
+struct Paper {
+  const char* name;
+  QPageSize::PageSizeId id;
+};
+constexpr Paper kPapers[] = {
+    {"Letter", QPageSize::Letter}, {"Legal", QPageSize::Legal},
+    {"A4", QPageSize::A4},         {"A5", QPageSize::A5},
+    {"A3", QPageSize::A3},         {"Tabloid", QPageSize::Tabloid},
+    {"Ledger", QPageSize::Ledger}, {"Executive", QPageSize::Executive},
+};
+
+QPageSize ParsePaper(const QString& value) {
+  QStringList names;
+  for (const Paper& paper : kPapers) {
+    const QPageSize size(paper.id);
+    if (value.compare(QLatin1String(paper.name), Qt::CaseInsensitive) == 0 ||
+        value.compare(size.key(), Qt::CaseInsensitive) == 0)
+      return size;
+    names << QString::fromLatin1(paper.name);
+  }
+  throw UsageError{QStringLiteral("Unknown paper \"%1\": give one of %2.")
+                       .arg(value, names.join(QStringLiteral(", ")))};
+}
+
+// The program's options: name, help, value name, default. The window takes none of them.
+struct ProgramOption {
+  QString name;
+  QString help;
+  QString valueName;
+  QString defaultValue;
+};
+
+// The table: the sheet's options, then one for each file format, then the page of a file.
+const std::vector<ProgramOption>& Options() {
+  static const std::vector<ProgramOption> options = [] {
+    std::vector<ProgramOption> table = {
+        {"print", "Print one sheet and exit.", {}, {}},
+        {"version", "Print the program's version and exit.", {}, {}},
+        {"kind", "Kind of tag, by name or 0-9 (Standard).", "NAME|INDEX", "Standard"},
+        {"width", "Tag width in sixteenths of an inch, 8-80 (32).", "N", "32"},
+        {"length", "Tag length in sixteenths of an inch, 12-128 (64).", "N", "64"},
+        {"no-hole", "Leave out the punch hole.", {}, {}},
+        {"color", "Pen colour (#000000).", "#RRGGBB", "#000000"},
+        {"printer", "Print queue (the default printer).", "NAME", {}},
+    };
+    for (const SheetFormat& format : SheetFormats())
+      table.push_back({QString::fromLatin1(format.extension),
+                       QString::fromLatin1(format.optionHelp), "FILE", {}});
+    table.push_back({"dpi", "Resolution of the file (600).", "N", "600"});
+    table.push_back({"paper", "Paper: Letter, A4, Legal, ... (Letter for a file).", "NAME", {}});
+    table.push_back({"margin", "Margin of the file's page in inches (0.25).", "INCHES", "0.25"});
+    return table;
+  }();
+  return options;
+}
+
+void AddOptions(QCommandLineParser& parser) {
+  parser.setApplicationDescription(QStringLiteral(
+      "Prints one sheet of tag outlines, as the Print button does, and writes its log file.\n"
+      "Without --print the program opens its window."));
+  parser.addHelpOption();
+  for (const ProgramOption& entry : Options()) {
+    QCommandLineOption option(entry.name, entry.help);
+    if (!entry.valueName.isEmpty()) option.setValueName(entry.valueName);
+    if (!entry.defaultValue.isEmpty()) option.setDefaultValue(entry.defaultValue);
+    parser.addOption(option);
+  }
+}
+
+}  // namespace
+
+QString UsageLine() {
+  return QStringLiteral("Usage: tagprint [--print [options]]; tagprint --help lists the options.");
+}
+
+void ShowHelpWithQtOptions(const QStringList& arguments) {
+  QCommandLineParser parser;
+  AddOptions(parser);
+  parser.process(arguments);
+  std::exit(0);  // process() ends the process on --help-all; this is never reached
+}
+
+QString HelpText() {
+  QCommandLineParser parser;
+  AddOptions(parser);
+  return parser.helpText();
+}
+
+SheetRequest ParseRequest(const QStringList& arguments) {
+  QCommandLineParser parser;
+  AddOptions(parser);
+  SheetRequest request;
+  if (!parser.parse(arguments)) throw UsageError{parser.errorText() + '\n' + UsageLine()};
+  // The parser's own handling lists Qt's options too.
+  if (parser.isSet(QStringLiteral("help-all"))) {
+    request.action = SheetRequest::Action::HelpAll;
+    return request;
+  }
+  if (parser.isSet(QStringLiteral("help"))) {
+    request.action = SheetRequest::Action::Help;
+    return request;
+  }
+  if (parser.isSet(QStringLiteral("version"))) {
+    request.action = SheetRequest::Action::Version;
+    return request;
+  }
+  if (!parser.positionalArguments().isEmpty())
+    throw UsageError{QStringLiteral("Unexpected argument: ") +
+                     parser.positionalArguments().first() + '\n' + UsageLine()};
+  const QString print = QStringLiteral("print");
+  if (!parser.isSet(print)) {
+    // Without --print the window would open and drop every option without a word.
+    QString given;
+    for (const QString& name : parser.optionNames())
+      if (name != print) {
+        given = name;
+        break;
+      }
+    throw UsageError{QStringLiteral("--%1 goes with --print: tagprint --print --%1 ... prints a "
+                                    "sheet; without --print the program opens its window.")
+                         .arg(given)};
+  }
+
+  const auto isSet = [&](const char* name) { return parser.isSet(QString::fromLatin1(name)); };
+  const auto value = [&](const char* name) { return parser.value(QString::fromLatin1(name)); };
+  int targets = int(isSet("printer"));
+  for (const SheetFormat& format : SheetFormats()) {
+    if (!isSet(format.extension)) continue;
+    ++targets;
+    if (value(format.extension).isEmpty())
+      throw UsageError{QStringLiteral("a file name is needed after --%1").arg(format.extension)};
+    request.format = &format;
+  }
+  request.kind = &ParseKind(value("kind"));
+  request.width = static_cast<int16_t>(
+      ParseRange(value("width"), QStringLiteral("--width"), kWidthMin, kWidthMax));
+  request.length = static_cast<int16_t>(
+      ParseRange(value("length"), QStringLiteral("--length"), kLengthMin, kLengthMax));
+  // Exactly six hex digits: QColor would also read "#AARRGGBB", and a transparent pen.
+  static const QRegularExpression rgb(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+  request.pen = QColor::fromString(value("color"));
+  if (!rgb.match(value("color")).hasMatch() || !request.pen.isValid())
+    throw UsageError{QStringLiteral("--color must be #RRGGBB, not \"%1\".").arg(value("color"))};
+  if (targets > 1) {
+    QStringList names{QStringLiteral("--printer")};
+    for (const SheetFormat& format : SheetFormats())
+      names << QStringLiteral("--") + QLatin1String(format.extension);
+    const QString last = names.takeLast();
+    throw UsageError{QStringLiteral("Give one of %1 and %2.").arg(names.join(", "), last)};
+  }
+  if (!request.format && (isSet("dpi") || isSet("margin")))
+    throw UsageError{QStringLiteral("--dpi and --margin go with --pdf, --svg or --dxf.")};
+  if (isSet("paper")) request.paper = ParsePaper(value("paper"));
+  request.hole = !isSet("no-hole");
+  request.printer = value("printer");
+
+  if (request.format) {
+    // "-" and /dev/stdout are the standard output itself; the messages then go to the error
+    // stream, so that only the file's bytes are on the output.
+    const QString target = value(request.format->extension);
+    request.targetIsStdout = target == QStringLiteral("-") || target == QStringLiteral("/dev/stdout");
+    request.target = request.targetIsStdout ? QStringLiteral("/dev/stdout")
+                                            : QFileInfo(target).absoluteFilePath();
+    request.dpi = ParseRange(value("dpi"), QStringLiteral("--dpi"), 2, 9600);
+    bool ok = false;
+    const double inches = value("margin").toDouble(&ok);
+    if (!ok || !(inches >= 0 && inches <= 2))  // "nan" reads as a number
+      throw UsageError{
+          QStringLiteral("--margin must be inches from 0 to 2, not \"%1\".").arg(value("margin"))};
+    const qreal points = inches * 72.0;
+    request.fileLayout =
+        QPageLayout(request.paper.value_or(QPageSize(QPageSize::Letter)), QPageLayout::Portrait,
+                    QMarginsF(points, points, points, points));
+  }
+  return request;
+}
+
+}  // namespace tagprint

@@ -1,0 +1,54 @@
+// What `tagprint --print [options]` asks for, read from the one table of the program's
+// options, which also gives --help (and through it the manual page's check).
+#pragma once
+#include <QColor>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+#include "output/formats.h"
+#include "sheet/kinds.h"
+
+namespace tagprint {
+
+// An argument the program cannot take: exit code 2 with this text.
+struct UsageError {
+  QString text;
+};
+
+struct SheetRequest {
+  enum class Action { Print, Help, HelpAll, Version };
+  Action action = Action::Print;
+
+  const TagKindInfo* kind = nullptr;
+  int16_t width = 0;
+  int16_t length = 0;
+  bool hole = true;
+  QColor pen;
+  QString printer;  // --printer; empty for the system's printer
+  std::optional<QPageSize> paper;
+
+  // A sheet written into a file: its format, target and page; nullptr for a printer.
+  const SheetFormat* format = nullptr;
+  QString target;              // absolute; /dev/stdout for "-" and /dev/stdout
+  bool targetIsStdout = false;  // the messages then go to the error stream
+  int dpi = 0;
+  QPageLayout fileLayout;
+};
+
+// Reads the arguments (the program's name first). Throws UsageError for what it cannot take.
+SheetRequest ParseRequest(const QStringList& arguments);
+
+// The text of --help: every option of the table with its help and default.
+QString HelpText();
+
+// Prints the help with Qt's own options too and ends the process, as Qt's parser does.
+[[noreturn]] void ShowHelpWithQtOptions(const QStringList& arguments);
+
+// What follows a refused argument: how the program is called.
+QString UsageLine();
+
+}  // namespace tagprint

@@ -1,0 +1,198 @@
+#include "output/dxf_file.h"
+
+#include <dl_dxf.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "output/qt_canvas.h"
+
+namespace tagprint {
+
+std::vector<CutPolyline> DxfFileDevice::CellPolylines(const std::vector<Contour>& cell,
+                                                     const QRectF& area, int dpi) {
+  std::vector<CutPolyline> polylines;
+  if (!Reaches(cell, area)) return polylines;
+  const double tolerance = std::min(0.25, 0.0005 * dpi);
+  std::vector<BoxF> boxes;
+  for (const Contour& c : cell) boxes.push_back(Bounds(c));
+  for (size_t i = 0; i < cell.size(); ++i) {
+    // A contour inside another one's box is that tag's punch hole; what is cut from it
+    // stays on its layer.
+    bool inside = false;
+    for (size_t j = 0; j < cell.size(); ++j) {
+      const BoxF& a = boxes[i];
+      const BoxF& b = boxes[j];
+      inside |=
+          j != i && a.left > b.left && a.right < b.right && a.top > b.top && a.bottom < b.bottom;
+    }
+    for (const Contour& piece : ClipContours({cell[i]}, AreaBox(area)))
+      polylines.push_back({inside, piece.closed, Flatten(piece, tolerance)});
+  }
+  return polylines;
+}
+
+// Keeps what the DXF holds of every cell.
+class ContourCollector : public ShapeCanvas {
+ public:
+  QRectF area;
+  int dpi = 0;
+  std::vector<CutPolyline> polylines;
+
+  void Reset() {
+    Discard();
+    polylines.clear();
+  }
+  void Finish() { Flush(); }
+
+ protected:
+  void DrawCell(const std::vector<Contour>& contours) override {
+    for (CutPolyline& p : DxfFileDevice::CellPolylines(contours, area, dpi))
+      polylines.push_back(std::move(p));
+  }
+};
+
+DxfFileDevice::DxfFileDevice(const QString& target, const QPageLayout& layout, int dpi,
+                             const QColor& pen)
+    : SheetFileDevice(target, layout, dpi, pen), collector_(std::make_unique<ContourCollector>()) {}
+
+DxfFileDevice::~DxfFileDevice() = default;
+
+Canvas& DxfFileDevice::GetCanvas() {
+  return *collector_;
+}
+
+void DxfFileDevice::Open() {
+  collector_->Reset();
+  collector_->area = QRectF(0, 0, PageWidth(), PageHeight());
+  collector_->dpi = dpi_;
+}
+
+namespace {
+
+// dxflib's writer with its output in memory: the library writes only through these calls, and
+// its own writer would need a file. Each group is the code right-aligned in three columns, then
+// the value, a line each, as the library's file writer puts them.
+class BufferDxfWriter : public DL_WriterA {
+ public:
+  // An empty name opens no file; nothing of the base's file is used.
+  BufferDxfWriter() : DL_WriterA("", DL_VERSION_2000) {}
+  const std::string& Text() const { return text_; }
+
+  void dxfReal(int gc, double value) const override {
+    char digits[512];
+    std::snprintf(digits, sizeof digits, "%.16f", value);
+    std::string number(digits);
+    // Whatever the locale's decimal sign, a drawing has a point.
+    std::replace(number.begin(), number.end(), ',', '.');
+    // Trailing zeros go, but one digit stays after the point: "1.0", "0.25".
+    const size_t point = number.find('.');
+    if (point != std::string::npos) {
+      size_t end = number.find_last_not_of('0');
+      end = std::max(end, point + 1);
+      number.erase(end + 1);
+    }
+    dxfString(gc, number);
+  }
+  void dxfInt(int gc, int value) const override { dxfString(gc, std::to_string(value)); }
+  void dxfHex(int gc, int value) const override {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%X", static_cast<unsigned>(value));
+    dxfString(gc, digits);
+  }
+  void dxfString(int gc, const char* value) const override {
+    if (value != nullptr) dxfString(gc, std::string(value));
+  }
+  void dxfString(int gc, const std::string& value) const override {
+    const std::string code = std::to_string(gc);
+    text_.append(code.size() < 3 ? 3 - code.size() : 0, ' ');
+    text_ += code;
+    text_ += '\n';
+    text_ += value;
+    text_ += '\n';
+  }
+
+ private:
+  mutable std::string text_;
+};
+
+}  // namespace
+
+QByteArray DxfFileDevice::Close() {
+  collector_->Finish();
+  BufferDxfWriter writer;
+  {
+    DL_Dxf dxf;
+    BufferDxfWriter* dw = &writer;
+    dxf.writeHeader(*dw);
+    dw->dxfString(9, "$INSUNITS");
+    dw->dxfInt(70, 1);  // inches
+    dw->dxfString(9, "$MEASUREMENT");
+    dw->dxfInt(70, 0);  // imperial
+    dw->sectionEnd();
+
+    dw->sectionTables();
+    dxf.writeVPort(*dw);
+    dw->tableLinetypes(3);
+    dxf.writeLinetype(*dw, DL_LinetypeData("BYBLOCK", "BYBLOCK", 0, 0, 0.0));
+    dxf.writeLinetype(*dw, DL_LinetypeData("BYLAYER", "BYLAYER", 0, 0, 0.0));
+    dxf.writeLinetype(*dw, DL_LinetypeData("CONTINUOUS", "Continuous", 0, 0, 0.0));
+    dw->tableEnd();
+    dw->tableLayers(3);
+    const auto layer = [&](const char* name, int color) {
+      dxf.writeLayer(*dw, DL_LayerData(name, 0),
+                     DL_Attributes(std::string(), color, 100, "CONTINUOUS", 1.0));
+    };
+    layer("0", DL_Codes::black);
+    layer("TAGS", DL_Codes::black);
+    layer("HOLES", DL_Codes::black);
+    dw->tableEnd();
+    dw->tableStyle(1);
+    dxf.writeStyle(*dw, DL_StyleData("standard", 0, 0.0, 1.0, 0.0, 0, 0.1, "txt", ""));
+    dw->tableEnd();
+    dxf.writeView(*dw);
+    dxf.writeUcs(*dw);
+    dw->tableAppid(1);
+    dxf.writeAppid(*dw, "ACAD");
+    dw->tableEnd();
+    dxf.writeDimStyle(*dw, 0.1, 0.1, 0.1, 0.1, 0.1);
+    dxf.writeBlockRecord(*dw);
+    dw->tableEnd();
+    dw->sectionEnd();
+
+    dw->sectionBlocks();
+    for (const char* block : {"*Model_Space", "*Paper_Space", "*Paper_Space0"}) {
+      dxf.writeBlock(*dw, DL_BlockData(block, 0, 0.0, 0.0, 0.0));
+      dxf.writeEndBlock(*dw, block);
+    }
+    dw->sectionEnd();
+
+    dw->sectionEntities();
+    // Dots on the page to inches on the paper, y up as a drawing has it.
+    const QPoint offset = AreaDots().topLeft() - PaperDots().topLeft();
+    const double paperHeight = layout_.fullRect(QPageLayout::Inch).height();
+    const auto write = [&](bool holes, const char* layerName) {
+      for (const CutPolyline& c : collector_->polylines) {
+        if (c.hole != holes) continue;
+        const std::vector<PointF>& points = c.points;
+        dxf.writePolyline(*dw,
+                          DL_PolylineData(static_cast<int>(points.size()), 0, 0, c.closed ? 1 : 0),
+                          DL_Attributes(layerName, 256, -1, penWidth_, "BYLAYER"));
+        for (const PointF p : points)
+          dxf.writeVertex(*dw, DL_VertexData((offset.x() + p.x) / dpi_,
+                                             paperHeight - (offset.y() + p.y) / dpi_, 0.0, 0.0));
+        dxf.writePolylineEnd(*dw);
+      }
+    };
+    write(false, "TAGS");
+    write(true, "HOLES");
+    dw->sectionEnd();
+    dxf.writeObjects(*dw);
+    dxf.writeObjectsEnd(*dw);
+    dw->dxfEOF();
+  }
+  return QByteArray::fromStdString(writer.Text());
+}
+
+}  // namespace tagprint

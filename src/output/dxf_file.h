@@ -1,0 +1,46 @@
+// The sheet as a DXF cut file, for cutting machines: in inches, the outlines at the margin's
+// offset, so that a sheet of card laid on a cutting mat lines up with the file.
+#pragma once
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "output/sheet_file.h"
+
+namespace tagprint {
+
+class ContourCollector;
+
+// One polyline of a DXF drawing, in dots of the printable area.
+struct CutPolyline {
+  bool hole = false;  // on the layer HOLES, else TAGS
+  bool closed = false;
+  std::vector<PointF> points;  // a closed one's first point is not repeated
+};
+
+// A DXF drawing written with dxflib: every tag one closed polyline on the layer TAGS, every
+// punch hole one on HOLES; arcs become chords that stray from the ellipse by at most a quarter
+// of a dot and half a thousandth of an inch. A tag or hole that crosses the printable area's
+// edge is cut there: what is inside is written as open polylines on the layer of what they
+// were cut from, and what is outside is left out.
+class DxfFileDevice : public SheetFileDevice {
+ public:
+  DxfFileDevice(const QString& target, const QPageLayout& layout, int dpi, const QColor& pen);
+  ~DxfFileDevice() override;
+  std::string PrinterName() override { return "DXF file"; }
+  Canvas& GetCanvas() override;
+
+  // The polylines written for one cell at `dpi`: a contour inside another one's box is that
+  // tag's punch hole.
+  static std::vector<CutPolyline> CellPolylines(const std::vector<Contour>& cell,
+                                                const QRectF& area, int dpi);
+
+ protected:
+  void Open() override;
+  QByteArray Close() override;
+
+ private:
+  std::unique_ptr<ContourCollector> collector_;
+};
+
+}  // namespace tagprint

@@ -1,0 +1,21 @@
+// The names of sheets saved without a name given: tagprint-sheet.pdf, tagprint-sheet-2.pdf, ...
+// in the user's documents, for the sheets of a machine with no printer and the names the Save
+// dialogs propose. A new name for every sheet, so that no earlier sheet is ever overwritten.
+#pragma once
+#include <QString>
+
+namespace tagprint {
+
+// The folder that holds those sheets: the user's documents folder (created when a fresh
+// account has none yet), else the home folder.
+QString SheetFolder();
+
+// The n-th of those names with the ending `extension`: tagprint-sheet.pdf for 1, else
+// tagprint-sheet-<n>.pdf.
+QString SheetFileName(int n, const QString& extension);
+
+// The first of those names in `folder` that nothing occupies yet, not even a dangling
+// symbolic link.
+QString FreshSheetPath(const QString& folder, const QString& extension);
+
+}  // namespace tagprint

@@ -1,0 +1,33 @@
+// The one table of the file formats a sheet can be written in. The command line takes its
+// options (--pdf, --svg, --dxf) and their help from it, the Save dialogs their filters and the
+// names they propose, and every caller its writer.
+#pragma once
+#include <QColor>
+#include <QPageLayout>
+#include <QString>
+#include <array>
+#include <memory>
+
+#include "output/sheet_file.h"
+
+namespace tagprint {
+
+enum class SheetFileKind { Pdf, Svg, Dxf };
+
+struct SheetFormat {
+  SheetFileKind kind;
+  const char* extension;     // without the dot; also the command line's option (--pdf)
+  const char* optionHelp;    // the option's line in --help
+  const char* dialogFilter;  // the Save dialog's filter
+  bool cutFile;              // offered by Save for a cutting machine, else by Save as PDF
+  // The device that writes a sheet into `target` in this format, on `layout` at `dpi`.
+  std::unique_ptr<SheetFileDevice> (*makeWriter)(const QString& target, const QPageLayout& layout,
+                                                 int dpi, const QColor& pen);
+};
+
+const std::array<SheetFormat, 3>& SheetFormats();
+const SheetFormat& FormatOf(SheetFileKind kind);
+// The format a name asks for by its ending (.pdf, .svg, .dxf, any case); nullptr for another.
+const SheetFormat* FormatOfFileName(const QString& fileName);
+
+}  // namespace tagprint

@@ -1,0 +1,101 @@
+#include "output/pdf_file.h"
+
+#include <QByteArrayView>
+#include <QDir>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <algorithm>
+#include <stdexcept>
+
+namespace tagprint {
+
+QPen SheetPen(const QColor& color, int32_t width) {
+  return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+PdfFileDevice::PdfFileDevice(const QString& target, const QPageLayout& layout, int dpi,
+                             const QColor& pen)
+    : SheetFileDevice(target, layout, dpi, pen) {}
+
+PdfFileDevice::~PdfFileDevice() {
+  canvas_.Attach(nullptr);
+  if (painter_.isActive()) painter_.end();
+}
+
+void PdfFileDevice::SetPenWidth(int32_t dots) {
+  SheetFileDevice::SetPenWidth(dots);
+  if (painter_.isActive()) painter_.setPen(SheetPen(pen_, penWidth_));
+}
+
+QString PdfFileDevice::SheetDoneText() {
+  return QStringLiteral("The sheet itself has been written to \"%1\"; only its log is missing.")
+      .arg(QDir::toNativeSeparators(Target()));
+}
+
+void PdfFileDevice::Open() {
+  buffer_.setData(QByteArray());
+  buffer_.open(QIODevice::WriteOnly);
+  writer_ = std::make_unique<QPdfWriter>(&buffer_);
+  writer_->setCreator(QStringLiteral("tagprint"));
+  writer_->setResolution(dpi_);
+  if (!writer_->setPageLayout(layout_) || !painter_.begin(writer_.get()))
+    throw std::runtime_error(
+        QStringLiteral("Cannot create file \"%1\".").arg(QDir::toNativeSeparators(target_)).toStdString());
+  // The painter's origin is the printable area's corner; nothing lands outside the area
+  // (the kinds whose columns start above the page draw a row of cells there on purpose).
+  painter_.setClipRect(QRect(0, 0, PageWidth(), PageHeight()));
+  painter_.setPen(SheetPen(pen_, penWidth_));
+  painter_.setBrush(Qt::NoBrush);
+  canvas_.SetPrintableArea(QRectF(0, 0, PageWidth(), PageHeight()));
+  canvas_.Attach(&painter_);
+}
+
+QByteArray PdfFileDevice::Close() {
+  canvas_.Attach(nullptr);
+  const bool finished = painter_.end();
+  writer_.reset();
+  buffer_.close();
+  QByteArray pdf = buffer_.data();
+  buffer_.setData(QByteArray());
+  // Qt's engine reports no failed write: a document that is not whole is not put in place.
+  if (!finished || !IsCompletePdf(pdf))
+    throw std::runtime_error(QStringLiteral("The PDF document for \"%1\" could not be finished.")
+                                 .arg(QDir::toNativeSeparators(target_))
+                                 .toStdString());
+  return pdf;
+}
+
+bool IsCompletePdf(const QByteArray& bytes) {
+  if (!bytes.startsWith("%PDF-")) return false;
+  // The trailer ends the file: where the cross-reference table starts, then the end mark.
+  static const QRegularExpression tail(QStringLiteral("startxref\\s+(\\d+)\\s+%%EOF\\s*$"));
+  const qsizetype tailFrom = std::max<qsizetype>(0, bytes.size() - 64);
+  const auto end = tail.match(QString::fromLatin1(bytes.mid(tailFrom)));
+  if (!end.hasMatch()) return false;
+  bool ok = false;
+  const qsizetype xref = end.captured(1).toLongLong(&ok);
+  if (!ok || xref <= 0 || xref >= bytes.size()) return false;
+
+  // The table: "xref", "0 N", then N entries of 20 bytes each. Every object in use must
+  // begin at its listed offset: a write lost in the middle moves or blanks what follows.
+  static const QRegularExpression head(QStringLiteral("^xref\\s+0\\s+(\\d+)\\s*?\\n"));
+  const auto table = head.match(QString::fromLatin1(bytes.mid(xref, 64)));
+  if (!table.hasMatch()) return false;
+  const qsizetype count = table.captured(1).toLongLong(&ok);
+  qsizetype at = xref + table.capturedLength(0);
+  if (!ok || count < 1 || at + count * 20 > bytes.size()) return false;
+  for (qsizetype object = 0; object < count; ++object, at += 20) {
+    const QByteArrayView entry(bytes.constData() + at, 20);
+    if (entry[10] != ' ' || entry[16] != ' ') return false;
+    if (entry[17] == 'f') continue;
+    if (entry[17] != 'n') return false;
+    const qsizetype offset = QByteArray::fromRawData(entry.data(), 10).toLongLong(&ok);
+    if (!ok || offset >= xref) return false;
+    if (offset == 0) continue;  // a number the engine took but never wrote an object for
+    const QByteArray opening = QByteArray::number(object) + " 0 obj";
+    if (!QByteArrayView(bytes).sliced(offset).startsWith(opening)) return false;
+  }
+  return true;
+}
+
+}  // namespace tagprint

@@ -1,0 +1,49 @@
+// The sheet as a PDF file, through Qt's PDF engine, as a queue prints it.
+#pragma once
+#include <QBuffer>
+#include <QByteArray>
+#include <QPainter>
+#include <QString>
+#include <memory>
+
+#include "output/qt_canvas.h"
+#include "output/sheet_file.h"
+
+class QPdfWriter;
+
+namespace tagprint {
+
+// The name a PDF output goes by in the log and the window.
+inline constexpr const char* kPdfPrinterName = "PDF file";
+
+// The printable area clipped, each cell one stroked path. The document is made in memory and
+// checked whole before it is put into place; no printer and no spooler is asked anything.
+class PdfFileDevice : public SheetFileDevice, public SheetDestination {
+ public:
+  PdfFileDevice(const QString& target, const QPageLayout& layout, int dpi, const QColor& pen);
+  ~PdfFileDevice() override;
+  std::string PrinterName() override { return kPdfPrinterName; }
+  Canvas& GetCanvas() override { return canvas_; }
+  void SetPenWidth(int32_t dots) override;
+  QString SheetDoneText() override;
+
+ protected:
+  void Open() override;
+  QByteArray Close() override;
+
+ private:
+  QBuffer buffer_;
+  std::unique_ptr<QPdfWriter> writer_;
+  QPainter painter_;
+  QtCanvas canvas_;
+};
+
+// The pen of a sheet: solid with round ends and joins, as a two-dot printer pen.
+QPen SheetPen(const QColor& color, int32_t width);
+
+// True when `bytes` is a whole PDF document as the print engines write it: the header, the
+// cross-reference table where the trailer says it is, every object it lists at its offset,
+// and the end-of-file mark. A document cut short or with a lost write fails.
+bool IsCompletePdf(const QByteArray& bytes);
+
+}  // namespace tagprint

@@ -1,0 +1,104 @@
+// A print queue behind the PrinterDevice seam, through QPrinter: the sheet is drawn by Qt's
+// print engine, checked whole and handed to the spooler, each request within its time limit.
+#pragma once
+#include <QColor>
+#include <QList>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "output/qt_canvas.h"
+#include "printer/spooler.h"
+#include "sheet/printer_metrics.h"
+
+class QPrinter;
+
+namespace tagprint {
+
+class DocumentScratch;
+
+class QueueDevice : public PrinterDevice {
+ public:
+  // Asks nothing of the spooler; no queue is chosen until UseQueue.
+  QueueDevice();
+  ~QueueDevice() override;
+
+  // The queue's printer object, for the printer-setup dialog and the preview. Made on first
+  // use, after the spooler has answered (else it throws), as making it asks the spooler for
+  // its default printer.
+  QPrinter& Printer();
+
+  // What Qt's printer support knows of the spooler's queues, for the printer-setup dialog:
+  // their names, and a queue's papers and default paper. Each asks the spooler within its time
+  // limit and throws past it, as Qt's own calls would wait for a frozen spooler for minutes.
+  static QStringList QueueNames();
+  static QList<QPageSize> QueuePapers(const QString& queue);
+  static QPageSize QueueDefaultPaper(const QString& queue);
+  // Which queue the machine offers when none is named, asked while the window repaints.
+  static SystemPrinter FindSystemQueue();
+  // A printer object of Qt's that no queue is chosen for (a preview's page), made within the
+  // spooler's limit, as making one asks the spooler for its default printer.
+  static std::unique_ptr<QPrinter> NewPrinterObject();
+
+  // Sends sheets to the named queue. Throws when the spooler does not know it. Qt's printer
+  // support, which asks the spooler with no time limit, is given the spooler's limit here and
+  // in Printer(): past it they throw, and no queue is chosen until the next UseQueue.
+  void UseQueue(const QString& name);
+  bool HasQueue() const { return chosen_; }
+
+  // The queue's paper, orientation and copies; the printable area follows the paper and
+  // orientation.
+  QPageLayout PageLayout();
+  void SetPaper(const QPageSize& paper);
+  void SetOrientation(QPageLayout::Orientation orientation);
+  int Copies();
+  void SetCopies(int copies);
+  // Called after the printer-setup dialog may have changed printer, paper or orientation:
+  // takes the resolution and the printable area that the queue declares for them.
+  void PrinterChanged();
+  // Where the sheet lies on the paper, in dots: the box PageWidth and PageHeight measure.
+  QRect PrintableArea();
+
+  void SetPenColor(const QColor& color) { penColor_ = color; }
+  // Called while a document is open, so that the window can repaint and take clicks during
+  // a sheet. The window installs one; the command line leaves it empty.
+  void SetEventPump(std::function<void()> pump) { pump_ = std::move(pump); }
+
+  // PrinterDevice
+  std::string PrinterName() override;
+  int32_t PageWidth() override;
+  int32_t PageHeight() override;
+  int32_t DeviceCaps(Cap cap) override;
+  void BeginDoc() override;
+  void SetPenWidth(int32_t dots) override;
+  Canvas& GetCanvas() override { return canvas_; }
+  void EndDoc() override;
+
+ private:
+  void ApplyPen();
+  void ApplyDeclaredMargins();
+
+  std::unique_ptr<QPrinter> printer_;
+  bool chosen_ = false;
+  bool queueDeclaresPaper_ = true;
+  int queueDpi_ = 0;  // what the queue reports, which may be more than can be used
+  QPainter painter_;
+  QtCanvas canvas_;
+  QColor penColor_ = Qt::black;
+  int32_t penWidth_ = 1;
+  // While a document is open the print engine writes into the scratch; EndDoc checks it whole
+  // before it goes to the spooler.
+  std::unique_ptr<DocumentScratch> scratch_;
+  std::function<void()> pump_;
+};
+
+// True while a call into Qt's printer support that took longer than the spooler's time limit
+// is still waiting on a thread of its own (see QueueDevice): the process should then end with
+// _Exit, not tear down what that thread still uses.
+bool SpoolerCallsLeftRunning();
+
+}  // namespace tagprint
