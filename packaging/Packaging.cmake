@@ -7,12 +7,16 @@ include(GNUInstallDirs)
 # The name under which the desktop knows the program: menu entry, metainfo and the running
 # window all carry it.
 set(TAGPRINT_APP_ID example.bramblewick.tagprint)
-target_compile_definitions(tagprint PRIVATE TAGPRINT_APP_ID="${TAGPRINT_APP_ID}")
+target_compile_definitions(${TAGPRINT_GUI_TARGET} PRIVATE TAGPRINT_APP_ID="${TAGPRINT_APP_ID}")
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 install(TARGETS tagprint RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The parts the program loads on demand, private to it (see CMakeLists.txt).
+if(TARGET tagprint-gui)
+  install(TARGETS tagprint-files tagprint-gui LIBRARY DESTINATION lib/tagprint)
+endif()
 
 if(WIN32 OR APPLE)
   return()
@@ -21,13 +25,18 @@ endif()
 # As every program of the system: relocations read-only once loaded, and a stripped package
 # binary also loses the compiler's notes, which only make it bigger.
 target_link_options(tagprint PRIVATE LINKER:-z,relro LINKER:-z,now)
+target_link_options(tagprint-files PRIVATE LINKER:-z,relro LINKER:-z,now)
+target_link_options(tagprint-gui PRIVATE LINKER:-z,relro LINKER:-z,now)
 if(CMAKE_OBJCOPY)
-  install(CODE "
-    if(CMAKE_INSTALL_DO_STRIP)
-      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
-        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tagprint\"
-        COMMAND_ERROR_IS_FATAL ANY)
-    endif()")
+  foreach(binary ${CMAKE_INSTALL_BINDIR}/tagprint lib/tagprint/tagprint-files.so
+                 lib/tagprint/tagprint-gui.so)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${binary}\"
+          COMMAND_ERROR_IS_FATAL ANY)
+      endif()")
+  endforeach()
 endif()
 
 # Dates in the package (changelog, release in the metainfo) are those of the last commit, so

@@ -1,67 +1,89 @@
 // tagprint: prints sheets of tag outlines. With --print it prints one sheet and exits;
 // otherwise it opens its window.
-#include <QApplication>
-#include <cstdio>
+//
+// The program itself needs only Qt's core: it says its version, and hands everything else to
+// one of two parts, each loaded only when it is wanted (see files_main.h and gui_main.h):
+// the command line's sheet files (Qt's painting and the DXF library), then the window and
+// printing on queues (Qt's widgets, printer support and the spooler's library). A script that
+// makes many sheet files pays for little more than the drawing.
+#include <QTextStream>
 #include <cstdlib>
-#include <exception>
-#include <iostream>
-#include <vector>
+#include <cstring>
 
+#include "app/files_main.h"
+#include "app/gui_main.h"
 #include "cli/arguments.h"
-#include "cli/command_line.h"
-#include "cli/queue_job.h"
-#include "printer/sheet_printer.h"
-#include "window/application.h"
-#include "window/gui.h"
+
+#ifdef TAGPRINT_MODULE_FOLDER
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <iostream>
+#include <string>
+
+namespace {
+
+using Entry = int (*)(int, char**);
+
+// A part of the program, beside it in the build tree, else where the package installs it
+// (TAGPRINT_MODULE_FOLDER, relative to the program's folder). Found from the program's own
+// file, never from the environment or the working folder.
+std::string ModulePath(const std::string& name) {
+  char self[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string folder = length > 0 ? std::string(self, static_cast<size_t>(length)) : "./";
+  folder.erase(folder.rfind('/') + 1);
+  const std::string beside = folder + name;
+  if (access(beside.c_str(), R_OK) == 0) return beside;
+  return folder + TAGPRINT_MODULE_FOLDER + name;
+}
+
+Entry Load(const char* name, const char* symbol) {
+  const std::string path = ModulePath(name);
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  const auto entry = module != nullptr ? reinterpret_cast<Entry>(dlsym(module, symbol)) : nullptr;
+  if (entry == nullptr) {
+    std::cerr << "tagprint cannot load a part of itself (" << path << "): " << dlerror()
+              << std::endl;
+    std::exit(1);
+  }
+  return entry;
+}
+
+int RunFiles(int argc, char** argv) {
+  return Load("tagprint-files.so", "tagprint_files_main")(argc, argv);
+}
+int RunGui(int argc, char** argv) {
+  return Load("tagprint-gui.so", "tagprint_gui_main")(argc, argv);
+}
+
+}  // namespace
+#else
+namespace {
+int RunFiles(int argc, char** argv) {
+  return tagprint_files_main(argc, argv);
+}
+int RunGui(int argc, char** argv) {
+  return tagprint_gui_main(argc, argv);
+}
+}  // namespace
+#endif
 
 int main(int argc, char** argv) {
-  for (const QString& refused :
-       {tagprint::UnusableArgument(argc, argv), tagprint::MissingOptionValue(argc, argv)}) {
-    if (!refused.isEmpty()) {
-      std::cerr << refused.toLocal8Bit().constData() << std::endl;
-      return 2;
-    }
-  }
-  if (tagprint::WantsCommandLine(argc, argv)) {
-    // Printing never needs a screen, whatever the environment or the arguments name (a
-    // display that is not there, a platform that does not exist): the command line always
-    // runs on the offscreen platform.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::vector<char*> arguments = tagprint::WithoutPlatformChoice(argc, argv);
-    int count = static_cast<int>(arguments.size()) - 1;
-    QGuiApplication app(count, arguments.data());
-    QGuiApplication::setApplicationName(QStringLiteral("tagprint"));
-    const int result =
-        tagprint::RunCommandLine(QGuiApplication::arguments(), tagprint::RunQueueJob);
-    // A call into Qt's printer support still waiting on a frozen spooler must not see the
-    // application torn down under it.
-    if (tagprint::SpoolerCallsLeftRunning()) {
-      std::fflush(nullptr);
-      std::_Exit(result);
-    }
-    return result;
-  }
-  // Qt would abort without a word a person can act on.
-  if (tagprint::WindowHasNoDisplay(argc, argv)) {
-    std::cerr << "no display: use --print to print from a script" << std::endl;
+  const QString refused = tagprint::UnusableArgument(argc, argv);
+  if (!refused.isEmpty()) {
+    QTextStream(stderr) << refused << Qt::endl;
     return 2;
   }
-  tagprint::TagApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("tagprint"));
-  QApplication::setApplicationVersion(QStringLiteral(TAGPRINT_VERSION));
-  // Lets the desktop match the window to its menu entry and icon.
-  QGuiApplication::setDesktopFileName(QStringLiteral(TAGPRINT_APP_ID));
-  int result = 1;
-  try {
-    tagprint::SheetPrinter printer;
-    result = tagprint::RunWindow(app, printer);
-  } catch (const std::exception& e) {
-    tagprint::TagApplication::ShowError(QString::fromLocal8Bit(e.what()));
+  // Qt's own options are taken off the arguments by the window side's application object.
+  if (!tagprint::WantsCommandLine(argc, argv) || tagprint::HasQtOption(argc, argv))
+    return RunGui(argc, argv);
+  // The version alone is said here; with anything else the option parser decides.
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    QTextStream(stdout) << "tagprint " TAGPRINT_VERSION << Qt::endl;
+    return 0;
   }
-  // Closing the window ends the program at once. The printer is gone with its scope, every
-  // file was complete when its sheet ended and nothing is saved at the end, so the teardown
-  // of the application object (platform connection, font database, plugins) is skipped: it
-  // can hold the process after the window has gone.
-  std::fflush(nullptr);
-  std::_Exit(result);
+  const int result = RunFiles(argc, argv);
+  return result == kTagprintHandOver ? RunGui(argc, argv) : result;
 }

@@ -77,6 +77,12 @@ bool WantsCommandLine(int argc, char** argv) {
   return false;
 }
 
+bool HasQtOption(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (IsQtOptionWithValue(argv[i]) || IsQtFlag(argv[i])) return true;
+  return false;
+}
+
 QString UnusableArgument(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const QByteArray argument(argv[i]);

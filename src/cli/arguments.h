@@ -12,6 +12,10 @@ namespace tagprint {
 // rather than for the window, which would ignore them.
 bool WantsCommandLine(int argc, char** argv);
 
+// True when any argument is one of Qt's own options (-platform NAME, -reverse, ...), which only
+// an application object takes off the arguments.
+bool HasQtOption(int argc, char** argv);
+
 // Empty, or the message for an argument (or TAGPRINT_DRIVE_C) whose bytes are not valid
 // UTF-8: the program works with names as text, and such a name would come out as another one.
 QString UnusableArgument(int argc, char** argv);

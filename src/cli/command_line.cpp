@@ -93,6 +93,10 @@ int RunCommandLine(const QStringList& arguments, const QueueJob& queueJob) {
       break;
   }
   if (!request.format) return queueJob(request);
+  return RunFileJob(request);
+}
+
+int RunFileJob(const SheetRequest& request) {
   // A file is written by its format's own device; nothing asks the print spooler about it.
   const auto device =
       request.format->makeWriter(request.target, request.fileLayout, request.dpi, request.pen);

@@ -19,6 +19,10 @@ using QueueJob = std::function<int(const SheetRequest&)>;
 // arguments it cannot take. --help-all needs an application object; the rest needs none.
 int RunCommandLine(const QStringList& arguments, const QueueJob& queueJob);
 
+// Runs a request for a file (request.format set) through its format's writer, and returns the
+// exit code as RunCommandLine does. Needs no application object.
+int RunFileJob(const SheetRequest& request);
+
 // Runs a request on `device`, once the device is set up, and says where the sheet and the log
 // went (or why not) on the output and error streams. `sheetFile` names the file the sheet went
 // into, empty when it went to a printer. Returns the exit code.

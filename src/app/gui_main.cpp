@@ -1,0 +1,69 @@
+// The part of tagprint that needs Qt's widgets, its printer support and the spooler's library:
+// the window, and a sheet printed on a queue from the command line. main() loads it only for
+// those (see gui_main.h); it takes the process's arguments as they came.
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <vector>
+
+#include "app/gui_main.h"
+#include "cli/arguments.h"
+#include "cli/command_line.h"
+#include "cli/queue_job.h"
+#include "printer/sheet_printer.h"
+#include "window/application.h"
+#include "window/gui.h"
+
+int tagprint_gui_main(int argc, char** argv) {
+  for (const QString& refused :
+       {tagprint::UnusableArgument(argc, argv), tagprint::MissingOptionValue(argc, argv)}) {
+    if (!refused.isEmpty()) {
+      std::cerr << refused.toLocal8Bit().constData() << std::endl;
+      return 2;
+    }
+  }
+  if (tagprint::WantsCommandLine(argc, argv)) {
+    // Printing never needs a screen, whatever the environment or the arguments name (a
+    // display that is not there, a platform that does not exist): the command line always
+    // runs on the offscreen platform.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::vector<char*> arguments = tagprint::WithoutPlatformChoice(argc, argv);
+    int count = static_cast<int>(arguments.size()) - 1;
+    QGuiApplication app(count, arguments.data());
+    QGuiApplication::setApplicationName(QStringLiteral("tagprint"));
+    const int result =
+        tagprint::RunCommandLine(QGuiApplication::arguments(), tagprint::RunQueueJob);
+    // A call into Qt's printer support still waiting on a frozen spooler must not see the
+    // application torn down under it.
+    if (tagprint::SpoolerCallsLeftRunning()) {
+      std::fflush(nullptr);
+      std::_Exit(result);
+    }
+    return result;
+  }
+  // Qt would abort without a word a person can act on.
+  if (tagprint::WindowHasNoDisplay(argc, argv)) {
+    std::cerr << "no display: use --print to print from a script" << std::endl;
+    return 2;
+  }
+  tagprint::TagApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("tagprint"));
+  QApplication::setApplicationVersion(QStringLiteral(TAGPRINT_VERSION));
+  // Lets the desktop match the window to its menu entry and icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral(TAGPRINT_APP_ID));
+  int result = 1;
+  try {
+    tagprint::SheetPrinter printer;
+    result = tagprint::RunWindow(app, printer);
+  } catch (const std::exception& e) {
+    tagprint::TagApplication::ShowError(QString::fromLocal8Bit(e.what()));
+  }
+  // Closing the window ends the program at once. The printer is gone with its scope, every
+  // file was complete when its sheet ended and nothing is saved at the end, so the teardown
+  // of the application object (platform connection, font database, plugins) is skipped: it
+  // can hold the process after the window has gone.
+  std::fflush(nullptr);
+  std::_Exit(result);
+}
