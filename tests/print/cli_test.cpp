@@ -754,5 +754,63 @@ TEST_F(PrintToPdf, NoTagFitsWritesNothingAndSaysWhy) {
   EXPECT_TRUE(ReadLog("_~Quorvel.Txt").isEmpty());
 }
 
+// What a command loads and opens: the shared objects the dynamic loader maps (LD_DEBUG=files)
+// and the files it opens (strace). A sheet file or --version loads no widgets, no printer
+// support and no spooler library, and never reads fontconfig's configuration. Qt's painting
+// library itself needs Qt's D-Bus library on Debian, so that one cannot be left out and is not
+// checked. A sheet for a printer, which needs all of them, shows that the checks see them.
+TEST_F(PrintToPdf, SheetFilesLoadOnlyWhatTheyUse) {
+  QProcess strace;
+  strace.start("strace", {"-V"});
+  ASSERT_TRUE(strace.waitForFinished() && strace.exitCode() == 0) << "this test needs strace";
+  const QStringList unwanted = {"libQt6Widgets", "libQt6PrintSupport", "libcups",
+                                "tagprint-gui.so"};
+  struct Case {
+    QStringList args;
+    bool needsAll;
+  };
+  const Case cases[] = {
+      {{"--print", "--pdf", dir.filePath("s.pdf")}, false},
+      {{"--print", "--kind", "Scalloped", "--svg", dir.filePath("s.svg")}, false},
+      {{"--print", "--dxf", dir.filePath("s.dxf")}, false},
+      {{"--version"}, false},
+      {{"--print"}, true},  // no spooler here: the sheet goes into a PDF in the documents
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const QString trace = dir.filePath(QString("opened-%1").arg(n));
+    const QString loader = dir.filePath(QString("loaded-%1").arg(n++));
+    QProcessEnvironment env;
+    env.insert("LD_DEBUG", "files");
+    env.insert("LD_DEBUG_OUTPUT", loader);
+    env.insert("CUPS_SERVER", dir.filePath("no-spooler.sock"));
+    env.insert("CUPS_SERVERROOT", dir.filePath("no-spooler"));
+    env.insert("HOME", dir.filePath("home"));
+    const Outcome run =
+        Run(c.args, env, {"strace", "-f", "-qq", "-e", "trace=open,openat", "-o", trace});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+    QByteArray loaded;  // one file per process the loader ran in
+    for (const QString& name : QDir(dir.path()).entryList({QFileInfo(loader).fileName() + ".*"}))
+      loaded += ReadFile(dir.filePath(name));
+    QStringList mapped;
+    for (const QByteArray& line : loaded.split('\n'))
+      if (line.contains("file=") && line.contains("generating link map"))
+        mapped << QString::fromLatin1(line.mid(line.indexOf("file=") + 5).split(' ').first());
+    ASSERT_FALSE(mapped.isEmpty()) << "the loader said nothing";
+    QStringList fontFiles;
+    for (const QByteArray& line : ReadFile(trace).split('\n'))
+      if (line.contains("/etc/fonts/") || line.contains("fontconfig/"))
+        fontFiles << QString::fromLatin1(line);
+
+    for (const QString& library : unwanted) {
+      const bool found = mapped.filter(library).size() > 0;
+      EXPECT_EQ(found, c.needsAll) << library.toStdString() << " in " << mapped.join(' ').toStdString();
+    }
+    EXPECT_EQ(!fontFiles.isEmpty(), c.needsAll) << fontFiles.join('\n').toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace tagprint
