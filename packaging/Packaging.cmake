@@ -15,7 +15,7 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 install(TARGETS tagprint RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The parts the program loads on demand, private to it (see CMakeLists.txt).
 if(TARGET tagprint-gui)
-  install(TARGETS tagprint-files tagprint-gui LIBRARY DESTINATION lib/tagprint)
+  install(TARGETS tagprint-files tagprint-gui LIBRARY DESTINATION ${TAGPRINT_PARTS_DIR})
 endif()
 
 if(WIN32 OR APPLE)
@@ -28,8 +28,8 @@ target_link_options(tagprint PRIVATE LINKER:-z,relro LINKER:-z,now)
 target_link_options(tagprint-files PRIVATE LINKER:-z,relro LINKER:-z,now)
 target_link_options(tagprint-gui PRIVATE LINKER:-z,relro LINKER:-z,now)
 if(CMAKE_OBJCOPY)
-  foreach(binary ${CMAKE_INSTALL_BINDIR}/tagprint lib/tagprint/tagprint-files.so
-                 lib/tagprint/tagprint-gui.so)
+  foreach(binary ${CMAKE_INSTALL_BINDIR}/tagprint ${TAGPRINT_PARTS_DIR}/tagprint-files.so
+                 ${TAGPRINT_PARTS_DIR}/tagprint-gui.so)
     install(CODE "
       if(CMAKE_INSTALL_DO_STRIP)
         execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment

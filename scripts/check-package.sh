@@ -82,6 +82,11 @@ pages=$(pdfinfo "$work/sheet.pdf" | awk '/^Pages:/ { print $2 }')
 log="$home/.local/state/tagprint/_~Quorvel.Txt"
 [ -s "$log" ] || fail "no log at $log"
 head -n 3 "$log" | tr -d '\r'
+# The window's part (widgets, printer support), which --help-all loads for Qt's options.
+for part in tagprint-files.so tagprint-gui.so; do
+  [ -f "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/tagprint/$part" ] || fail "no $part"
+done
+run /usr/bin/tagprint --help-all | grep -q -e '-platform' || fail "--help-all lists no Qt options"
 
 echo "== man tagprint"
 page=$(run env MANWIDTH=80 man -P cat tagprint 2> "$work/man.err") || fail "man: $(cat "$work/man.err")"

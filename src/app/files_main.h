@@ -2,17 +2,10 @@
 // the refusal of arguments it cannot take, behind one entry point. It needs Qt's core and
 // painting and the DXF library, but no application object, no widgets, no printer support and
 // no spooler. On systems with a dynamic loader it is a module of its own (tagprint-files.so,
-// under lib/tagprint beside the program's bin folder), which main() loads for the command line.
+// found as tagprint-gui.so is), which main() loads for the command line.
 #pragma once
 
-// The entry points are what a module shows of itself.
-#ifndef TAGPRINT_ENTRY
-#if defined(_WIN32)
-#define TAGPRINT_ENTRY
-#else
-#define TAGPRINT_ENTRY __attribute__((visibility("default")))
-#endif
-#endif
+#include "app/entry.h"
 
 // What tagprint_files_main returns for a command that is not its own (a sheet for a printer,
 // the help with Qt's options): the window and printer module runs it instead.

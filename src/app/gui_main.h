@@ -1,18 +1,11 @@
 // The window and printing on queues, behind one entry point. On systems with a dynamic loader
-// it is built as a module of its own (tagprint-gui.so, under lib/tagprint beside the program's
-// bin folder), which main() loads only when the window or a queue is wanted: a sheet written
-// into a file, --version and --help then never load the widgets, the printer support or the
-// spooler's library.
+// it is a module of its own (tagprint-gui.so, beside the program in the build folder and in
+// the program's library folder once installed), which main() loads only when the window or a
+// queue is wanted: a sheet written into a file and --version never load the widgets, the
+// printer support or the spooler's library.
 #pragma once
 
-// The entry points are what a module shows of itself.
-#ifndef TAGPRINT_ENTRY
-#if defined(_WIN32)
-#define TAGPRINT_ENTRY
-#else
-#define TAGPRINT_ENTRY __attribute__((visibility("default")))
-#endif
-#endif
+#include "app/entry.h"
 
 extern "C" {
 // Runs the program as it was started, window or command line; returns the exit code. The
