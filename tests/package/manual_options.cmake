@@ -1,12 +1,15 @@
-# The manual page documents every option that `tagprint --help` lists.
-#   cmake -DBINARY=tagprint -DMANUAL=tagprint.1 -P manual_options.cmake
+# The manual page documents every option that `tagprint --help` lists, and the README's table of
+# options has a row for each (the formats' options come from the program's table of formats).
+#   cmake -DBINARY=tagprint -DMANUAL=tagprint.1 -DREADME=README.md -P manual_options.cmake
 execute_process(COMMAND ${BINARY} --help OUTPUT_VARIABLE help RESULT_VARIABLE rc TIMEOUT 30)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "--help exited with ${rc}")
 endif()
 file(READ ${MANUAL} manual)
+file(READ ${README} readme)
 string(REGEX MATCHALL "\n *(-[a-zA-Z], )?--[a-z][a-z-]*" listed "${help}")
 set(missing)
+set(unlisted)
 set(count 0)
 foreach(entry IN LISTS listed)
   string(REGEX REPLACE ".*--" "" name "${entry}")
@@ -18,10 +21,19 @@ foreach(entry IN LISTS listed)
   if(at EQUAL -1)
     list(APPEND missing "--${name}")
   endif()
+  # In the first cell of a row of the README's table, as `--name ...` (help and help-all are
+  # the parser's own).
+  string(REGEX MATCH "\n\\|[^|\n]*`--${name}[ `]" row "${readme}")
+  if(NOT row AND NOT name MATCHES "^help")
+    list(APPEND unlisted "--${name}")
+  endif()
 endforeach()
 if(count LESS 5)
   message(FATAL_ERROR "found only ${count} options in --help:\n${help}")
 endif()
 if(missing)
   message(FATAL_ERROR "the manual page does not document: ${missing}")
+endif()
+if(unlisted)
+  message(FATAL_ERROR "the README's table of options lacks: ${unlisted}")
 endif()
