@@ -337,6 +337,12 @@ QRect QueueDevice::PrintableArea() {
                qRound((paper.height() - margins.top() - margins.bottom()) * dotsPerPoint));
 }
 
+QString QueueDevice::SheetDoneText() {
+  return QStringLiteral(
+             "The sheet itself has been sent to the printer \"%1\"; only its log is missing.")
+      .arg(Printer().printerName());
+}
+
 std::string QueueDevice::PrinterName() {
   const QString name = Printer().printerName();
   if (name.isEmpty() || !printer_->isValid())

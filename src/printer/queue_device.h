@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "output/qt_canvas.h"
+#include "output/sheet_file.h"
 #include "printer/spooler.h"
 #include "sheet/printer_metrics.h"
 
@@ -21,13 +22,13 @@ namespace tagprint {
 
 class DocumentScratch;
 
-class QueueDevice : public PrinterDevice {
+class QueueDevice : public PrinterDevice, public SheetDestination {
  public:
   // Asks nothing of the spooler; no queue is chosen until UseQueue.
   QueueDevice();
   ~QueueDevice() override;
 
-  // The queue's printer object, for the printer-setup dialog and the preview. Made on first
+  // The queue's printer object, which the preview draws on. Made on first
   // use, after the spooler has answered (else it throws), as making it asks the spooler for
   // its default printer.
   QPrinter& Printer();
@@ -67,6 +68,9 @@ class QueueDevice : public PrinterDevice {
   // Called while a document is open, so that the window can repaint and take clicks during
   // a sheet. The window installs one; the command line leaves it empty.
   void SetEventPump(std::function<void()> pump) { pump_ = std::move(pump); }
+
+  // SheetDestination: the sheet has been sent to the queue.
+  QString SheetDoneText() override;
 
   // PrinterDevice
   std::string PrinterName() override;

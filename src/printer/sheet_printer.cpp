@@ -72,14 +72,6 @@ QString SheetPrinter::PdfPath() const {
   return pdf_ ? pdf_->Target() : QString();
 }
 
-void SheetPrinter::SetPdfPath(const QString& path) {
-  if (pdf_) pdf_->SetTarget(path);
-}
-
-QPageLayout SheetPrinter::PdfPage() const {
-  return pdf_ ? pdf_->Layout() : DefaultPdfPage();
-}
-
 QPageLayout SheetPrinter::PageLayout() {
   Picked();
   return pdf_ ? pdf_->Layout() : queue_.PageLayout();
@@ -148,9 +140,7 @@ void SheetPrinter::SetEventPump(std::function<void()> pump) {
 
 QString SheetPrinter::SheetDoneText() {
   if (pdf_) return pdf_->SheetDoneText();
-  return QStringLiteral(
-             "The sheet itself has been sent to the printer \"%1\"; only its log is missing.")
-      .arg(queue_.Printer().printerName());
+  return queue_.SheetDoneText();
 }
 
 std::string SheetPrinter::PrinterName() {

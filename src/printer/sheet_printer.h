@@ -37,10 +37,6 @@ class SheetPrinter : public PrinterDevice, public SheetDestination {
   // on DefaultPdfPage(); NoPrinterSetUp() says so.
   void UseSheetFolder(const QString& folder);
 
-  // The queue's side, for the printer-setup dialog.
-  QueueDevice& Queue() { return queue_; }
-  QPrinter& Printer() { return queue_.Printer(); }
-
   bool IsPdfOutput() const { return pdf_ != nullptr; }
   // On PDF output because the machine has no printer set up (not because one was asked for).
   bool NoPrinterSetUp() const { return !sheetFolder_.isEmpty(); }
@@ -48,8 +44,6 @@ class SheetPrinter : public PrinterDevice, public SheetDestination {
   QString SheetFolder() const { return sheetFolder_; }
   // On PDF output, the file of the next sheet, and after a sheet the file it went into.
   QString PdfPath() const;
-  void SetPdfPath(const QString& path);
-  QPageLayout PdfPage() const;
 
   // The paper, orientation and copies of the output in use (queue or PDF file); the
   // printable area follows the paper and orientation.

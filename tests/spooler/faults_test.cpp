@@ -33,7 +33,7 @@ class SpoolerFaults : public SpoolerTest {
 
   // One sheet through the device, as the window's Print button runs it: the error's text, or
   // nothing when the sheet went to the printer and its log was saved.
-  std::string PrintWith(SheetPrinter& device, const SheetRequest& request) {
+  std::string PrintWith(PrinterDevice& device, const SheetRequest& request) {
     try {
       RefreshPrinterMetrics(device, metrics);
       PrintSheet(device, metrics, DefaultKindNames(), SettingsFor(request, metrics), hole);
@@ -384,7 +384,7 @@ TEST_F(SpoolerFaults, NoTagFitsOnTheQueuesPage) {
 // A page of a hundred thousand dots each way: the walk ends and the sheet comes out.
 TEST_F(SpoolerFaults, PageOfAHundredThousandDots) {
   spooler.AddQueue("huge", kPdfPrinterPpd, {"-o", "Resolution=600dpi"});
-  SheetPrinter device;
+  QueueDevice device;
   ASSERT_NO_THROW(device.UseQueue("huge"));
   device.Printer().setPageSize(QPageSize(QSizeF(12000, 12000), QPageSize::Point, "Huge"));
   ASSERT_GT(device.PageWidth(), 99000);

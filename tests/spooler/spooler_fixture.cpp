@@ -74,9 +74,9 @@ std::vector<std::pair<QString, QString>> LetterPpdLines(
 }
 
 QueueLayout LayoutOf(const QString& queue) {
-  SheetPrinter device;
+  QueueDevice device;
   device.UseQueue(queue);
-  const QPageLayout layout = device.Printer().pageLayout();
+  const QPageLayout layout = device.PageLayout();
   return {layout.fullRect(QPageLayout::Point).size(), layout.margins(QPageLayout::Point)};
 }
 
