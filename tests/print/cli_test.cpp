@@ -787,6 +787,10 @@ TEST_F(PrintToPdf, SheetFilesLoadOnlyWhatTheyUse) {
     env.insert("CUPS_SERVER", dir.filePath("no-spooler.sock"));
     env.insert("CUPS_SERVERROOT", dir.filePath("no-spooler"));
     env.insert("HOME", dir.filePath("home"));
+    // Under the sanitizers: the leak check cannot run under strace, which it would take for a
+    // failure; the other tests check these commands for leaks.
+    const QString asan = qEnvironmentVariable("ASAN_OPTIONS");
+    env.insert("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "detect_leaks=0");
     const Outcome run =
         Run(c.args, env, {"strace", "-f", "-qq", "-e", "trace=open,openat", "-o", trace});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
