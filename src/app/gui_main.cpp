@@ -1,6 +1,8 @@
 // The part of tagprint that needs Qt's widgets, its printer support and the spooler's library:
 // the window, and a sheet printed on a queue from the command line. main() loads it only for
 // those (see gui_main.h); it takes the process's arguments as they came.
+#include "app/gui_main.h"
+
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +10,6 @@
 #include <iostream>
 #include <vector>
 
-#include "app/gui_main.h"
 #include "cli/arguments.h"
 #include "cli/command_line.h"
 #include "cli/queue_job.h"

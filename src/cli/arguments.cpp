@@ -34,8 +34,8 @@ bool IsQtOptionWithValue(const char* argument) {
 }
 
 // Qt's options for the window that take no value.
-constexpr const char* kQtFlags[] = {"reverse", "nograb", "dograb", "sync", "widgetcount",
-                                    "testability"};
+constexpr const char* kQtFlags[] = {"reverse", "nograb",      "dograb",
+                                    "sync",    "widgetcount", "testability"};
 
 bool IsQtFlag(const char* argument) {
   if (argument[0] != '-') return false;
@@ -87,14 +87,16 @@ QString UnusableArgument(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const QByteArray argument(argv[i]);
     if (!SurvivesAsText(argument))
-      return QStringLiteral("The argument \"%1\" is not valid UTF-8: tagprint takes names in "
-                            "UTF-8 only, so that it never writes a file by another name.")
+      return QStringLiteral(
+                 "The argument \"%1\" is not valid UTF-8: tagprint takes names in "
+                 "UTF-8 only, so that it never writes a file by another name.")
           .arg(Escaped(argument));
   }
   const QByteArray driveC = qgetenv("TAGPRINT_DRIVE_C");
   if (!SurvivesAsText(driveC))
-    return QStringLiteral("TAGPRINT_DRIVE_C (\"%1\") is not valid UTF-8: tagprint takes names "
-                          "in UTF-8 only, so that it never writes a file by another name.")
+    return QStringLiteral(
+               "TAGPRINT_DRIVE_C (\"%1\") is not valid UTF-8: tagprint takes names "
+               "in UTF-8 only, so that it never writes a file by another name.")
         .arg(Escaped(driveC));
   return QString();
 }

@@ -48,10 +48,11 @@ int RunSheetRequest(PrinterDevice& device, const SheetRequest& request,
     const bool drawable =
         tag.Wd > 0 && tag.Ld > 0 && metrics.PageWidth > 0 && metrics.PageHeight > 0;
     if (drawable && (counts.Across == 0 || counts.Down == 0))
-      throw std::runtime_error(NoTagFits(request.width, request.length, metrics, counts).toStdString());
+      throw std::runtime_error(
+          NoTagFits(request.width, request.length, metrics, counts).toStdString());
     const bool hole = request.hole;
-    const SheetSettings settings = MakeSheetSettings(request.kind->index, request.width,
-                                                     request.length, metrics, [hole] { return hole; });
+    const SheetSettings settings = MakeSheetSettings(
+        request.kind->index, request.width, request.length, metrics, [hole] { return hole; });
     HoleBox holeBox;
     const QString log = PrintSheet(device, metrics, DefaultKindNames(), settings, holeBox);
     QTextStream& status = request.targetIsStdout ? err : out;

@@ -85,7 +85,9 @@ const std::vector<ProgramOption>& Options() {
     };
     for (const SheetFormat& format : SheetFormats())
       table.push_back({QString::fromLatin1(format.extension),
-                       QString::fromLatin1(format.optionHelp), "FILE", {}});
+                       QString::fromLatin1(format.optionHelp),
+                       "FILE",
+                       {}});
     table.push_back({"dpi", "Resolution of the file (600).", "N", "600"});
     table.push_back({"paper", "Paper: Letter, A4, Legal, ... (Letter for a file).", "NAME", {}});
     table.push_back({"margin", "Margin of the file's page in inches (0.25).", "INCHES", "0.25"});
@@ -198,7 +200,8 @@ SheetRequest ParseRequest(const QStringList& arguments) {
     // "-" and /dev/stdout are the standard output itself; the messages then go to the error
     // stream, so that only the file's bytes are on the output.
     const QString target = value(request.format->extension);
-    request.targetIsStdout = target == QStringLiteral("-") || target == QStringLiteral("/dev/stdout");
+    request.targetIsStdout =
+        target == QStringLiteral("-") || target == QStringLiteral("/dev/stdout");
     request.target = request.targetIsStdout ? QStringLiteral("/dev/stdout")
                                             : QFileInfo(target).absoluteFilePath();
     request.dpi = ParseRange(value("dpi"), QStringLiteral("--dpi"), 2, 9600);

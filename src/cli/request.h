@@ -33,7 +33,7 @@ struct SheetRequest {
 
   // A sheet written into a file: its format, target and page; nullptr for a printer.
   const SheetFormat* format = nullptr;
-  QString target;              // absolute; /dev/stdout for "-" and /dev/stdout
+  QString target;               // absolute; /dev/stdout for "-" and /dev/stdout
   bool targetIsStdout = false;  // the messages then go to the error stream
   int dpi = 0;
   QPageLayout fileLayout;

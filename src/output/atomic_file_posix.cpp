@@ -214,8 +214,7 @@ class FinishedTemporary {
     RemoveStale(folder, prefix);
     // A regular file keeps its permissions; a new one (or one in place of a link) gets the
     // usual ones under the umask, not those of whatever a link pointed at.
-    if (const int error = CreateTemporary(folder, prefix, 0666, temp_))
-      CannotCreate(target, error);
+    if (const int error = CreateTemporary(folder, prefix, 0666, temp_)) CannotCreate(target, error);
     if (keepModeOf != nullptr) ::fchmod(temp_.fd.get(), keepModeOf->st_mode & 07777);
     if (const int error = WriteAll(temp_.fd.get(), bytes)) Fail(error);
     if (::fsync(temp_.fd.get()) != 0) Fail(errno);

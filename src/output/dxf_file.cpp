@@ -11,7 +11,7 @@
 namespace tagprint {
 
 std::vector<CutPolyline> DxfFileDevice::CellPolylines(const std::vector<Contour>& cell,
-                                                     const QRectF& area, int dpi) {
+                                                      const QRectF& area, int dpi) {
   std::vector<CutPolyline> polylines;
   if (!Reaches(cell, area)) return polylines;
   const double tolerance = std::min(0.25, 0.0005 * dpi);

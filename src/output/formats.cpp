@@ -19,8 +19,8 @@ const std::array<SheetFormat, 3> kFormats{{
      Make<PdfFileDevice>},
     {SheetFileKind::Svg, "svg", "Write the sheet into an SVG cut file.", "SVG drawing (*.svg)",
      true, Make<SvgFileDevice>},
-    {SheetFileKind::Dxf, "dxf", "Write the sheet into a DXF cut file.", "DXF drawing (*.dxf)",
-     true, Make<DxfFileDevice>},
+    {SheetFileKind::Dxf, "dxf", "Write the sheet into a DXF cut file.", "DXF drawing (*.dxf)", true,
+     Make<DxfFileDevice>},
 }};
 
 }  // namespace

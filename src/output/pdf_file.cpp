@@ -39,8 +39,9 @@ void PdfFileDevice::Open() {
   writer_->setCreator(QStringLiteral("tagprint"));
   writer_->setResolution(dpi_);
   if (!writer_->setPageLayout(layout_) || !painter_.begin(writer_.get()))
-    throw std::runtime_error(
-        QStringLiteral("Cannot create file \"%1\".").arg(QDir::toNativeSeparators(target_)).toStdString());
+    throw std::runtime_error(QStringLiteral("Cannot create file \"%1\".")
+                                 .arg(QDir::toNativeSeparators(target_))
+                                 .toStdString());
   // The painter's origin is the printable area's corner; nothing lands outside the area
   // (the kinds whose columns start above the page draw a row of cells there on purpose).
   painter_.setClipRect(QRect(0, 0, PageWidth(), PageHeight()));

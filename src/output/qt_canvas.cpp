@@ -53,8 +53,10 @@ QPainterPath QtCanvas::PathOf(const std::vector<Contour>& contours, double bridg
           return QPointF(cx + a * std::cos(t), cy - b * std::sin(t));
         };
         const double t0 = p.start * std::numbers::pi / 180.0;
-        if (!joined) path.moveTo(point(t0));
-        else if (path.currentPosition() != point(t0)) path.lineTo(point(t0));
+        if (!joined)
+          path.moveTo(point(t0));
+        else if (path.currentPosition() != point(t0))
+          path.lineTo(point(t0));
         // One curve per eighth at most. Qt's own arcs take their curves from one per quarter,
         // which strays from a large ellipse by more than half a dot (2,300 dots at 600 dpi);
         // an eighth strays by a hundredth of one.

@@ -96,9 +96,8 @@ class SvgFileDevice::Writer : public ShapeCanvas {
     if (!groupOpen_) {
       // The printable area's corner on the paper is the drawing's origin.
       xml_.writeStartElement(QStringLiteral("g"));
-      xml_.writeAttribute(QStringLiteral("transform"), QStringLiteral("translate(%1,%2)")
-                                                           .arg(corner_.x())
-                                                           .arg(corner_.y()));
+      xml_.writeAttribute(QStringLiteral("transform"),
+                          QStringLiteral("translate(%1,%2)").arg(corner_.x()).arg(corner_.y()));
       xml_.writeAttribute(QStringLiteral("clip-path"), QStringLiteral("url(#printable-area)"));
       xml_.writeAttribute(QStringLiteral("fill"), QStringLiteral("none"));
       xml_.writeAttribute(QStringLiteral("stroke"), pen_);

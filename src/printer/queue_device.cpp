@@ -1,12 +1,12 @@
 #include "printer/queue_device.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QCoreApplication>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -106,7 +106,6 @@ auto WhilePainting(Work work) {
   return OnSpoolerThread(QString(), std::move(work), false);
 }
 
-
 #ifndef Q_OS_WIN
 // The options sent with every job. Paper, copies and orientation are what the setup dialog
 // chose. The rest hold the sheet at true scale, one page per sheet, whatever the queue's own
@@ -145,8 +144,7 @@ void SubmitToSpooler(QPrinter& printer, const QString& file) {
   QString reason;
   const QString queue = printer.printerName();
   const auto options = JobOptions(printer);
-  const int job =
-      WhilePainting([&] { return SubmitToQueue(queue, file, options, &reason); });
+  const int job = WhilePainting([&] { return SubmitToQueue(queue, file, options, &reason); });
   if (job > 0) return;
   // Asked on a connection of its own, so the reason above is not replaced.
   const QString down = job < 0 ? reason : WhilePainting(SpoolerUnreachable);
@@ -190,8 +188,8 @@ SystemPrinter QueueDevice::FindSystemQueue() {
 }
 
 std::unique_ptr<QPrinter> QueueDevice::NewPrinterObject() {
-  return WithinSpoolerLimit(
-      QString(), [] { return std::make_unique<QPrinter>(QPrinter::HighResolution); });
+  return WithinSpoolerLimit(QString(),
+                            [] { return std::make_unique<QPrinter>(QPrinter::HighResolution); });
 }
 
 QueueDevice::QueueDevice() = default;
@@ -250,8 +248,8 @@ QStringList QueueDevice::QueueNames() {
 }
 
 QList<QPageSize> QueueDevice::QueuePapers(const QString& queue) {
-  return WithinSpoolerLimit(queue,
-                            [queue] { return QPrinterInfo::printerInfo(queue).supportedPageSizes(); });
+  return WithinSpoolerLimit(
+      queue, [queue] { return QPrinterInfo::printerInfo(queue).supportedPageSizes(); });
 }
 
 QPageSize QueueDevice::QueueDefaultPaper(const QString& queue) {

@@ -17,7 +17,7 @@ struct TagKindInfo {
   int index;
   const char* name;
   FirstRow firstRow;
-  const char* logFile;  // as the program names it; the log file (src/output) maps "c:/" to a folder
+  const char* logFile;  // as the program names it; the log file maps "c:/" to a folder
   OutlineMaker makeOutline;
 };
 

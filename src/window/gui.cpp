@@ -217,8 +217,8 @@ QString SaveSheetFile(SheetPrinter& printer, QWidget* owner, TForm1Seams::SaveAs
       if (chosenFilter == QLatin1String(f->dialogFilter)) format = f;
   }
   // The printer's paper, orientation, printable area and resolution: the sheet Print makes.
-  auto device = format->makeWriter(file, printer.PageLayout(),
-                                   printer.DeviceCaps(Cap::LOGPIXELSX), printer.PenColor());
+  auto device = format->makeWriter(file, printer.PageLayout(), printer.DeviceCaps(Cap::LOGPIXELSX),
+                                   printer.PenColor());
   runJob(*device);
   return file;
 }

@@ -13,8 +13,8 @@
 #include <array>
 #include <utility>
 
-#include "application.h"
 #include "app/print_sheet.h"
+#include "application.h"
 #include "fonts.h"
 #include "sheet/kinds.h"
 #include "texts.h"
@@ -209,9 +209,8 @@ void TForm1::CreatePrintMenu() {
 
 SheetSettings TForm1::CurrentSettings(int kindIndex) {
   // Read for every cell: while the document is open the window takes clicks.
-  SheetSettings settings =
-      MakeSheetSettings(kindIndex, WUpDown->Position(), HUpDown->Position(), Metrics,
-                        [this] { return HoleCB1->isChecked(); });
+  SheetSettings settings = MakeSheetSettings(kindIndex, WUpDown->Position(), HUpDown->Position(),
+                                             Metrics, [this] { return HoleCB1->isChecked(); });
   // The log copies the texts as the window shows them.
   settings.widthText = WEdit->text().toStdString();
   settings.lengthText = HEdit->text().toStdString();

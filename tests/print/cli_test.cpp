@@ -16,9 +16,9 @@
 #include <memory>
 #include <vector>
 
+#include "image_device.h"
 #include "output/atomic_file.h"
 #include "output/pdf_file.h"
-#include "image_device.h"
 #include "sheet/job.h"
 
 namespace tagprint {
@@ -563,10 +563,8 @@ TEST_F(PrintToPdf, NamesThatAreNotUtf8AreRefused) {
     const char* says;
   };
   const Case cases[] = {
-      {"--pdf", R"sh(exec "$0" --print --pdf "$D/$(printf '\377').pdf")sh",
-       R"(The argument ")"},
-      {"--dxf", R"sh(exec "$0" --print --dxf "$D/$(printf 'a\300b').dxf")sh",
-       R"(The argument ")"},
+      {"--pdf", R"sh(exec "$0" --print --pdf "$D/$(printf '\377').pdf")sh", R"(The argument ")"},
+      {"--dxf", R"sh(exec "$0" --print --dxf "$D/$(printf 'a\300b').dxf")sh", R"(The argument ")"},
       {"TAGPRINT_DRIVE_C",
        R"sh(TAGPRINT_DRIVE_C="$D/C$(printf '\377')" exec "$0" --print --pdf "$D/x.pdf")sh",
        "TAGPRINT_DRIVE_C"},
@@ -619,15 +617,15 @@ TEST_F(PrintToPdf, StandardOutputTakesTheFileItself) {
   // stays.
   if (!CanMount()) GTEST_SKIP() << "a /dev of its own needs root to mount one in a namespace";
   const QString out = dir.filePath("out.pdf");
-  const Outcome run = Run(
-      {"--print", "--pdf", "/dev/stdout"}, {},
-      {"unshare", "-m", "sh", "-c",
-       "o=\"$0\"\n"
-       "mount -t tmpfs tmpfs /dev && ln -s /proc/self/fd/1 /dev/stdout || exit 9\n"
-       "\"$@\" > \"$o\"; rc=$?\n"
-       "[ -L /dev/stdout ] || exit 8\n"
-       "exit $rc",
-       out});
+  const Outcome run =
+      Run({"--print", "--pdf", "/dev/stdout"}, {},
+          {"unshare", "-m", "sh", "-c",
+           "o=\"$0\"\n"
+           "mount -t tmpfs tmpfs /dev && ln -s /proc/self/fd/1 /dev/stdout || exit 9\n"
+           "\"$@\" > \"$o\"; rc=$?\n"
+           "[ -L /dev/stdout ] || exit 8\n"
+           "exit $rc",
+           out});
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
   EXPECT_TRUE(IsCompletePdf(ReadFile(out)));
 }
@@ -639,8 +637,10 @@ TEST_F(PrintToPdf, KilledDxfRunsLeaveNothingInTheTemporaryFolder) {
   QProcessEnvironment env;
   env.insert("TMPDIR", temp);
   env.insert("XDG_RUNTIME_DIR", dir.filePath("run"));  // else Qt makes one in TMPDIR
-  const QStringList args = {"--print", "--dxf", dir.filePath("sheet.dxf"), "--kind", "Scalloped",
-                            "--width", "8", "--length", "12", "--dpi", "1200"};
+  const QStringList args = {"--print", "--dxf",     dir.filePath("sheet.dxf"),
+                            "--kind",  "Scalloped", "--width",
+                            "8",       "--length",  "12",
+                            "--dpi",   "1200"};
   QElapsedTimer clock;
   clock.start();
   ASSERT_EQ(Run(args, env).exitCode, 0);
@@ -738,9 +738,9 @@ TEST_F(PrintToPdf, NoTagFitsWritesNothingAndSaysWhy) {
     for (const auto& [size, says] : sizes) {
       SCOPED_TRACE(std::string(kind) + " " + size.join(' ').toStdString());
       const QString file = dir.filePath(QStringLiteral("none.%1").arg(kind));
-      const Outcome run = Print(QStringList{QStringLiteral("--%1").arg(kind), file, "--paper",
-                                            "A5", "--margin", "2"} +
-                                size);
+      const Outcome run = Print(
+          QStringList{QStringLiteral("--%1").arg(kind), file, "--paper", "A5", "--margin", "2"} +
+          size);
       EXPECT_EQ(run.exitCode, 1);
       EXPECT_TRUE(run.err.contains("No tag fits on PDF file: ") ||
                   run.err.contains("No tag fits on SVG file: ") ||
@@ -810,7 +810,8 @@ TEST_F(PrintToPdf, SheetFilesLoadOnlyWhatTheyUse) {
 
     for (const QString& library : unwanted) {
       const bool found = mapped.filter(library).size() > 0;
-      EXPECT_EQ(found, c.needsAll) << library.toStdString() << " in " << mapped.join(' ').toStdString();
+      EXPECT_EQ(found, c.needsAll)
+          << library.toStdString() << " in " << mapped.join(' ').toStdString();
     }
     EXPECT_EQ(!fontFiles.isEmpty(), c.needsAll) << fontFiles.join('\n').toStdString();
   }

@@ -10,9 +10,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "output/log_file.h"
-#include "output/file_names.h"
 #include "app/print_sheet.h"
+#include "output/file_names.h"
+#include "output/log_file.h"
 #include "printer/sheet_printer.h"
 
 namespace tagprint {

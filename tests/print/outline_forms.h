@@ -8,8 +8,8 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sheet/job.h"
@@ -107,10 +107,9 @@ inline std::vector<Polyline> PathPolylines(const QPainterPath& path) {
       const int n = std::max(2, static_cast<int>(std::ceil(std::sqrt(0.75 * bend / 0.02))));
       for (int k = 1; k <= n; ++k) {
         const double t = double(k) / n, u = 1 - t;
-        out.back().push_back({u * u * u * p0.x + 3 * u * u * t * e.x + 3 * u * t * t * c2.x +
-                                  t * t * t * p3.x,
-                              u * u * u * p0.y + 3 * u * u * t * e.y + 3 * u * t * t * c2.y +
-                                  t * t * t * p3.y});
+        out.back().push_back(
+            {u * u * u * p0.x + 3 * u * u * t * e.x + 3 * u * t * t * c2.x + t * t * t * p3.x,
+             u * u * u * p0.y + 3 * u * u * t * e.y + 3 * u * t * t * c2.y + t * t * t * p3.y});
       }
       i += 2;
     }
@@ -124,8 +123,10 @@ inline std::vector<Polyline> SvgPolylines(const QString& data, bool* understood)
   *understood = true;
   QString spaced;
   for (const QChar c : data) {
-    if (c.isLetter()) spaced += QStringLiteral(" %1 ").arg(c);
-    else spaced += c == ',' ? QChar(' ') : c;
+    if (c.isLetter())
+      spaced += QStringLiteral(" %1 ").arg(c);
+    else
+      spaced += c == ',' ? QChar(' ') : c;
   }
   const QStringList tokens = spaced.split(' ', Qt::SkipEmptyParts);
   std::vector<Polyline> out;
@@ -207,8 +208,10 @@ inline bool ClipSegment(Segment& s, const BoxF& box) {
       continue;
     }
     const double t = q[k] / p[k];
-    if (p[k] < 0) t0 = std::max(t0, t);
-    else t1 = std::min(t1, t);
+    if (p[k] < 0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
     if (t0 > t1) return false;
   }
   const PointF a = s.a;
@@ -236,12 +239,14 @@ class SegmentIndex {
       }
     // A few buckets for each segment: few segments in each, and a grid that costs little
     // more to make than the segments themselves.
-    bucket_ = std::max(1.0, std::sqrt((right - left_) * (bottom - top_) / (4.0 * segments_.size())));
+    bucket_ =
+        std::max(1.0, std::sqrt((right - left_) * (bottom - top_) / (4.0 * segments_.size())));
     columns_ = static_cast<int>((right - left_) / bucket_) + 1;
     rows_ = static_cast<int>((bottom - top_) / bucket_) + 1;
     starts_.assign(static_cast<size_t>(columns_) * rows_ + 1, 0);
     const auto each = [&](const Segment& s, auto&& f) {
-      const int c0 = Column(std::min(s.a.x, s.b.x) - reach), c1 = Column(std::max(s.a.x, s.b.x) + reach);
+      const int c0 = Column(std::min(s.a.x, s.b.x) - reach),
+                c1 = Column(std::max(s.a.x, s.b.x) + reach);
       const int r0 = Row(std::min(s.a.y, s.b.y) - reach), r1 = Row(std::max(s.a.y, s.b.y) + reach);
       for (int r = r0; r <= r1; ++r)
         for (int c = c0; c <= c1; ++c) f(r * columns_ + c);

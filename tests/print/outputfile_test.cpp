@@ -1,10 +1,7 @@
 // Output files in process: what replaces a target of every kind, what a killed writer leaves
 // and the next one clears, and the check that a PDF was written whole.
-#include "output/atomic_file.h"
-#include "output/pdf_file.h"
-
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "output/atomic_file.h"
+#include "output/pdf_file.h"
 #include "printer/sheet_printer.h"
 
 namespace tagprint {
@@ -112,11 +111,9 @@ TEST_F(OutputFiles, EveryKindOfTargetIsReplacedOrRefusedWithTheReason) {
       {"a missing folder", [&] { return dir.filePath("gone/x.pdf"); }, "No such file or directory"},
       {"a folder", [&] { return dir.path(); }, "Is a directory"},
       // The system's own folders: nothing new there, whoever runs the program.
-      {"a new file under /dev",
-       [] { return QStringLiteral("/dev/tagprint-test-new"); },
+      {"a new file under /dev", [] { return QStringLiteral("/dev/tagprint-test-new"); },
        "Nothing is created or replaced under /dev or /proc"},
-      {"a new file under /proc",
-       [] { return QStringLiteral("/proc/tagprint-test-new"); },
+      {"a new file under /proc", [] { return QStringLiteral("/proc/tagprint-test-new"); },
        "Nothing is created or replaced under /dev or /proc"},
       {"a new file in a folder that is a link to /dev",
        [&] {

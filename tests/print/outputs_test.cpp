@@ -16,8 +16,8 @@
 #include "output/dxf_file.h"
 #include "output/formats.h"
 #include "output/pdf_file.h"
-#include "output/svg_file.h"
 #include "output/qt_canvas.h"
+#include "output/svg_file.h"
 #include "print/outline_forms.h"
 #include "sheet/kinds.h"
 
@@ -93,8 +93,8 @@ TEST_P(EveryOutput, DrawsTheCallsOfEverySizeWithinHalfADot) {
           const BoxF box = Bounds(Contour{cells[i], false});
           const bool inside = box.left >= 0 && box.top >= 0 && box.right <= area.right() &&
                               box.bottom <= area.bottom();
-          const bool apart = box.right < 0 || box.bottom < 0 || box.left > area.right() ||
-                             box.top > area.bottom();
+          const bool apart =
+              box.right < 0 || box.bottom < 0 || box.left > area.right() || box.top > area.bottom();
           if (inside && chosen.empty()) chosen.push_back(i);
           if (!inside && !apart) crossing.push_back(i);
         }
@@ -159,8 +159,8 @@ TEST_P(EveryOutput, DrawsTheCallsOfEverySizeWithinHalfADot) {
   std::ostringstream report;
   for (const auto& [form, count] : failing) report << "\n  " << form << ": " << count << " sizes";
   for (const std::string& e : examples) report << "\n  e.g. " << e;
-  EXPECT_TRUE(failing.empty()) << TagKinds()[kind].name << " at " << dpi << " dpi, failing:"
-                               << report.str();
+  EXPECT_TRUE(failing.empty()) << TagKinds()[kind].name << " at " << dpi
+                               << " dpi, failing:" << report.str();
 }
 
 std::vector<Sizes> AllKindsAt(std::initializer_list<int> dpis) {

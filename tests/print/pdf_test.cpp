@@ -16,11 +16,11 @@
 #include <QTemporaryDir>
 #include <random>
 
+#include "output/atomic_file.h"
 #include "output/dxf_file.h"
 #include "output/formats.h"
 #include "output/pdf_file.h"
 #include "output/svg_file.h"
-#include "output/atomic_file.h"
 #include "print/strays.h"
 #include "sheet/job.h"
 #include "sheet/kinds.h"
@@ -79,7 +79,8 @@ class CallByCallDevice : public PrinterDevice, public Canvas {
     if (joined_)
       for (size_t a = 0; a < ends_.size(); ++a)
         for (size_t b = a + 1; b < ends_.size(); ++b)
-          if (QLineF(ends_[a], ends_[b]).length() <= kCutJoin) painter_.drawLine(ends_[a], ends_[b]);
+          if (QLineF(ends_[a], ends_[b]).length() <= kCutJoin)
+            painter_.drawLine(ends_[a], ends_[b]);
     ends_.clear();
   }
 
@@ -194,7 +195,8 @@ TEST_F(SheetFile, PdfLiesOnTheCallsOnThePaperInThePensColour) {
   const QColor pen(0x80, 0x20, 0x10);
   for (const Page& page : pages)
     for (const auto& kind : TagKinds())
-      for (const auto& [w, l] : {std::pair{32, 64}, {kWidthMin, kLengthMin}, {kWidthMax, kLengthMax}}) {
+      for (const auto& [w, l] :
+           {std::pair{32, 64}, {kWidthMin, kLengthMin}, {kWidthMax, kLengthMax}}) {
         if (page.dpi != 300 && w != 32) continue;  // the turned page at the default size
         const Sheet sheet{kind.index, w, l};
         const std::string what = std::string(page.what) + ", " + sheet.What();

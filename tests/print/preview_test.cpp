@@ -9,10 +9,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "printer/preview_device.h"
-#include "printer/sheet_printer.h"
 #include "print/preview_page.h"
 #include "print/strays.h"
+#include "printer/preview_device.h"
+#include "printer/sheet_printer.h"
 #include "sheet/job.h"
 
 namespace tagprint {

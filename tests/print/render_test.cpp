@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "output/qt_canvas.h"
 #include "image_device.h"
+#include "output/qt_canvas.h"
 #include "sheet/job.h"
 #include "sheet/kinds.h"
 

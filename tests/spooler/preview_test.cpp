@@ -8,11 +8,11 @@
 #include <QPrinter>
 #include <QTransform>
 
-#include "printer/preview_device.h"
 #include "app/print_sheet.h"
-#include "printer/sheet_printer.h"
 #include "print/preview_page.h"
 #include "print/strays.h"
+#include "printer/preview_device.h"
+#include "printer/sheet_printer.h"
 #include "spooler_fixture.h"
 
 namespace tagprint::test {

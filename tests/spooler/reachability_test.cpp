@@ -7,8 +7,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QThread>
 #include <chrono>
@@ -162,13 +162,14 @@ TEST_F(SpoolerTest, SpoolerFrozenAtAnyMomentOfASheetCostsAtMostTenSeconds) {
           EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
           continue;
         }
-        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                *ended[i] - relay.SilentSince())
-                                .count();
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(*ended[i] - relay.SilentSince())
+                .count();
         EXPECT_LT(waited, 10000) << err.toStdString();
         if (p.exitCode() == 0) continue;  // the sheet got through before the spooler went silent
         EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
-        EXPECT_TRUE(err.contains("the print spooler (" + relay.Socket() + ")")) << err.toStdString();
+        EXPECT_TRUE(err.contains("the print spooler (" + relay.Socket() + ")"))
+            << err.toStdString();
       }
     }
   }

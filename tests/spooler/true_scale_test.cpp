@@ -249,9 +249,8 @@ TEST_F(SpoolerTest, PrintableAreaBeyondThePaperIsCutToThePaper) {
       SheetPrinter device;
       ASSERT_NO_THROW(device.UseQueue(d.queue));
       device.SetOrientation(orientation);
-      const QRect onPaper = orientation == QPageLayout::Portrait
-                                ? paper
-                                : QRect(0, 0, paper.height(), paper.width());
+      const QRect onPaper =
+          orientation == QPageLayout::Portrait ? paper : QRect(0, 0, paper.height(), paper.width());
       EXPECT_TRUE(onPaper.contains(device.PrintableArea()))
           << device.PrintableArea().x() << "," << device.PrintableArea().y() << " "
           << device.PrintableArea().width() << "x" << device.PrintableArea().height();
