@@ -13,6 +13,7 @@
 #include "cli/arguments.h"
 #include "cli/command_line.h"
 #include "cli/queue_job.h"
+#include "cli/request.h"
 #include "printer/sheet_printer.h"
 #include "window/application.h"
 #include "window/gui.h"
@@ -34,8 +35,13 @@ int tagprint_gui_main(int argc, char** argv) {
     int count = static_cast<int>(arguments.size()) - 1;
     QGuiApplication app(count, arguments.data());
     QGuiApplication::setApplicationName(QStringLiteral("tagprint"));
-    const int result =
-        tagprint::RunCommandLine(QGuiApplication::arguments(), tagprint::RunQueueJob);
+    const int result = tagprint::RunCommandLine(
+        QGuiApplication::arguments(), [](const tagprint::SheetRequest& request) {
+          // The parser's own help lists Qt's options too, then ends the process.
+          if (request.action == tagprint::SheetRequest::Action::HelpAll)
+            tagprint::ShowHelpWithQtOptions();
+          return tagprint::RunQueueJob(request);
+        });
     // A call into Qt's printer support still waiting on a frozen spooler must not see the
     // application torn down under it.
     if (tagprint::SpoolerCallsLeftRunning()) {

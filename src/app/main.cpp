@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     return RunGui(argc, argv);
   // The version alone is said here; with anything else the option parser decides.
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    QTextStream(stdout) << "tagprint " TAGPRINT_VERSION << Qt::endl;
+    QTextStream(stdout) << tagprint::VersionLine() << Qt::endl;
     return 0;
   }
   const int result = RunFiles(argc, argv);

@@ -77,6 +77,10 @@ bool WantsCommandLine(int argc, char** argv) {
   return false;
 }
 
+QString VersionLine() {
+  return QStringLiteral("tagprint " TAGPRINT_VERSION);
+}
+
 bool HasQtOption(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (IsQtOptionWithValue(argv[i]) || IsQtFlag(argv[i])) return true;

@@ -12,6 +12,9 @@ namespace tagprint {
 // rather than for the window, which would ignore them.
 bool WantsCommandLine(int argc, char** argv);
 
+// "tagprint 1.1.0": what --version says.
+QString VersionLine();
+
 // True when any argument is one of Qt's own options (-platform NAME, -reverse, ...), which only
 // an application object takes off the arguments.
 bool HasQtOption(int argc, char** argv);

@@ -1,11 +1,14 @@
 #include "cli/command_line.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTextStream>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 #include "app/print_sheet.h"
+#include "cli/arguments.h"
 #include "output/sheet_file.h"
 
 namespace tagprint {
@@ -71,7 +74,7 @@ int RunSheetRequest(PrinterDevice& device, const SheetRequest& request,
   }
 }
 
-int RunCommandLine(const QStringList& arguments, const QueueJob& queueJob) {
+int RunCommandLine(const QStringList& arguments, const OtherSide& otherSide) {
   QTextStream out(stdout);
   QTextStream err(stderr);
   SheetRequest request;
@@ -83,17 +86,25 @@ int RunCommandLine(const QStringList& arguments, const QueueJob& queueJob) {
   }
   switch (request.action) {
     case SheetRequest::Action::HelpAll:
-      ShowHelpWithQtOptions(arguments);
-    case SheetRequest::Action::Help:
+      return otherSide(request);
+    case SheetRequest::Action::Help: {
+      // The help's usage line names the program as it was called, which the parser takes
+      // from the application object: one is made for it where there is none.
+      QByteArray program = arguments.value(0).toLocal8Bit();
+      char* name = program.data();
+      int count = 1;
+      std::optional<QCoreApplication> app;
+      if (QCoreApplication::instance() == nullptr) app.emplace(count, &name);
       out << HelpText();
       return 0;
+    }
     case SheetRequest::Action::Version:
-      out << "tagprint " TAGPRINT_VERSION << Qt::endl;
+      out << VersionLine() << Qt::endl;
       return 0;
     case SheetRequest::Action::Print:
       break;
   }
-  if (!request.format) return queueJob(request);
+  if (!request.format) return otherSide(request);
   return RunFileJob(request);
 }
 

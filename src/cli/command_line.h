@@ -9,15 +9,15 @@
 
 namespace tagprint {
 
-// Runs a request for a printer (not a file), then returns the process's exit code. The command
-// line is given one by the part of the program that prints on queues.
-using QueueJob = std::function<int(const SheetRequest&)>;
+// Runs what the caller's side of the program cannot (a sheet for a printer, the help with Qt's
+// options, which belong to the window's side) and returns the process's exit code.
+using OtherSide = std::function<int(const SheetRequest&)>;
 
 // Reads the arguments and runs the same job as the window's Print button: a file through its
-// format's writer, a printer through `queueJob`. Returns the process's exit code: 0 when the
-// sheet was written or went to the printer and its log was saved, 1 when it failed, 2 for
-// arguments it cannot take. --help-all needs an application object; the rest needs none.
-int RunCommandLine(const QStringList& arguments, const QueueJob& queueJob);
+// format's writer; a printer and --help-all through `otherSide`. Returns the process's exit
+// code: 0 when the sheet was written or went to the printer and its log was saved, 1 when it
+// failed, 2 for arguments it cannot take. Needs no application object.
+int RunCommandLine(const QStringList& arguments, const OtherSide& otherSide);
 
 // Runs a request for a file (request.format set) through its format's writer, and returns the
 // exit code as RunCommandLine does. Needs no application object.

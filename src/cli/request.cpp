@@ -1,6 +1,7 @@
 #include "cli/request.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMarginsF>
 #include <QRegularExpression>
@@ -115,10 +116,10 @@ QString UsageLine() {
   return QStringLiteral("Usage: tagprint [--print [options]]; tagprint --help lists the options.");
 }
 
-void ShowHelpWithQtOptions(const QStringList& arguments) {
+void ShowHelpWithQtOptions() {
   QCommandLineParser parser;
   AddOptions(parser);
-  parser.process(arguments);
+  parser.process(QCoreApplication::arguments());
   std::exit(0);  // process() ends the process on --help-all; this is never reached
 }
 

@@ -179,6 +179,15 @@ void RequireSpooler(const QString& queue) {
 
 }  // namespace
 
+QString NoPrintableAreaText(const QString& printer, int32_t width, int32_t height) {
+  return QStringLiteral(
+             "The paper of the printer \"%1\" has no printable area (%2 by %3 dots). "
+             "Choose another paper or printer in Printer Setup.")
+      .arg(printer)
+      .arg(width)
+      .arg(height);
+}
+
 bool SpoolerCallsLeftRunning() {
   return callsLeftRunning > 0;
 }
@@ -364,13 +373,8 @@ int32_t QueueDevice::DeviceCaps(Cap cap) {
 
 void QueueDevice::BeginDoc() {
   if (painter_.isActive()) Fail(QStringLiteral("Printing in progress"));
-  if (PageWidth() < 1 || PageHeight() < 1) {
-    Fail(QStringLiteral("The paper of the printer \"%1\" has no printable area (%2 by %3 dots). "
-                        "Choose another paper or printer in Printer Setup.")
-             .arg(Printer().printerName())
-             .arg(PageWidth())
-             .arg(PageHeight()));
-  }
+  if (PageWidth() < 1 || PageHeight() < 1)
+    Fail(NoPrintableAreaText(Printer().printerName(), PageWidth(), PageHeight()));
   printer_->setDocName(QString());
   // Qt's print engines report neither a failed write nor, for a queue, whether the spooler
   // took the job. The document goes into a scratch place of ours instead, and EndDoc checks

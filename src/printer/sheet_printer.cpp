@@ -162,13 +162,9 @@ int32_t SheetPrinter::DeviceCaps(Cap cap) {
 void SheetPrinter::BeginDoc() {
   PrinterDevice& device = Picked();
   if (pdf_ && (pdf_->PageWidth() < 1 || pdf_->PageHeight() < 1))
-    throw std::runtime_error(
-        QStringLiteral("The paper of the printer \"%1\" has no printable area (%2 by %3 dots). "
-                       "Choose another paper or printer in Printer Setup.")
-            .arg(QString::fromLatin1(kPdfPrinterName))
-            .arg(pdf_->PageWidth())
-            .arg(pdf_->PageHeight())
-            .toStdString());
+    throw std::runtime_error(NoPrintableAreaText(QString::fromLatin1(kPdfPrinterName),
+                                                 pdf_->PageWidth(), pdf_->PageHeight())
+                                 .toStdString());
   device.BeginDoc();
   // The queue pumps events itself while it works.
   if (pdf_ && pump_) pump_();
