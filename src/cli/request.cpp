@@ -196,6 +196,12 @@ SheetRequest ParseRequest(const QStringList& arguments) {
   if (isSet("paper")) request.paper = ParsePaper(value("paper"));
   request.hole = !isSet("no-hole");
   request.printer = value("printer");
+  // A queue, or a queue and one of its instances: "q1", "q1/card".
+  if (isSet("printer") && (request.printer.isEmpty() || request.printer.count('/') > 1 ||
+                           request.printer.startsWith('/') || request.printer.endsWith('/')))
+    throw UsageError{QStringLiteral("--printer needs a printer's name (QUEUE or QUEUE/INSTANCE), "
+                                    "not \"%1\".")
+                         .arg(request.printer)};
 
   if (request.format) {
     // "-" and /dev/stdout are the standard output itself; the messages then go to the error

@@ -19,6 +19,11 @@
 #include <thread>
 #include <vector>
 
+#ifndef Q_OS_WIN
+#include <pthread.h>
+#include <time.h>
+#endif
+
 #include "output/atomic_file.h"
 #include "output/pdf_file.h"
 
@@ -40,6 +45,10 @@ constexpr int kFallbackResolution = 600;
 // no longer than a request of ours may. When the time runs out the other thread is left to
 // finish on its own: what it works on was handed to it and goes with it. Our own requests
 // carry their own limit and are waited for.
+//
+// The limit is on the spooler's answers, not on the work done with them: the time the other
+// thread spends computing (Qt reading a queue's PPD of thousands of papers takes seconds) is
+// not counted, only the time it spends waiting.
 std::atomic<int> callsLeftRunning{0};
 
 template <class Work>
@@ -50,11 +59,21 @@ auto OnSpoolerThread(const QString& queue, Work work, bool limited) {
     std::condition_variable finished;
     bool done = false;
     bool abandoned = false;
+    bool hasClock = false;
+#ifndef Q_OS_WIN
+    clockid_t clock{};  // the other thread's processor time
+#endif
     std::optional<Result> result;
     std::exception_ptr error;
   };
   auto state = std::make_shared<State>();
   std::thread([state, work = std::move(work)]() mutable {
+#ifndef Q_OS_WIN
+    {
+      std::lock_guard lock(state->mutex);
+      state->hasClock = pthread_getcpuclockid(pthread_self(), &state->clock) == 0;
+    }
+#endif
     std::optional<Result> result;
     std::exception_ptr error;
     try {
@@ -74,20 +93,31 @@ auto OnSpoolerThread(const QString& queue, Work work, bool limited) {
   }).detach();
 
   using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(SpoolerWaitMs());
+  const auto start = Clock::now();
+  const auto limit = std::chrono::milliseconds(SpoolerWaitMs());
+  // How long the other thread has waited so far. Read with the lock held and before it is
+  // done, so the thread, and with it its clock, still exists.
+  const auto waited = [&] {
+    auto elapsed = Clock::now() - start;
+#ifndef Q_OS_WIN
+    timespec busy{};
+    if (state->hasClock && clock_gettime(state->clock, &busy) == 0)
+      elapsed -= std::chrono::seconds(busy.tv_sec) + std::chrono::nanoseconds(busy.tv_nsec);
+#endif
+    return elapsed;
+  };
   // Only the window's thread paints; clicks wait until the answer is in.
   const bool paint = QCoreApplication::instance() != nullptr &&
                      QThread::currentThread() == QCoreApplication::instance()->thread();
   std::unique_lock lock(state->mutex);
   while (!state->done) {
-    if (limited && Clock::now() >= deadline) {
+    if (limited && waited() >= limit) {
       state->abandoned = true;
       ++callsLeftRunning;
       NoteSpoolerSilent();
       SpoolerDown(queue, SpoolerSilentReason());
     }
-    const auto slice = Clock::now() + std::chrono::milliseconds(50);
-    state->finished.wait_until(lock, limited ? std::min(deadline, slice) : slice);
+    state->finished.wait_for(lock, std::chrono::milliseconds(50));
     if (!state->done && paint) {
       lock.unlock();
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -139,25 +169,30 @@ std::vector<std::pair<QByteArray, QByteArray>> JobOptions(QPrinter& printer) {
   return options;
 }
 
-// Hands a finished document to the spooler and says why when it is not taken.
-void SubmitToSpooler(QPrinter& printer, const QString& file) {
+// Hands a finished document to the queue that was checked, by that name, and says why when it
+// is not taken.
+void SubmitToSpooler(QPrinter& printer, const QString& queue, const QString& file) {
   QString reason;
-  const QString queue = printer.printerName();
   const auto options = JobOptions(printer);
   const int job = WhilePainting([&] { return SubmitToQueue(queue, file, options, &reason); });
   if (job > 0) return;
   // Asked on a connection of its own, so the reason above is not replaced.
-  const QString down = job < 0 ? reason : WhilePainting(SpoolerUnreachable);
+  const QueueState state =
+      job < 0 ? QueueState{} : WhilePainting([&] { return AskQueueState(queue); });
+  const QString down = job < 0 ? reason : state.down;
+  while (reason.endsWith('.')) reason.chop(1);
   if (!down.isEmpty()) {
     reason = down + QStringLiteral(". Start the printing service and print again");
-  } else if (WhilePainting([&] { return QueueKnown(queue); }) == 0) {
+  } else if (state.known == 0) {
     // The library words a queue removed since it was chosen as "No such file or directory".
     reason = QStringLiteral(
         "the print spooler has no such printer any more. Choose a printer in Printer Setup");
+  } else if (!state.accepting && !state.reason.isEmpty()) {
+    // The spooler's refusal does not say why the queue takes no jobs; its administrator did.
+    reason += QStringLiteral(" (\"%1\")").arg(state.reason);
   }
   while (reason.endsWith('.')) reason.chop(1);
-  Fail(QStringLiteral("The sheet could not be sent to the printer \"%1\": %2.")
-           .arg(printer.printerName(), reason));
+  Fail(QStringLiteral("The sheet could not be sent to the printer \"%1\": %2.").arg(queue, reason));
 }
 #endif
 
@@ -236,6 +271,10 @@ void QueueDevice::UseQueue(const QString& name) {
     c.printer->setOutputFileName(QString());
     c.printer->setOutputFormat(QPrinter::NativeFormat);
     c.printer->setPrinterName(name);
+    // Qt keeps the printer it had when it cannot take the one named (removed just now): then
+    // this queue is not known, and no other takes its sheets.
+    c.known = c.printer->printerName() == name;
+    if (!c.known) return c;
     c.declaresPaper = !queue.supportedPageSizes().isEmpty();
     // Qt keeps the paper of the printer chosen before whenever the new one has it too; a
     // queue chosen by name prints on its own default paper, as every other program prints to
@@ -245,9 +284,14 @@ void QueueDevice::UseQueue(const QString& name) {
     return c;
   });
   printer_ = std::move(chosen.printer);
-  if (!chosen.known)
+  if (!chosen.known) {
+    // Qt cannot tell a queue it does not find from a spooler it cannot ask any more.
+    const QueueState state = WhilePainting([&] { return AskQueueState(name); });
+    if (state.known < 0) SpoolerDown(name, state.down);
     Fail(QStringLiteral("The printer \"%1\" is not known to the print spooler.").arg(name));
+  }
   chosen_ = true;
+  queueName_ = name;
   queueDeclaresPaper_ = chosen.declaresPaper;
   PrinterChanged();
 }
@@ -257,8 +301,40 @@ QStringList QueueDevice::QueueNames() {
 }
 
 QList<QPageSize> QueueDevice::QueuePapers(const QString& queue) {
-  return WithinSpoolerLimit(
+  const QList<QPageSize> declared = WithinSpoolerLimit(
       queue, [queue] { return QPrinterInfo::printerInfo(queue).supportedPageSizes(); });
+  // A queue may declare one paper under several keys (a driver's "Letter" beside a
+  // driverless "na_letter_8.5x11in"): each is offered once, the first declared.
+  QList<QPageSize> papers;
+  for (const QPageSize& paper : declared) {
+    const bool listed = std::any_of(papers.begin(), papers.end(), [&](const QPageSize& p) {
+      return paper.id() != QPageSize::Custom
+                 ? p.id() == paper.id()
+                 : p.id() == QPageSize::Custom && p.sizePoints() == paper.sizePoints();
+    });
+    if (!listed) papers << paper;
+  }
+  return papers;
+}
+
+QString QueueDevice::PaperName(const QPageSize& paper) {
+  // A paper Qt knows goes by one name whatever the queue calls it ("Letter / ANSI A", "ANSI
+  // A", "US Letter"): the name it is sold under.
+  switch (paper.id()) {
+    case QPageSize::Custom:
+      return paper.name();
+    case QPageSize::Letter:
+      return QStringLiteral("US Letter");
+    case QPageSize::Legal:
+      return QStringLiteral("US Legal");
+    default:
+      // Qt's name without its second one ("Ledger / ANSI B").
+      return QPageSize::name(paper.id()).section(QStringLiteral(" / "), 0, 0);
+  }
+}
+
+QueueState QueueDevice::StateOf(const QString& queue) {
+  return WhilePainting([&] { return AskQueueState(queue); });
 }
 
 QPageSize QueueDevice::QueueDefaultPaper(const QString& queue) {
@@ -290,7 +366,7 @@ void QueueDevice::SetPaper(const QPageSize& paper) {
 
 void QueueDevice::PrinterChanged() {
   if (!chosen_ || !printer_) return;
-  const QString queue = printer_->printerName();
+  const QString queue = queueName_;
   queueDpi_ = WhilePainting([&] { return QueueDefaultResolution(queue); });
   // A figure beyond what a sheet can be drawn at is not handed to Qt (its own arithmetic
   // would overflow); DeviceCaps reports it, and the metrics refuse it.
@@ -438,7 +514,7 @@ void QueueDevice::EndDoc() {
                    .arg(target, QDir::toNativeSeparators(folder)));
   }
 #ifndef Q_OS_WIN
-  SubmitToSpooler(*printer_, scratch->Path());
+  SubmitToSpooler(*printer_, queueName_, scratch->Path());
 #endif
 }
 

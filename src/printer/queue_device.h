@@ -37,7 +37,12 @@ class QueueDevice : public PrinterDevice, public SheetDestination {
   // their names, and a queue's papers and default paper. Each asks the spooler within its time
   // limit and throws past it, as Qt's own calls would wait for a frozen spooler for minutes.
   static QStringList QueueNames();
+  // Each paper once, however many keys the queue declares it under.
   static QList<QPageSize> QueuePapers(const QString& queue);
+  // The name a paper goes by: Qt's common one for a paper it knows, else the queue's.
+  static QString PaperName(const QPageSize& paper);
+  // Whether the queue is paused or refuses jobs, and why, asked while the window repaints.
+  static QueueState StateOf(const QString& queue);
   static QPageSize QueueDefaultPaper(const QString& queue);
   // Which queue the machine offers when none is named, asked while the window repaints.
   static SystemPrinter FindSystemQueue();
@@ -88,6 +93,7 @@ class QueueDevice : public PrinterDevice, public SheetDestination {
 
   std::unique_ptr<QPrinter> printer_;
   bool chosen_ = false;
+  QString queueName_;  // the queue as it was checked, which the sheets are sent to
   bool queueDeclaresPaper_ = true;
   int queueDpi_ = 0;  // what the queue reports, which may be more than can be used
   QPainter painter_;

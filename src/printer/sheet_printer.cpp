@@ -14,6 +14,13 @@ constexpr int kSheetFolderResolution = 600;
 const QString kPdf = QStringLiteral("pdf");
 }  // namespace
 
+QString DefaultMissingText(const QString& queue, const QString& where) {
+  return QStringLiteral(
+             "The default printer \"%1\" (set in %2) is not known to the print "
+             "spooler.")
+      .arg(queue, QDir::toNativeSeparators(where));
+}
+
 SheetPrinter::SheetPrinter() = default;
 SheetPrinter::~SheetPrinter() = default;
 
@@ -43,6 +50,8 @@ void SheetPrinter::UseSystemPrinter() {
                                               "service and try again.")
                                    .arg(system.reason)
                                    .toStdString());
+    case SystemPrinter::State::DefaultMissing:
+      throw std::runtime_error(DefaultMissingText(system.queue, system.reason).toStdString());
   }
 }
 

@@ -17,6 +17,9 @@ class QPrinter;
 
 namespace tagprint {
 
+// 'The default printer "gone" (set in LPDEST) is not known to the print spooler.'
+QString DefaultMissingText(const QString& queue, const QString& where);
+
 class SheetPrinter : public PrinterDevice, public SheetDestination {
  public:
   // Asks nothing of the spooler. Until a queue or a PDF file is chosen, the first use takes
@@ -24,9 +27,10 @@ class SheetPrinter : public PrinterDevice, public SheetDestination {
   SheetPrinter();
   ~SheetPrinter() override;
 
-  // The system's default queue, else its first; with no printer set up at all, PDF files in
-  // the user's documents (NoPrinterSetUp() then says so). Throws when a printer is set up but
-  // its spooler cannot be reached or does not answer in time.
+  // The user's default queue, else the spooler's, else its first; with no printer set up at
+  // all, PDF files in the user's documents (NoPrinterSetUp() then says so). Throws when a
+  // printer is set up but its spooler cannot be reached or does not answer in time, and when
+  // the user's default names a queue the spooler does not have.
   void UseSystemPrinter();
   // Sends sheets to the named queue (QueueDevice::UseQueue).
   void UseQueue(const QString& name);
@@ -38,6 +42,8 @@ class SheetPrinter : public PrinterDevice, public SheetDestination {
   void UseSheetFolder(const QString& folder);
 
   bool IsPdfOutput() const { return pdf_ != nullptr; }
+  // Whether a queue or PDF output has been picked (no use asks the spooler until then).
+  bool HasPicked() const { return pdf_ != nullptr || queue_.HasQueue(); }
   // On PDF output because the machine has no printer set up (not because one was asked for).
   bool NoPrinterSetUp() const { return !sheetFolder_.isEmpty(); }
   // That folder while there is no printer; empty when a queue or a named file takes the sheets.

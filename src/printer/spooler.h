@@ -24,9 +24,12 @@ QString SpoolerSilentReason();
 // Which printer the machine offers when the user has not named one.
 struct SystemPrinter {
   enum class State {
-    Queue,           // the spooler answered: `queue` is its default queue, else its first
+    Queue,           // the spooler answered: `queue` is the user's default queue (LPDEST,
+                     // PRINTER, lpoptions), else the spooler's, else its first
     NoPrinterSetUp,  // no queue at all, or no spooler on this machine: sheets go to PDF files
     Unreachable,     // a printer is set up but its spooler cannot be reached: `reason` says why
+    DefaultMissing,  // the user's default names `queue`, which the spooler does not have;
+                     // `reason` is where it is set ("LPDEST", a file's path)
   };
   State state = State::NoPrinterSetUp;
   QString queue;
@@ -46,6 +49,23 @@ int QueueDefaultResolution(const QString& queue);
 // Whether the spooler knows the queue: 1 yes, 0 no, -1 when it could not be reached or did
 // not answer in time.
 int QueueKnown(const QString& queue);
+
+// What the spooler says of a queue: whether it is paused or takes jobs, and why.
+struct QueueState {
+  enum class Printer { Idle = 3, Processing = 4, Stopped = 5 };  // IPP printer-state
+  int known = -1;  // as QueueKnown; with -1, `down` says why as part of a sentence
+  Printer printer = Printer::Idle;
+  bool accepting = true;
+  // The queue's own reason, as the administrator gave it ("Paper jam"), else its state
+  // reasons ("media-empty-error"); empty when it has none.
+  QString reason;
+  QString down;
+};
+QueueState AskQueueState(const QString& queue);
+
+// Whether the user's printer options (lpoptions) define this instance of a queue,
+// "queue/instance"; a name without an instance is always defined.
+bool InstanceDefined(const QString& name);
 
 // Hands a finished document to a queue with these options. Returns the job's number; 0 when
 // the spooler refused it, with its own reason in `error`; -1 when it could not be reached or

@@ -8,7 +8,11 @@
 #include <QStringList>
 #include <QTemporaryFile>
 #include <atomic>
+#include <cerrno>
+#include <initializer_list>
+#include <iterator>
 #include <limits>
+#include <mutex>
 
 #include "printer/spooler.h"
 
@@ -22,11 +26,38 @@ namespace tagprint {
 #ifndef Q_OS_WIN
 namespace {
 
-// Set while the last request went unanswered.
+// Set while the last request got no answer within its time limit.
 std::atomic<bool> spoolerSilent{false};
 
+// The spoolers that answered a request of this process. One of them that no longer takes a
+// connection has stopped answering (killed, or shut down), which is not the same news as a
+// spooler that was never there.
+std::mutex answeredMutex;
+QStringList answeredServers;
+
+QString Server() {
+  QString server = QString::fromLocal8Bit(cupsServer());
+  // The library keeps a network server's port apart; the message names both.
+  if (!server.startsWith('/')) server += ':' + QString::number(ippPort());
+  return server;
+}
+
+void NoteAnswered() {
+  spoolerSilent = false;
+  const QString server = Server();
+  std::lock_guard lock(answeredMutex);
+  if (!answeredServers.contains(server)) answeredServers << server;
+}
+
+bool AnsweredBefore() {
+  const QString server = Server();
+  std::lock_guard lock(answeredMutex);
+  return answeredServers.contains(server);
+}
+
 // Called by the library when a read or write has waited the whole limit: give up.
-int GiveUp(http_t*, void*) {
+int GiveUp(http_t*, void* timedOut) {
+  *static_cast<bool*>(timedOut) = true;
   return 0;
 }
 
@@ -36,7 +67,7 @@ class Connection {
   Connection()
       : http_(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                            SpoolerWaitMs(), nullptr)) {
-    if (http_ != nullptr) httpSetTimeout(http_, SpoolerWaitMs() / 1000.0, GiveUp, nullptr);
+    if (http_ != nullptr) httpSetTimeout(http_, SpoolerWaitMs() / 1000.0, GiveUp, &timedOut_);
   }
   ~Connection() {
     if (http_ != nullptr) httpClose(http_);
@@ -46,16 +77,21 @@ class Connection {
 
   http_t* get() const { return http_; }
   explicit operator bool() const { return http_ != nullptr; }
+  // Whether a request on it waited the whole limit, rather than being cut off.
+  bool TimedOut() const { return timedOut_ || (http_ != nullptr && httpError(http_) == ETIMEDOUT); }
 
  private:
+  bool timedOut_ = false;
   http_t* http_;
 };
 
-QString Server() {
-  return QString::fromLocal8Bit(cupsServer());
+QString StoppedAnswering() {
+  return QStringLiteral("the print spooler (%1) stopped answering").arg(Server());
 }
 
+// No connection at all: a spooler that answered this process before has stopped since.
 QString NotReached() {
+  if (AnsweredBefore()) return StoppedAnswering();
   return QStringLiteral("the print spooler (%1) cannot be reached").arg(Server());
 }
 
@@ -63,6 +99,12 @@ QString NoAnswer() {
   return QStringLiteral("the print spooler (%1) does not answer within %2 seconds")
       .arg(Server())
       .arg(kSpoolerTimeLimitSeconds);
+}
+
+// Why the last request on `http` got no answer: it waited the whole limit, or the spooler
+// broke the connection off (it was killed, or shut down) and nothing was waited for.
+QString SilenceReason(const Connection& http) {
+  return http.TimedOut() ? NoAnswer() : StoppedAnswering();
 }
 
 // Whether the last request on `http` got no answer at all, as opposed to an answer that says
@@ -73,37 +115,83 @@ bool LastUnanswered(const Connection& http) {
   const bool silent = status == IPP_STATUS_ERROR_INTERNAL ||
                       status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ||
                       status == IPP_STATUS_ERROR_TIMEOUT || httpError(http.get()) != 0;
-  spoolerSilent = silent;
+  if (!silent)
+    NoteAnswered();
+  else
+    spoolerSilent = http.TimedOut();
   return silent;
 }
 bool Unanswered(const Connection& http, ipp_t* response) {
   if (response != nullptr) {
-    spoolerSilent = false;
+    NoteAnswered();
     return false;
   }
   return LastUnanswered(http);
 }
 
-bool FileMentions(const QString& path, const QByteArray& key) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  for (const QByteArray& line : file.readAll().split('\n'))
-    if (line.trimmed().startsWith(key)) return true;
-  return false;
-}
-
-// Whether this machine has a printer set up, judged without the spooler: a default printer
-// named by the environment or the user's options, or queues in the spooler's own
-// configuration (which may not be readable, but its size tells).
-bool PrinterConfigured() {
-  for (const char* name : {"LPDEST", "PRINTER"})
-    if (!qEnvironmentVariableIsEmpty(name)) return true;
+QString ServerRoot() {
   QString root = qEnvironmentVariable("CUPS_SERVERROOT");
   if (root.isEmpty()) root = QStringLiteral("/etc/cups");
-  if (QFileInfo(root + QStringLiteral("/printers.conf")).size() > 0) return true;
-  for (const QString& dir : {QDir::homePath() + QStringLiteral("/.cups"), root})
-    if (FileMentions(dir + QStringLiteral("/lpoptions"), "Default ")) return true;
-  return false;
+  return root;
+}
+
+// The user's printer options, then the machine's: the user's own lines count first.
+QStringList OptionFiles() {
+  return {QDir::homePath() + QStringLiteral("/.cups/lpoptions"),
+          ServerRoot() + QStringLiteral("/lpoptions")};
+}
+
+// The names after `key` ("Default ", "Dest ") on the lines of a printer options file.
+QStringList NamesIn(const QString& path, const QByteArray& key) {
+  QStringList names;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return names;
+  for (const QByteArray& line : file.readAll().split('\n')) {
+    const QByteArray trimmed = line.trimmed();
+    if (!trimmed.startsWith(key)) continue;
+    const QByteArray name = trimmed.mid(key.size()).trimmed().split(' ').value(0);
+    if (!name.isEmpty()) names << QString::fromLocal8Bit(name);
+  }
+  return names;
+}
+
+// The default printer the user has named, and where: LPDEST, else PRINTER (where "lp" means
+// none), else the user's printer options, else the machine's. Read as the spooler's own
+// programs read them; empty when nothing names one.
+struct NamedDefault {
+  QString name;
+  QString where;
+};
+NamedDefault UserDefault() {
+  for (const char* variable : {"LPDEST", "PRINTER"}) {
+    const QString name = qEnvironmentVariable(variable);
+    if (name.isEmpty() || (qstrcmp(variable, "PRINTER") == 0 && name == QLatin1String("lp")))
+      continue;
+    return {name, QString::fromLatin1(variable)};
+  }
+  for (const QString& file : OptionFiles()) {
+    const QStringList names = NamesIn(file, "Default ");
+    if (!names.isEmpty()) return {names.first(), file};
+  }
+  return {};
+}
+
+// Whether the spooler's address is another machine, set in CUPS_SERVER or client.conf: a
+// print server that is set up, whether or not it answers.
+bool RemoteServer() {
+  const QString server = QString::fromLocal8Bit(cupsServer());
+  if (server.startsWith('/')) return false;
+  static const QStringList loopback = {"localhost", "127.0.0.1", "::1", "[::1]"};
+  return !loopback.contains(server, Qt::CaseInsensitive);
+}
+
+// Whether this machine has a printer set up, judged without the spooler: a print server on
+// another machine, a default printer named by the environment or the user's options, or
+// queues in the spooler's own configuration (which may not be readable, but its size tells).
+bool PrinterConfigured() {
+  if (RemoteServer()) return true;
+  if (!UserDefault().name.isEmpty()) return true;
+  return QFileInfo(ServerRoot() + QStringLiteral("/printers.conf")).size() > 0;
 }
 
 // "300dpi", "600x300dpi": the horizontal figure, saturated at the largest int; 0 when none.
@@ -118,10 +206,12 @@ int ParseResolution(const char* text) {
 }
 
 // The queue's attributes named, asked over `http` alone; nullptr when the spooler does not
-// know the queue or did not answer (LastUnanswered tells which). The library's named-queue
+// know the queue or did not answer (then `unanswered` is set). The library's named-queue
 // lookup is not used: when its request fails it looks again over the library's shared
 // connection, which waits for a frozen spooler for minutes.
-ipp_t* QueueAttributes(const Connection& http, const QByteArray& queue, const char* attribute) {
+ipp_t* QueueAttributes(const Connection& http, const QByteArray& queue,
+                       std::initializer_list<const char*> attributes, bool* unanswered) {
+  *unanswered = false;
   if (queue.isEmpty()) return nullptr;
   char uri[1024];
   httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
@@ -130,15 +220,23 @@ ipp_t* QueueAttributes(const Connection& http, const QByteArray& queue, const ch
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                cupsUser());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-               attribute);
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                static_cast<int>(attributes.size()), nullptr, std::data(attributes));
   ipp_t* response = cupsDoRequest(http.get(), request, "/");
-  if (Unanswered(http, response)) return nullptr;
+  if (Unanswered(http, response)) {
+    *unanswered = true;
+    return nullptr;
+  }
   if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
     ippDelete(response);
     return nullptr;
   }
   return response;
+}
+
+QString Text(ipp_t* response, const char* name) {
+  ipp_attribute_t* a = ippFindAttribute(response, name, IPP_TAG_ZERO);
+  return a != nullptr ? QString::fromUtf8(ippGetString(a, 0, nullptr)) : QString();
 }
 
 }  // namespace
@@ -173,7 +271,7 @@ SystemPrinter FindSystemPrinter() {
   if (Unanswered(http, response)) {
     // Something holds the spooler's address but does not answer: a spooler is there.
     found.state = SystemPrinter::State::Unreachable;
-    found.reason = NoAnswer();
+    found.reason = SilenceReason(http);
     return found;
   }
   QStringList queues;
@@ -181,22 +279,34 @@ SystemPrinter FindSystemPrinter() {
        a = ippFindNextAttribute(response, "printer-name", IPP_TAG_NAME))
     queues << QString::fromUtf8(ippGetString(a, 0, nullptr));
   ippDelete(response);
+
+  // The user's own default (LPDEST, PRINTER, lpoptions) must be a queue of the spooler's: a
+  // default that names a queue removed since is an error, never another queue in its place.
+  const NamedDefault named = UserDefault();
+  if (!named.name.isEmpty()) {
+    found.queue = named.name;
+    if (queues.contains(named.name.section('/', 0, 0), Qt::CaseInsensitive)) {
+      found.state = SystemPrinter::State::Queue;
+    } else {
+      found.state = SystemPrinter::State::DefaultMissing;
+      found.reason = named.where;
+    }
+    return found;
+  }
   if (queues.isEmpty()) return found;  // the spooler has no queue: no printer set up
 
+  // Else the spooler's default, else its first queue.
   found.state = SystemPrinter::State::Queue;
   found.queue = queues.first();
-  // The user's own default (lpoptions, LPDEST, PRINTER), else the spooler's.
-  if (cups_dest_t* dest = cupsGetNamedDest(http.get(), nullptr, nullptr)) {
-    const QString name = QString::fromLocal8Bit(dest->name);
-    if (queues.contains(name)) {
-      found.queue = name;
-      if (dest->instance != nullptr) found.queue += '/' + QString::fromLocal8Bit(dest->instance);
-    }
-    cupsFreeDests(1, dest);
-  } else if (LastUnanswered(http)) {
+  response = cupsDoRequest(http.get(), ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
+  if (Unanswered(http, response)) {
     found.state = SystemPrinter::State::Unreachable;
-    found.reason = NoAnswer();
+    found.reason = SilenceReason(http);
+    return found;
   }
+  const QString spoolerDefault = Text(response, "printer-name");
+  ippDelete(response);
+  if (queues.contains(spoolerDefault)) found.queue = spoolerDefault;
   return found;
 }
 
@@ -204,7 +314,7 @@ QString SpoolerUnreachable() {
   Connection http;
   if (!http) return NotReached();
   ipp_t* response = cupsDoRequest(http.get(), ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
-  if (Unanswered(http, response)) return NoAnswer();
+  if (Unanswered(http, response)) return SilenceReason(http);
   ippDelete(response);
   return {};
 }
@@ -217,7 +327,8 @@ int QueueDefaultResolution(const QString& queue) {
   int resolution = 0;
 
   // The queue's IPP attribute printer-resolution-default first.
-  ipp_t* response = QueueAttributes(http, name, "printer-resolution-default");
+  bool unanswered = false;
+  ipp_t* response = QueueAttributes(http, name, {"printer-resolution-default"}, &unanswered);
   if (response == nullptr) {
     // Not known, or the spooler went silent; the sheet's own request will say which.
     return 0;
@@ -252,14 +363,55 @@ int QueueDefaultResolution(const QString& queue) {
 }
 
 int QueueKnown(const QString& queue) {
+  return AskQueueState(queue).known;
+}
+
+QueueState AskQueueState(const QString& queue) {
+  QueueState state;
   Connection http;
-  if (!http) return -1;
-  const QByteArray name = queue.section('/', 0, 0).toUtf8();
-  if (ipp_t* response = QueueAttributes(http, name, "printer-name")) {
-    ippDelete(response);
-    return 1;
+  if (!http) {
+    state.down = NotReached();
+    return state;
   }
-  return spoolerSilent ? -1 : 0;
+  const QByteArray name = queue.section('/', 0, 0).toUtf8();
+  bool unanswered = false;
+  ipp_t* response = QueueAttributes(http, name,
+                                    {"printer-state", "printer-state-message",
+                                     "printer-state-reasons", "printer-is-accepting-jobs"},
+                                    &unanswered);
+  if (response == nullptr) {
+    if (unanswered)
+      state.down = SilenceReason(http);
+    else
+      state.known = 0;
+    return state;
+  }
+  state.known = 1;
+  if (ipp_attribute_t* a = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM))
+    state.printer = static_cast<QueueState::Printer>(ippGetInteger(a, 0));
+  if (ipp_attribute_t* a = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+    state.accepting = ippGetBoolean(a, 0) != 0;
+  state.reason = Text(response, "printer-state-message").trimmed();
+  if (state.reason.isEmpty()) {
+    QStringList reasons;
+    if (ipp_attribute_t* a = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD))
+      for (int i = 0; i < ippGetCount(a); ++i) {
+        const QString reason = QString::fromUtf8(ippGetString(a, i, nullptr));
+        // "paused" says no more than the state itself.
+        if (reason != QLatin1String("none") && reason != QLatin1String("paused")) reasons << reason;
+      }
+    state.reason = reasons.join(QStringLiteral(", "));
+  }
+  ippDelete(response);
+  return state;
+}
+
+bool InstanceDefined(const QString& name) {
+  if (!name.contains('/')) return true;
+  for (const QString& file : OptionFiles())
+    for (const char* key : {"Dest ", "Default "})
+      if (NamesIn(file, key).contains(name, Qt::CaseInsensitive)) return true;
+  return false;
 }
 
 int SubmitToQueue(const QString& queue, const QString& file,
@@ -300,7 +452,7 @@ int SubmitToQueue(const QString& queue, const QString& file,
   ippDelete(response);
   if (job > 0) return job;
   if (unanswered) {
-    *error = NoAnswer();
+    *error = SilenceReason(http);
     return -1;
   }
   *error = QString::fromLocal8Bit(cupsLastErrorString());
@@ -320,6 +472,14 @@ QString SpoolerSilentReason() {
 
 int QueueKnown(const QString&) {
   return -1;
+}
+
+QueueState AskQueueState(const QString&) {
+  return {};
+}
+
+bool InstanceDefined(const QString&) {
+  return true;
 }
 
 SystemPrinter FindSystemPrinter() {

@@ -12,6 +12,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -42,34 +43,75 @@ namespace tagprint {
 
 namespace {
 
+WindowTexts::QueueActivity Activity(QueueState::Printer printer) {
+  switch (printer) {
+    case QueueState::Printer::Processing:
+      return WindowTexts::QueueActivity::Printing;
+    case QueueState::Printer::Stopped:
+      return WindowTexts::QueueActivity::Paused;
+    default:
+      return WindowTexts::QueueActivity::Ready;
+  }
+}
+
+QString WithoutFullStop(QString text) {
+  while (text.endsWith('.')) text.chop(1);
+  return text;
+}
+
 // Printer Setup: printer, paper size, copies and orientation, all on the one dialog the user
 // sees. Nothing else is offered: options such as pages per sheet or scaling would change the
 // size of every tag.
 void ShowPrinterSetup(SheetPrinter& printer, QWidget* owner) {
-  // The list of printers comes from the spooler, which must answer first.
+  // The list of printers comes from the spooler, which must answer first. It is asked afresh
+  // each time, so a queue removed or set up while the program runs shows here.
   const QString down = SpoolerUnreachable();
   if (!down.isEmpty() && !printer.NoPrinterSetUp())
     throw std::runtime_error(WindowTexts::PrintersUnlisted(down).toStdString());
   const QStringList queues = down.isEmpty() ? QueueDevice::QueueNames() : QStringList();
-  const QPageLayout current = printer.PageLayout();
+  // What stands between the user and the printer in use, said above the list.
+  QString note;
+  if (down.isEmpty() && queues.isEmpty() && !printer.NoPrinterSetUp()) {
+    // No queue is left: the sheets go into PDF files, as on a machine with no printer, unless
+    // the user's default still names a queue.
+    try {
+      printer.UseSystemPrinter();
+    } catch (const std::exception& e) {
+      note = QString::fromLocal8Bit(e.what());
+    }
+  } else if (!printer.HasPicked()) {
+    try {
+      printer.UseSystemPrinter();
+    } catch (const std::exception& e) {
+      note = QString::fromLocal8Bit(e.what());
+    }
+  }
+  const bool onQueue = printer.HasPicked() && !printer.IsPdfOutput();
+  const QString inUse = onQueue ? QString::fromStdString(printer.PrinterName()) : QString();
+  if (onQueue && !queues.contains(inUse)) note = WindowTexts::PrinterGone(inUse);
+  const QPageLayout current =
+      printer.HasPicked() ? printer.PageLayout() : SheetPrinter::DefaultPdfPage();
 
   QDialog dialog(owner);
   dialog.setWindowTitle(WindowTexts::DialogTitle(WindowTexts::Dialog::PrinterSetup));
   auto* form = new QFormLayout;
   auto* queueBox = new QComboBox;
   queueBox->setObjectName("PrinterBox");
+  queueBox->setPlaceholderText(WindowTexts::ChoosePrinter());
   if (printer.IsPdfOutput())
     queueBox->addItem(WindowTexts::PdfFileEntry(queues.isEmpty()), QString());
   for (const QString& name : queues) queueBox->addItem(name, name);
-  if (!printer.IsPdfOutput())
-    queueBox->setCurrentIndex(
-        std::max(0, queueBox->findData(QString::fromStdString(printer.PrinterName()))));
+  // The printer in use; none when it has gone or none could be taken: the user chooses.
+  queueBox->setCurrentIndex(onQueue ? queueBox->findData(inUse) : (printer.IsPdfOutput() ? 0 : -1));
+  auto* status = new QLabel;
+  status->setObjectName("PrinterStatus");
+  status->setWordWrap(true);
   auto* paperBox = new QComboBox;
   paperBox->setObjectName("PaperBox");
   auto* copiesBox = new QSpinBox;
   copiesBox->setObjectName("CopiesBox");
   copiesBox->setRange(1, 999);
-  copiesBox->setValue(printer.Copies());
+  copiesBox->setValue(onQueue ? printer.Copies() : 1);
   auto* portrait = new QRadioButton(WindowTexts::tr("Portrait"));
   portrait->setObjectName("PortraitButton");
   auto* landscape = new QRadioButton(WindowTexts::tr("Landscape"));
@@ -79,13 +121,15 @@ void ShowPrinterSetup(SheetPrinter& printer, QWidget* owner) {
   orientation->addWidget(portrait);
   orientation->addWidget(landscape);
   form->addRow(WindowTexts::tr("Printer:"), queueBox);
+  form->addRow(WindowTexts::tr("Status:"), status);
   form->addRow(WindowTexts::tr("Paper size:"), paperBox);
   form->addRow(WindowTexts::tr("Copies:"), copiesBox);
   form->addRow(WindowTexts::tr("Orientation:"), orientation);
 
-  // The papers of the chosen printer, the current one selected where it has it.
+  // The papers and the state of the chosen printer, the current paper selected where it has
+  // it.
   QList<QPageSize> papers;  // as listed in paperBox
-  const auto fillPapers = [&, paperBox](const QString& queue) {
+  const auto fillPapers = [&, paperBox, status](const QString& queue) {
     const QString selected =
         paperBox->count() > 0 ? paperBox->currentData().toString() : current.pageSize().key();
     papers.clear();
@@ -96,12 +140,20 @@ void ShowPrinterSetup(SheetPrinter& printer, QWidget* owner) {
         papers << QPageSize(id);
     }
     paperBox->clear();
-    for (const QPageSize& paper : papers) paperBox->addItem(paper.name(), paper.key());
+    for (const QPageSize& paper : papers)
+      paperBox->addItem(QueueDevice::PaperName(paper), paper.key());
     int index = paperBox->findData(selected);
     if (index < 0 && !queue.isEmpty())
       index = paperBox->findData(QueueDevice::QueueDefaultPaper(queue).key());
     paperBox->setCurrentIndex(std::max(0, index));
     copiesBox->setEnabled(!queue.isEmpty());
+    status->clear();
+    if (!queue.isEmpty()) {
+      const QueueState state = QueueDevice::StateOf(queue);
+      status->setText(state.known < 0 ? WithoutFullStop(state.down)
+                                      : WindowTexts::QueueStatus(Activity(state.printer),
+                                                                 state.accepting, state.reason));
+    }
   };
   fillPapers(queueBox->currentData().toString());
   QObject::connect(queueBox, &QComboBox::currentIndexChanged,
@@ -111,18 +163,42 @@ void ShowPrinterSetup(SheetPrinter& printer, QWidget* owner) {
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   auto* layout = new QVBoxLayout(&dialog);
+  if (!note.isEmpty()) {
+    auto* noteLabel = new QLabel(note);
+    noteLabel->setObjectName("PrinterNote");
+    noteLabel->setWordWrap(true);
+    layout->addWidget(noteLabel);
+  }
   layout->addLayout(form);
   layout->addWidget(buttons);
   if (dialog.exec() != QDialog::Accepted) return;
+  // Nothing chosen (the printer in use has gone): everything stays as it was.
+  if (queueBox->currentIndex() < 0) return;
 
   const QString queue = queueBox->currentData().toString();
-  if (!queue.isEmpty() &&
-      (printer.IsPdfOutput() || queue != QString::fromStdString(printer.PrinterName())))
-    printer.UseQueue(queue);
+  if (!queue.isEmpty() && queue != inUse) printer.UseQueue(queue);
   if (paperBox->currentIndex() >= 0) printer.SetPaper(papers.at(paperBox->currentIndex()));
   printer.SetOrientation(landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait);
   printer.SetCopies(copiesBox->value());
   printer.PrinterChanged();
+}
+
+// Before a sheet goes to a paused queue, where it would wait unseen: says so, with the
+// spooler's reason, and asks whether to send it anyway. A queue that refuses jobs is not
+// asked about: the spooler's refusal says why.
+bool ConfirmSheet(SheetPrinter& printer, QWidget* owner) {
+  if (!printer.HasPicked() || printer.IsPdfOutput()) return true;
+  const QString queue = QString::fromStdString(printer.PrinterName());
+  const QueueState state = QueueDevice::StateOf(queue);
+  if (state.known != 1 || state.printer != QueueState::Printer::Stopped || !state.accepting)
+    return true;  // the sheet's own request says what is wrong, if anything
+  QMessageBox box(QMessageBox::Question, WindowTexts::WindowTitle(),
+                  WindowTexts::PausedQueueQuestion(queue, WithoutFullStop(state.reason)),
+                  QMessageBox::Yes | QMessageBox::No, owner);
+  box.setObjectName("PausedQueueQuestion");
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
 }
 
 void ShowMessage(QWidget* owner, const QString& text, TForm1Seams::BoxKind kind) {
@@ -240,6 +316,7 @@ TForm1Seams MakeDesktopSeams(SheetPrinter& printer) {
   TForm1Seams seams;
   seams.printer = &printer;
   seams.printerSetupDialog = [&printer](QWidget* owner) { ShowPrinterSetup(printer, owner); };
+  seams.confirmSheet = [&printer](QWidget* owner) { return ConfirmSheet(printer, owner); };
   seams.colorDialog = [](QWidget* owner, const QColor& preset) -> std::optional<QColor> {
     const QColor chosen = QColorDialog::getColor(preset, owner);
     if (!chosen.isValid()) return std::nullopt;  // cancelled

@@ -220,6 +220,8 @@ SheetSettings TForm1::CurrentSettings(int kindIndex) {
 }
 
 void TForm1::PrintKind(int kindIndex) {
+  // A sheet the user would rather not send to a paused printer: nothing changes.
+  if (seams_.confirmSheet && !RunModal([&] { return seams_.confirmSheet(this); })) return;
   EnterPrintingScreen();
   const SheetSettings settings = CurrentSettings(kindIndex);
 
@@ -278,7 +280,19 @@ void TForm1::HUpDownClick() {
 }
 
 void TForm1::PrinterSetupButtonClick() {
+  const auto noPrinterFolder = [&] {
+    return seams_.noPrinterFolder ? seams_.noPrinterFolder() : QString();
+  };
+  const QString before = noPrinterFolder();
   RunModal([&] { seams_.printerSetupDialog(this); });
+  // The last printer has gone since the start: the sheets go into PDF files from now on,
+  // which the user hears as at the start.
+  const QString folder = noPrinterFolder();
+  if (!folder.isEmpty() && before.isEmpty())
+    RunModal([&] {
+      seams_.messageBox(this, WindowTexts::NoPrinterNotice(folder),
+                        TForm1Seams::BoxKind::Information);
+    });
   // Confirmed or cancelled, the printer's values are read again.
   RefreshPrinterMetrics(*seams_.printer, Metrics);
   UpdateTagCounts();

@@ -55,6 +55,9 @@ struct TForm1Seams {
       saveSheet;
   // The folder that takes the sheets when no printer is set up; empty when one is.
   std::function<QString()> noPrinterFolder;
+  // Asked before Print sends a sheet: whether to send it to a printer that cannot print now
+  // (a paused queue). False leaves everything as it was; unset sends every sheet.
+  std::function<bool(QWidget* owner)> confirmSheet;
 };
 
 // The window's controls, their places, captions, first states and tab order are the form

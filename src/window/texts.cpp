@@ -168,4 +168,41 @@ QString WindowTexts::PrintersUnlisted(const QString& reason) {
   return tr("Printer Setup cannot list the printers: %1.").arg(reason);
 }
 
+QString WindowTexts::ChoosePrinter() {
+  return tr("Choose a printer");
+}
+
+QString WindowTexts::PrinterGone(const QString& queue) {
+  return tr("The printer \"%1\" is not known to the print spooler any more. Choose another "
+            "printer.")
+      .arg(queue);
+}
+
+QString WindowTexts::QueueStatus(QueueActivity activity, bool accepting, const QString& reason) {
+  QString status;
+  switch (activity) {
+    case QueueActivity::Ready:
+      status = tr("Ready");
+      break;
+    case QueueActivity::Printing:
+      status = tr("Printing");
+      break;
+    case QueueActivity::Paused:
+      status = tr("Paused");
+      break;
+  }
+  if (!accepting) status = tr("%1, not accepting jobs").arg(status);
+  if (!reason.isEmpty()) status = tr("%1: %2").arg(status, reason);
+  return status;
+}
+
+QString WindowTexts::PausedQueueQuestion(const QString& queue, const QString& reason) {
+  const QString paused = reason.isEmpty()
+                             ? tr("The printer \"%1\" is paused.").arg(queue)
+                             : tr("The printer \"%1\" is paused: %2.").arg(queue, reason);
+  return paused + QLatin1Char('\n') +
+         tr("The sheet would wait in its queue until the printer is resumed.\n\n"
+            "Send the sheet anyway?");
+}
+
 }  // namespace tagprint

@@ -48,6 +48,16 @@ class WindowTexts {
   static QString PdfFileEntry(bool noPrinterSetUp);
   // Printer Setup's error when the spooler cannot list the printers.
   static QString PrintersUnlisted(const QString& reason);
+  // What Printer Setup's printer list shows while no printer is chosen.
+  static QString ChoosePrinter();
+  // Printer Setup's note when the printer in use has gone from the spooler.
+  static QString PrinterGone(const QString& queue);
+  // A queue's state as Printer Setup shows it: "Ready", "Paused: Paper jam", "Ready, not
+  // accepting jobs: Out of card stock". `reason` is the spooler's, empty when it gives none.
+  enum class QueueActivity { Ready, Printing, Paused };
+  static QString QueueStatus(QueueActivity activity, bool accepting, const QString& reason);
+  // Asked before a sheet goes to a paused queue, where it would wait.
+  static QString PausedQueueQuestion(const QString& queue, const QString& reason);
 };
 
 }  // namespace tagprint

@@ -99,8 +99,9 @@ TEST_F(SpoolerFaults, SpoolerGoesDownAfterTheQueueWasChosen) {
 
   spooler.Stop();
   const std::string error = PrintWith(device, {7});
+  // It answered when the queue was chosen: it has stopped since.
   EXPECT_EQ(error, QStringLiteral("The sheet could not be sent to the printer \"%1\": the print "
-                                  "spooler (%2) cannot be reached. "
+                                  "spooler (%2) stopped answering. "
                                   "Start the printing service and print again.")
                        .arg(kQueue, spooler.Socket())
                        .toStdString());
@@ -147,6 +148,13 @@ TEST_F(SpoolerFaults, QueueThatNoLongerTakesJobs) {
   const Case cases[] = {
       {"removed", "lpadmin", {"-x", kQueue}, "has no such printer any more", {}, {}},
       {"rejecting jobs", "cupsreject", {kQueue}, "not accepting jobs", "cupsaccept", {kQueue}},
+      // The administrator's reason is quoted: the spooler's refusal does not give it.
+      {"rejecting jobs with a reason",
+       "cupsreject",
+       {"-r", "Out of card stock", kQueue},
+       "not accepting jobs (\"Out of card stock\").",
+       "cupsaccept",
+       {kQueue}},
   };
   int printed = 0;
   for (const Case& c : cases) {
@@ -428,6 +436,36 @@ TEST_F(SpoolerFaults, PrintClickedAgainWhileASheetIsOpen) {
   EXPECT_EQ(ReadLog(), LogBytes(expected.log)) << "the first sheet's log";
   ExpectPrintedSheet(kQueue, 0, expected, reported, reported.DpiX);
   EXPECT_EQ(spooler.Jobs(kQueue, true).size(), 1u);
+}
+
+// A driver that declares twelve thousand papers: Qt takes seconds to read them all, which is
+// work of this process, not a spooler that does not answer. The sheet prints.
+TEST_F(SpoolerFaults, DriverWithTwelveThousandPapers) {
+  QString sizes, regions, areas, dimensions;
+  for (int i = 0; i < 12000; ++i) {
+    const QString name = QStringLiteral("Card%1/Card %1").arg(i);
+    const QString points = QStringLiteral("%1 %2").arg(144 + i % 400).arg(216 + i / 400);
+    const QString set =
+        QStringLiteral(": \"<</PageSize[%1]/ImagingBBox null>>setpagedevice\"\n").arg(points);
+    sizes += "*PageSize " + name + set;
+    regions += "*PageRegion " + name + set;
+    areas += "*ImageableArea " + name + ": \"0 0 " + points + "\"\n";
+    dimensions += "*PaperDimension " + name + ": \"" + points + "\"\n";
+  }
+  const QString letter = "Letter/US Letter: ";
+  const QString ppd = spooler.PpdVariant(
+      "cards",
+      {{"*PageSize " + letter,
+        sizes + "*PageSize " + letter + "\"<</PageSize[612 792]/ImagingBBox null>>setpagedevice\""},
+       {"*PageRegion " + letter, regions + "*PageRegion " + letter +
+                                     "\"<</PageSize[612 792]/ImagingBBox null>>setpagedevice\""},
+       {"*ImageableArea " + letter, areas + "*ImageableArea " + letter + "\"0 0 612 792\""},
+       {"*PaperDimension " + letter, dimensions + "*PaperDimension " + letter + "\"612 792\""}});
+  spooler.AddQueue("cards", ppd);
+
+  const Outcome run = Print(PrintArguments("cards", {0}));
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(spooler.WaitForPdfs("cards", 1).size(), 1);
 }
 
 }  // namespace

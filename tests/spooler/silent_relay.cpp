@@ -36,8 +36,18 @@ bool WriteAll(int fd, const char* data, ssize_t size) {
 
 }  // namespace
 
-SilentRelay::SilentRelay(const QString& socket, const QString& spooler, int silentFrom)
-    : socket_(socket), spooler_(spooler), silentFrom_(silentFrom) {
+SilentRelay::SilentRelay(const QString& socket, const QString& spooler, int silentFrom, Fault fault)
+    : socket_(socket), spooler_(spooler), silentFrom_(silentFrom), fault_(fault) {
+  Listen();
+}
+
+SilentRelay::SilentRelay(const QString& socket, const QString& spooler, int at,
+                         std::function<void()> beforePiece)
+    : socket_(socket), spooler_(spooler), silentFrom_(at), beforePiece_(std::move(beforePiece)) {
+  Listen();
+}
+
+void SilentRelay::Listen() {
   const sockaddr_un address = Address(socket_);
   ::unlink(address.sun_path);
   listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -51,7 +61,7 @@ SilentRelay::SilentRelay(const QString& socket, const QString& spooler, int sile
 SilentRelay::~SilentRelay() {
   stop_ = true;
   thread_.join();
-  ::close(listener_);
+  if (listener_ >= 0) ::close(listener_);
   ::unlink(QFile::encodeName(socket_).constData());
 }
 
@@ -100,10 +110,24 @@ void SilentRelay::Run() {
       char buffer[65536];
       if (!silent_ && (fds[1 + 2 * i].revents & (POLLIN | POLLHUP | POLLERR))) {
         const ssize_t n = ::recv(p.program, buffer, sizeof buffer, MSG_PEEK);
-        if (n > 0 && ++pieces_ == silentFrom_) {
+        const bool now = n > 0 && ++pieces_ == silentFrom_;
+        if (now && beforePiece_) beforePiece_();
+        if (now && !beforePiece_) {
           // The piece stays unread in the socket, as with a spooler that stopped.
           silentSince_ = std::chrono::steady_clock::now();
           silent_ = true;
+          if (fault_ == Fault::Death) {
+            // Every connection breaks at once and the socket file stays behind with nobody
+            // listening: a new connection is refused.
+            for (const Pair& q : pairs) {
+              ::close(q.program);
+              ::close(q.spooler);
+            }
+            pairs.clear();
+            ::close(listener_);
+            listener_ = -1;
+            break;
+          }
         } else {
           const ssize_t got = ::recv(p.program, buffer, sizeof buffer, 0);
           ended = got <= 0 || !WriteAll(p.spooler, buffer, got);
@@ -120,7 +144,8 @@ void SilentRelay::Run() {
         open.push_back(p);
       }
     }
-    pairs = std::move(open);
+    // After a death every connection is closed already.
+    pairs = listener_ < 0 ? std::vector<Pair>() : std::move(open);
   }
   for (const Pair& p : pairs) {
     ::close(p.program);

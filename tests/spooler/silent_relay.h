@@ -8,15 +8,28 @@
 #include <QString>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace tagprint::test {
 
 class SilentRelay {
  public:
+  // What becomes of the spooler at the program's n-th piece of data.
+  enum class Fault {
+    Silence,  // it stops answering and keeps every connection open, as with SIGSTOP
+    Death,    // it dies, as with SIGKILL: every connection breaks, and new ones are refused
+  };
+
   // Listens on `socket` and passes connections on to the spooler at `spooler`. The piece that
   // makes `silentFrom` pieces from the program is not passed on, nor is anything after it.
-  SilentRelay(const QString& socket, const QString& spooler, int silentFrom);
+  SilentRelay(const QString& socket, const QString& spooler, int silentFrom,
+              Fault fault = Fault::Silence);
+  // Passes everything on, and runs `beforePiece` (e.g. an administration program) before it
+  // passes on the program's piece number `at`: something changes at an exact moment of the
+  // program's conversation with the spooler.
+  SilentRelay(const QString& socket, const QString& spooler, int at,
+              std::function<void()> beforePiece);
   ~SilentRelay();
   SilentRelay(const SilentRelay&) = delete;
   SilentRelay& operator=(const SilentRelay&) = delete;
@@ -34,12 +47,16 @@ class SilentRelay {
   QString socket_;
   QString spooler_;
   int silentFrom_;
+  Fault fault_ = Fault::Silence;
+  std::function<void()> beforePiece_;
   int listener_ = -1;
   std::atomic<bool> stop_{false};
   std::atomic<bool> silent_{false};
   std::atomic<int> pieces_{0};
   std::atomic<std::chrono::steady_clock::time_point> silentSince_{};
   std::thread thread_;
+
+  void Listen();
 };
 
 }  // namespace tagprint::test

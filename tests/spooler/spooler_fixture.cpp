@@ -110,12 +110,21 @@ void SpoolerTest::TearDown() {
   if (HasFailure()) std::cerr << "cupsd error log:\n" << spooler.ErrorLogTail().toStdString();
 }
 
+QProcessEnvironment SpoolerTest::ProgramEnvironment() const {
+  QProcessEnvironment env = spooler.Environment();
+  env.insert("TAGPRINT_DRIVE_C", driveC);
+  return env;
+}
+
 Outcome SpoolerTest::Print(const QStringList& arguments, const QStringList& prefix, int timeoutMs) {
+  return PrintIn(ProgramEnvironment(), arguments, prefix, timeoutMs);
+}
+
+Outcome SpoolerTest::PrintIn(const QProcessEnvironment& env, const QStringList& arguments,
+                             const QStringList& prefix, int timeoutMs) {
   QProcess p;
   QElapsedTimer clock;
   clock.start();
-  QProcessEnvironment env = spooler.Environment();
-  env.insert("TAGPRINT_DRIVE_C", driveC);
   p.setProcessEnvironment(env);
   const QStringList program = QStringList{TAGPRINT_BINARY, "--print"} + arguments;
   if (prefix.isEmpty())

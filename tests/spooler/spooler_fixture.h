@@ -85,6 +85,11 @@ class SpoolerTest : public ::testing::Test {
   // still running after `timeoutMs` is killed and the test fails.
   Outcome Print(const QStringList& arguments, const QStringList& prefix = {},
                 int timeoutMs = 120000);
+  // The same in an environment of the test's own (from ProgramEnvironment, changed).
+  Outcome PrintIn(const QProcessEnvironment& env, const QStringList& arguments,
+                  const QStringList& prefix = {}, int timeoutMs = 120000);
+  // What Print runs the program in: the private spooler's environment and drive C.
+  QProcessEnvironment ProgramEnvironment() const;
   QStringList PrintArguments(const QString& queue, const SheetRequest& request) const;
 
   QByteArray ReadLog(const QString& relative = QStringLiteral("_~Quorvel.Txt")) const;

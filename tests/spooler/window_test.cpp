@@ -8,21 +8,30 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <functional>
+#include <memory>
+#include <type_traits>
 
+#include "output/pdf_file.h"
 #include "printer/sheet_printer.h"
 #include "spooler_fixture.h"
 #include "window/application.h"
 #include "window/gui.h"
 #include "window/radiogroup.h"
 #include "window/tag1.h"
+#include "window/texts.h"
 
 namespace tagprint::test {
 namespace {
@@ -30,6 +39,78 @@ namespace {
 void Click(QWidget* w) {
   QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
+
+// Runs `act` on the modal dialog of type D that the next step opens, once it is open.
+template <class D>
+void WhenOpen(std::function<void(D*)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(20);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || (!std::is_same_v<D, QMessageBox> &&
+                              dialog->template findChild<QComboBox*>("PrinterBox") == nullptr))
+      return;
+    timer->stop();
+    timer->deleteLater();
+    act(dialog);
+  });
+  timer->start();
+}
+
+QStringList Items(const QComboBox* box) {
+  QStringList items;
+  for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+  return items;
+}
+
+// An environment variable of this process, for the printer device in it, until the end of
+// the scope.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const QString& value) : name_(name), saved_(qgetenv(name)) {
+    qputenv(name, QFile::encodeName(value));
+  }
+  ~ScopedVariable() {
+    if (saved_.isNull())
+      qunsetenv(name_);
+    else
+      qputenv(name_, saved_);
+  }
+
+ private:
+  const char* name_;
+  QByteArray saved_;
+};
+
+// The window of the process on the private spooler, its boxes and errors collected.
+struct Window {
+  SheetPrinter device;
+  QStringList errors, boxes;
+  std::unique_ptr<TForm1> form;
+
+  Window() {
+    TagApplication::SetErrorSink([this](const QString& text) { errors << text; });
+    device.SetEventPump([] { QCoreApplication::processEvents(); });
+    TForm1Seams seams = MakeDesktopSeams(device);
+    seams.executablePath = [] { return QStringLiteral("/opt/tagprint/tagprint"); };
+    seams.messageBox = [this](QWidget*, const QString& text, TForm1Seams::BoxKind) {
+      boxes << text;
+    };
+    form = std::make_unique<TForm1>(seams);
+    form->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  }
+  ~Window() { TagApplication::SetErrorSink(nullptr); }
+
+  // Opens Printer Setup, lets `act` work on it, and confirms it.
+  void PrinterSetup(const std::function<void(QDialog*)>& act) {
+    WhenOpen<QDialog>([act](QDialog* dialog) {
+      act(dialog);
+      dialog->accept();
+    });
+    Click(form->PrinterSetupButton);
+  }
+};
 
 TEST_F(SpoolerTest, WindowPrintsToTheQueueChosenInPrinterSetup) {
   spooler.AddQueue("office");  // A4 at 300 dpi, the default printer
@@ -177,6 +258,159 @@ TEST_F(SpoolerTest, PrinterSetupOffersPrinterPaperCopiesAndOrientation) {
       << facts.toStdString();
   EXPECT_TRUE(ReadLog().contains("Printable area is X =7017 Y =4958\r\n"));
   TagApplication::SetErrorSink(nullptr);
+}
+
+// The only printer is removed while the window is open: Printer Setup, asked afresh, turns to
+// the PDF files of a machine with no printer and says so as at the start; a printer set up
+// later is offered the next time.
+TEST_F(SpoolerTest, PrinterSetupAfterTheOnlyPrinterHasGone) {
+  const QString home = spooler.Folder() + "/home";
+  const ScopedVariable homeVariable("HOME", home);
+  const ScopedVariable config("XDG_CONFIG_HOME", home + "/.config");
+  spooler.AddQueue("q1");
+  Window w;
+  ASSERT_EQ(w.errors, QStringList());
+  ASSERT_EQ(w.boxes, QStringList());
+  ASSERT_EQ(w.form->Metrics.PrinterName, "q1");
+
+  ASSERT_EQ(spooler.Admin("lpadmin", {"-x", "q1"}), 0);
+  Click(w.form->PrintButton);
+  ASSERT_EQ(w.errors.size(), 1);
+  EXPECT_TRUE(w.errors[0].contains("no such printer any more")) << w.errors[0].toStdString();
+  Click(w.form->ContinueButton);
+
+  QStringList listed;
+  w.PrinterSetup([&](QDialog* d) { listed = Items(d->findChild<QComboBox*>("PrinterBox")); });
+  EXPECT_EQ(listed, QStringList{WindowTexts::PdfFileEntry(true)});
+  const QString documents = home + "/Documents";
+  EXPECT_EQ(w.boxes, QStringList{WindowTexts::NoPrinterNotice(documents)});
+  EXPECT_EQ(w.form->Metrics.PrinterName, kPdfPrinterName);
+  Click(w.form->PrintButton);
+  EXPECT_EQ(w.errors.size(), 1);
+  EXPECT_EQ(QDir(documents).entryList({"*.pdf"}).size(), 1);
+  Click(w.form->ContinueButton);
+
+  spooler.AddQueue("q2");
+  w.PrinterSetup([&](QDialog* d) {
+    auto* printers = d->findChild<QComboBox*>("PrinterBox");
+    listed = Items(printers);
+    printers->setCurrentIndex(printers->findText("q2"));
+  });
+  EXPECT_TRUE(listed.contains("q2")) << listed.join(", ").toStdString();
+  EXPECT_EQ(w.form->Metrics.PrinterName, "q2");
+  Click(w.form->PrintButton);
+  EXPECT_EQ(w.errors.size(), 1);
+  EXPECT_EQ(spooler.Jobs("q2", true).size(), 1u);
+}
+
+// Printer Setup shows whether the queue is paused or refuses jobs, with the reason its
+// administrator gave.
+TEST_F(SpoolerTest, PrinterSetupShowsTheStateOfTheQueue) {
+  spooler.AddQueue("q1");
+  Window w;
+  struct Case {
+    QString program;
+    QStringList arguments;
+    QString status;
+  };
+  const Case cases[] = {
+      {"cupsaccept", {"q1"}, "Ready"},
+      {"cupsdisable", {"-r", "Paper jam", "q1"}, "Paused: Paper jam"},
+      {"cupsenable", {"q1"}, "Ready"},
+      {"cupsreject",
+       {"-r", "Out of card stock", "q1"},
+       "Ready, not accepting jobs: Out of card stock"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status.toStdString());
+    ASSERT_EQ(spooler.Admin(c.program, c.arguments), 0) << spooler.LastAdminError().toStdString();
+    QString status;
+    w.PrinterSetup([&](QDialog* d) {
+      if (auto* label = d->findChild<QLabel*>("PrinterStatus")) status = label->text();
+    });
+    EXPECT_EQ(status.toStdString(), c.status.toStdString());
+  }
+  EXPECT_EQ(w.errors, QStringList());
+}
+
+// Print on a paused queue says so and asks: No leaves everything as it was, Yes sends the
+// sheet, which waits in the queue.
+TEST_F(SpoolerTest, PrintOnAPausedQueueAsksFirst) {
+  spooler.AddQueue("q1");
+  Window w;
+  ASSERT_EQ(spooler.Admin("cupsdisable", {"-r", "Paper jam", "q1"}), 0);
+  for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+    SCOPED_TRACE(answer == QMessageBox::Yes ? "yes" : "no");
+    QString asked;
+    WhenOpen<QMessageBox>([&](QMessageBox* box) {
+      asked = box->text();
+      box->button(answer)->click();
+    });
+    Click(w.form->PrintButton);
+    EXPECT_EQ(asked, WindowTexts::PausedQueueQuestion("q1", "Paper jam"));
+    EXPECT_EQ(w.form->ContinueButton->isVisible(), answer == QMessageBox::Yes);
+    EXPECT_EQ(ReadLog().isEmpty(), answer == QMessageBox::No);
+    EXPECT_EQ(spooler.Jobs("q1").size(), answer == QMessageBox::Yes ? 1u : 0u);
+  }
+  EXPECT_EQ(w.errors, QStringList());
+}
+
+// A queue whose driver calls Letter "Letter / ANSI A" and declares it again under a second
+// key: Printer Setup lists it once, as "US Letter".
+TEST_F(SpoolerTest, PrinterSetupListsEachPaperOnceByItsCommonName) {
+  const QString letter = "Letter/US Letter: ";
+  const QString set = "\"<</PageSize[612 792]/ImagingBBox null>>setpagedevice\"";
+  const auto twice = [&](const QString& keyword, const QString& value) {
+    return std::pair<QString, QString>{"*" + keyword + " " + letter,
+                                       "*" + keyword + " Letter/Letter / ANSI A: " + value + "\n*" +
+                                           keyword + " na_letter_8.5x11in/ANSI A: " + value};
+  };
+  spooler.AddQueue("ansi",
+                   spooler.PpdVariant("ansi", {twice("PageSize", set), twice("PageRegion", set),
+                                               twice("ImageableArea", "\"0 0 612 792\""),
+                                               twice("PaperDimension", "\"612 792\"")}));
+  Window w;
+  QStringList papers;
+  w.PrinterSetup([&](QDialog* d) { papers = Items(d->findChild<QComboBox*>("PaperBox")); });
+  EXPECT_EQ(papers.count("US Letter"), 1) << papers.join(", ").toStdString();
+  EXPECT_EQ(papers.filter("ANSI A"), QStringList()) << papers.join(", ").toStdString();
+  EXPECT_EQ(QSet<QString>(papers.begin(), papers.end()).size(), papers.size())
+      << papers.join(", ").toStdString();
+  EXPECT_EQ(w.errors, QStringList());
+}
+
+// The user's default names a queue the spooler does not have: the window says so at start and
+// in Printer Setup, takes no other queue in its place, and prints once one is chosen.
+TEST_F(SpoolerTest, WindowWithADefaultThatNamesAMissingQueue) {
+  const ScopedVariable lpdest("LPDEST", "gone");
+  spooler.AddQueue("alpha");
+  spooler.AddQueue("q1");
+  ASSERT_EQ(spooler.Admin("lpadmin", {"-d", "q1"}), 0);
+  Window w;
+  const QString missing =
+      "The default printer \"gone\" (set in LPDEST) is not known to the print spooler.";
+  EXPECT_EQ(w.errors, QStringList{missing});
+  EXPECT_EQ(w.form->TagsAcrossEdit->text(), "TagsAcrossEdit");
+
+  QString note;
+  int shown = -2;
+  QStringList listed;
+  w.PrinterSetup([&](QDialog* d) {
+    if (auto* label = d->findChild<QLabel*>("PrinterNote")) note = label->text();
+    auto* printers = d->findChild<QComboBox*>("PrinterBox");
+    shown = printers->currentIndex();
+    listed = Items(printers);
+    printers->setCurrentIndex(printers->findText("q1"));
+  });
+  EXPECT_EQ(note, missing);
+  EXPECT_EQ(shown, -1) << "no printer is chosen for the user";
+  EXPECT_EQ(listed, (QStringList{"alpha", "q1"}));
+  EXPECT_EQ(w.errors.size(), 1);
+  EXPECT_EQ(w.form->Metrics.PrinterName, "q1");
+  Click(w.form->PrintButton);
+  EXPECT_EQ(w.errors.size(), 1);
+  EXPECT_EQ(spooler.Jobs("q1", true).size(), 1u);
+  EXPECT_EQ(spooler.Jobs("alpha", true).size(), 0u);
 }
 
 }  // namespace
