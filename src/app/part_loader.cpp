@@ -9,6 +9,7 @@
 #include <QLibrary>
 #include <QString>
 #include <QTextStream>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
