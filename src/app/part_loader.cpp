@@ -29,9 +29,17 @@ std::string CutShort(off_t size, uint64_t needed) {
          std::to_string(needed) + ")";
 }
 
+std::string OtherVersion(const char* entry) {
+  return std::string("it is not the part of tagprint " TAGPRINT_VERSION " (it has no ") + entry +
+         ")";
+}
+
 // What the dynamic loader maps of an ELF file must lie inside it: past the end of the file a
-// mapped page is not there, and the first touch of it ends the process with SIGBUS.
-std::string ElfProblem(int fd, off_t size) {
+// mapped page is not there, and the first touch of it ends the process with SIGBUS. And the
+// entry point's name must be among the names the library shows, which are read as the loader
+// reads them (the dynamic section's string table), so that a part of another version is
+// refused before any of its code runs.
+std::string ElfProblem(int fd, off_t size, const char* entry) {
   ElfW(Ehdr) header;
   if (size < static_cast<off_t>(sizeof header) || !ReadAt(fd, &header, sizeof header, 0) ||
       std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
@@ -45,17 +53,41 @@ std::string ElfProblem(int fd, off_t size) {
       headersEnd, header.e_shoff == 0
                       ? 0
                       : uint64_t(header.e_shoff) + uint64_t(header.e_shnum) * header.e_shentsize);
-  if (headersEnd <= uint64_t(size)) {
-    for (int i = 0; i < header.e_phnum; ++i) {
-      ElfW(Phdr) segment;
-      if (!ReadAt(fd, &segment, sizeof segment, off_t(header.e_phoff + i * sizeof segment)))
-        return "it cannot be read: " + std::string(std::strerror(errno));
-      if (segment.p_type == PT_LOAD)
-        needed = std::max<uint64_t>(needed, uint64_t(segment.p_offset) + segment.p_filesz);
-    }
+  if (headersEnd > uint64_t(size)) return CutShort(size, needed);
+  std::vector<ElfW(Phdr)> segments(header.e_phnum);
+  if (!segments.empty() &&
+      !ReadAt(fd, segments.data(), segments.size() * sizeof segments[0], off_t(header.e_phoff)))
+    return "it cannot be read: " + std::string(std::strerror(errno));
+  const ElfW(Phdr)* dynamic = nullptr;
+  for (const ElfW(Phdr) & segment : segments) {
+    if (segment.p_type == PT_LOAD)
+      needed = std::max<uint64_t>(needed, uint64_t(segment.p_offset) + segment.p_filesz);
+    if (segment.p_type == PT_DYNAMIC) dynamic = &segment;
   }
   if (needed > uint64_t(size)) return CutShort(size, needed);
-  return {};
+
+  // The string table, by its address in memory, found in the file through the segment that
+  // holds it.
+  if (dynamic == nullptr || dynamic->p_filesz > (1 << 20)) return OtherVersion(entry);
+  std::vector<ElfW(Dyn)> tags(dynamic->p_filesz / sizeof(ElfW(Dyn)));
+  if (!ReadAt(fd, tags.data(), tags.size() * sizeof tags[0], off_t(dynamic->p_offset)))
+    return "it cannot be read: " + std::string(std::strerror(errno));
+  uint64_t address = 0, length = 0;
+  for (const ElfW(Dyn) & tag : tags) {
+    if (tag.d_tag == DT_STRTAB) address = tag.d_un.d_ptr;
+    if (tag.d_tag == DT_STRSZ) length = tag.d_un.d_val;
+  }
+  for (const ElfW(Phdr) & segment : segments) {
+    if (segment.p_type != PT_LOAD || address < segment.p_vaddr ||
+        address + length > segment.p_vaddr + segment.p_filesz || length > (64 << 20))
+      continue;
+    std::string names(length, '\0');
+    if (!ReadAt(fd, names.data(), length, off_t(address - segment.p_vaddr + segment.p_offset)))
+      return "it cannot be read: " + std::string(std::strerror(errno));
+    if (names.find('\0' + std::string(entry) + '\0') != std::string::npos) return {};
+    break;
+  }
+  return OtherVersion(entry);
 }
 
 }  // namespace
@@ -75,7 +107,7 @@ std::string OwnPath() {
   return std::string(self, static_cast<size_t>(length));
 }
 
-std::string PartProblem(const std::string& path) {
+std::string PartProblem(const std::string& path, const char* entry) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::strerror(errno);
   struct stat status;
@@ -85,7 +117,7 @@ std::string PartProblem(const std::string& path) {
   else if (!S_ISREG(status.st_mode))
     problem = "it is not a file";
   else
-    problem = ElfProblem(fd, status.st_size);
+    problem = ElfProblem(fd, status.st_size, entry);
   close(fd);
   return problem;
 }
@@ -101,7 +133,7 @@ PartEntry LoadPart(const std::vector<std::string>& places, const char* entry, co
       reasons << path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(ENOENT));
       continue;
     }
-    std::string problem = PartProblem(place);
+    std::string problem = PartProblem(place, entry);
     if (problem.empty()) {
       QLibrary part(path);
       part.setLoadHints(QLibrary::ResolveAllSymbolsHint);

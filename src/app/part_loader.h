@@ -19,9 +19,10 @@ std::vector<std::string> PartPlaces(const std::string& ownPath, const std::strin
 // whole (no /proc, a path longer than PATH_MAX).
 std::string OwnPath();
 
-// Empty when the file at `path` is a whole shared library as far as the loader will read it;
-// else why not ("No such file or directory", "it is cut short: ...").
-std::string PartProblem(const std::string& path);
+// Empty when the file at `path` is a whole shared library as far as the loader will read it,
+// and shows `entry`; else why not ("No such file or directory", "it is cut short (...)", "it is
+// not the part of tagprint 1.1.0 (...)"). Reads the file; maps and runs nothing of it.
+std::string PartProblem(const std::string& path, const char* entry);
 
 // The entry point `entry` of the first of `places` that is there. Where none can be loaded,
 // says why for each place looked at, after `note`, and ends the process with exit code 1.

@@ -85,7 +85,8 @@ TEST_F(PartLoading, UnreadablePartIsReportedWhereItIs) {
   EXPECT_TRUE(run.err.contains(filesPart + ": Permission denied")) << run.err.toStdString();
 }
 
-// A part of another version (its entry point's name carries the version) is refused by name.
+// A part of another version (its entry point's name carries the version) is refused by name,
+// before any of its code runs.
 TEST_F(PartLoading, PartOfAnotherVersionIsRefused) {
   QFile part(filesPart);
   ASSERT_TRUE(part.open(QIODevice::ReadWrite));
@@ -96,10 +97,12 @@ TEST_F(PartLoading, PartOfAnotherVersionIsRefused) {
                 QByteArray("tagprint_files_main_0_0_0").leftJustified(entry.size(), '_') + '\0');
   ASSERT_TRUE(part.seek(0) && part.write(bytes) == bytes.size());
   part.close();
-  const Outcome run = Run(SheetFile());
+  // The dynamic loader says on stderr which files it maps: this one is refused before.
+  const Outcome run = Run(SheetFile(), {"env", "LD_DEBUG=files"});
   EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
   EXPECT_TRUE(run.err.contains(filesPart + ": it is not the part of tagprint " TAGPRINT_VERSION))
       << run.err.toStdString();
+  EXPECT_FALSE(run.err.contains("file=" + filesPart)) << run.err.toStdString();
 }
 
 // Without /proc the program cannot know its own folder: it looks in the installed folder only,
