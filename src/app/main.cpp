@@ -29,8 +29,9 @@ tagprint::PartEntry Load(const char* name, const char* entry) {
   const auto places =
       tagprint::PartPlaces(own, TAGPRINT_PARTS_FROM_PROGRAM, TAGPRINT_PARTS_FOLDER, name);
   return tagprint::LoadPart(places, entry,
-                            own.empty() ? " Its own file is not known (is /proc mounted?), so "
-                                          "only the installed folder was looked at."
+                            own.empty() ? " Its own file cannot be known (no /proc, or a path "
+                                          "longer than the system takes), so only the "
+                                          "installed folder was looked at."
                                         : "");
 }
 
