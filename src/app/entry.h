@@ -11,6 +11,9 @@
 #define TAGPRINT_ENTRY __attribute__((visibility("default")))
 #endif
 
+#ifndef TAGPRINT_ENTRY_VERSION
+#error "TAGPRINT_ENTRY_VERSION (1_1_0) comes from the build"
+#endif
 #define TAGPRINT_JOIN_(a, b) a##b
 #define TAGPRINT_JOIN(a, b) TAGPRINT_JOIN_(a, b)
 #define TAGPRINT_TEXT_(x) #x

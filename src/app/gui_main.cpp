@@ -1,7 +1,7 @@
 // The part of tagprint that needs Qt's widgets, its printer support and the spooler's library:
-// the window, and a sheet printed on a queue from the command line. main() loads it only for
-// those (see gui_main.h); it takes the process's arguments as they came, once main() has
-// refused what no part can take.
+// the window, a sheet printed on a queue from the command line, and every other command that is
+// not a sheet file (see gui_main.h). It takes the process's arguments as they came, once main()
+// has refused what no part can take.
 #include "app/gui_main.h"
 
 #include <QApplication>
@@ -39,8 +39,7 @@ int RunCommandLine(int argc, char** argv) {
   if (const auto answered = tagprint::ReadCommandLine(QGuiApplication::arguments(), request))
     result = *answered;
   else if (request.action == tagprint::SheetRequest::Action::HelpAll)
-    tagprint::ShowHelpWithQtOptions();  // the parser's own help, with Qt's options; ends the
-                                        // process
+    tagprint::ShowHelpWithQtOptions();  // lists Qt's options too, and ends the process
   else if (request.format != nullptr)
     result = tagprint::RunFileJob(request);
   else
