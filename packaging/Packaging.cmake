@@ -117,7 +117,7 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "hole; the window shows how many tags fit, and every Print fills one sheet\n"
   "with a grid of identical outlines. With --print it prints one sheet, or\n"
   "writes it into a PDF, SVG or DXF file, without a display.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX ${TAGPRINT_PACKAGE_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)

@@ -2,13 +2,24 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTextStream>
 
+#include "cli/arguments.h"
 #include "cli/command_line.h"
 
-int tagprint_files_main(int argc, char** argv) {
+int TAGPRINT_FILES_MAIN(int argc, char** argv) {
+  // Qt's own options do nothing for a file; they are taken off, as the window part's
+  // application object takes them off for a sheet on a printer.
   QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  // A sheet for a printer and the help with Qt's options are the window side's.
-  return tagprint::RunCommandLine(arguments,
-                                  [](const tagprint::SheetRequest&) { return kTagprintHandOver; });
+  for (char* argument : tagprint::WithoutQtOptions(argc, argv))
+    if (argument != nullptr) arguments << QString::fromLocal8Bit(argument);
+  tagprint::SheetRequest request;
+  if (const auto answered = tagprint::ReadCommandLine(arguments, request)) return *answered;
+  // main() sends nothing else here; should it ever, the command is refused rather than run on
+  // the wrong side.
+  if (request.action != tagprint::SheetRequest::Action::Print || request.format == nullptr) {
+    QTextStream(stderr) << tagprint::UsageLine() << Qt::endl;
+    return 2;
+  }
+  return tagprint::RunFileJob(request);
 }

@@ -1,6 +1,7 @@
 // The part of tagprint that needs Qt's widgets, its printer support and the spooler's library:
-// the window, and a sheet printed on a queue from the command line. main() loads it only for
-// those (see gui_main.h); it takes the process's arguments as they came.
+// the window, a sheet printed on a queue from the command line, and every other command that is
+// not a sheet file (see gui_main.h). It takes the process's arguments as they came, once main()
+// has refused what no part can take.
 #include "app/gui_main.h"
 
 #include <QApplication>
@@ -8,8 +9,10 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <vector>
 
+#include "app/qt_messages.h"
 #include "cli/arguments.h"
 #include "cli/command_line.h"
 #include "cli/queue_job.h"
@@ -18,44 +21,51 @@
 #include "window/application.h"
 #include "window/gui.h"
 
-int tagprint_gui_main(int argc, char** argv) {
-  for (const QString& refused :
-       {tagprint::UnusableArgument(argc, argv), tagprint::MissingOptionValue(argc, argv)}) {
-    if (!refused.isEmpty()) {
-      std::cerr << refused.toLocal8Bit().constData() << std::endl;
-      return 2;
-    }
+namespace {
+
+// The command line on the window's side: a sheet for a printer, --help, --help-all and what
+// the parser refuses.
+int RunCommandLine(int argc, char** argv) {
+  // Printing never needs a screen, whatever the environment or the arguments name (a display
+  // that is not there, a platform that does not exist): the command line always runs on the
+  // offscreen platform, and Qt's own options do nothing for it.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  std::vector<char*> arguments = tagprint::WithoutQtOptions(argc, argv);
+  int count = static_cast<int>(arguments.size()) - 1;
+  QGuiApplication app(count, arguments.data());
+  QGuiApplication::setApplicationName(QStringLiteral("tagprint"));
+  tagprint::SheetRequest request;
+  int result = 0;
+  if (const auto answered = tagprint::ReadCommandLine(QGuiApplication::arguments(), request))
+    result = *answered;
+  else if (request.action == tagprint::SheetRequest::Action::HelpAll)
+    tagprint::ShowHelpWithQtOptions();  // lists Qt's options too, and ends the process
+  else if (request.format != nullptr)
+    result = tagprint::RunFileJob(request);
+  else
+    result = tagprint::RunQueueJob(request);
+  // A call into Qt's printer support still waiting on a frozen spooler must not see the
+  // application torn down under it.
+  if (tagprint::SpoolerCallsLeftRunning()) {
+    std::fflush(nullptr);
+    std::_Exit(result);
   }
-  if (tagprint::WantsCommandLine(argc, argv)) {
-    // Printing never needs a screen, whatever the environment or the arguments name (a
-    // display that is not there, a platform that does not exist): the command line always
-    // runs on the offscreen platform.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::vector<char*> arguments = tagprint::WithoutPlatformChoice(argc, argv);
-    int count = static_cast<int>(arguments.size()) - 1;
-    QGuiApplication app(count, arguments.data());
-    QGuiApplication::setApplicationName(QStringLiteral("tagprint"));
-    const int result = tagprint::RunCommandLine(
-        QGuiApplication::arguments(), [](const tagprint::SheetRequest& request) {
-          // The parser's own help lists Qt's options too, then ends the process.
-          if (request.action == tagprint::SheetRequest::Action::HelpAll)
-            tagprint::ShowHelpWithQtOptions();
-          return tagprint::RunQueueJob(request);
-        });
-    // A call into Qt's printer support still waiting on a frozen spooler must not see the
-    // application torn down under it.
-    if (tagprint::SpoolerCallsLeftRunning()) {
-      std::fflush(nullptr);
-      std::_Exit(result);
-    }
-    return result;
-  }
+  return result;
+}
+
+}  // namespace
+
+int TAGPRINT_GUI_MAIN(int argc, char** argv) {
+  tagprint::QuietenRuntimeFolderNotice();
+  if (tagprint::WantsCommandLine(argc, argv)) return RunCommandLine(argc, argv);
   // Qt would abort without a word a person can act on.
   if (tagprint::WindowHasNoDisplay(argc, argv)) {
     std::cerr << "no display: use --print to print from a script" << std::endl;
     return 2;
   }
+  std::optional<tagprint::DisplayOpening> opening(std::in_place);
   tagprint::TagApplication app(argc, argv);
+  opening.reset();
   QApplication::setApplicationName(QStringLiteral("tagprint"));
   QApplication::setApplicationVersion(QStringLiteral(TAGPRINT_VERSION));
   // Lets the desktop match the window to its menu entry and icon.

@@ -1,89 +1,71 @@
 // tagprint: prints sheets of tag outlines. With --print it prints one sheet and exits;
 // otherwise it opens its window.
 //
-// The program itself needs only Qt's core: it says its version, and hands everything else to
-// one of two parts, each loaded only when it is wanted (see files_main.h and gui_main.h):
-// the command line's sheet files (Qt's painting and the DXF library), then the window and
-// printing on queues (Qt's widgets, printer support and the spooler's library). A script that
-// makes many sheet files pays for little more than the drawing.
+// The program itself needs only Qt's core: it refuses what no part could take, says its
+// version, and decides once, from the arguments, which of two parts runs the command, each
+// loaded only when it is wanted (see files_main.h and gui_main.h): a sheet written into a file
+// (Qt's painting and the DXF library), or anything else, the window and printing on queues
+// included (Qt's widgets, printer support and the spooler's library). A script that makes many
+// sheet files pays for little more than the drawing.
 #include <QTextStream>
-#include <cstdlib>
 #include <cstring>
 
 #include "app/files_main.h"
 #include "app/gui_main.h"
 #include "cli/arguments.h"
 
-#ifdef TAGPRINT_MODULE_FOLDER
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <climits>
-#include <iostream>
+#ifdef TAGPRINT_PARTS_FOLDER
 #include <string>
+
+#include "app/part_loader.h"
 
 namespace {
 
-using Entry = int (*)(int, char**);
-
-// A part of the program, beside it in the build tree, else where the package installs it
-// (TAGPRINT_MODULE_FOLDER, relative to the program's folder). Found from the program's own
-// file, never from the environment or the working folder.
-std::string ModulePath(const std::string& name) {
-  char self[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string folder = length > 0 ? std::string(self, static_cast<size_t>(length)) : "./";
-  folder.erase(folder.rfind('/') + 1);
-  const std::string beside = folder + name;
-  if (access(beside.c_str(), R_OK) == 0) return beside;
-  return folder + TAGPRINT_MODULE_FOLDER + name;
-}
-
-Entry Load(const char* name, const char* symbol) {
-  const std::string path = ModulePath(name);
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  const auto entry = module != nullptr ? reinterpret_cast<Entry>(dlsym(module, symbol)) : nullptr;
-  if (entry == nullptr) {
-    std::cerr << "tagprint cannot load a part of itself (" << path << "): " << dlerror()
-              << std::endl;
-    std::exit(1);
-  }
-  return entry;
+// A part of the program: beside it in the build tree, else where the package installs it.
+// Found from the program's own file, never from the environment or the working folder; where
+// that file cannot be known, only in the installed folder.
+tagprint::PartEntry Load(const char* name, const char* entry) {
+  const std::string own = tagprint::OwnPath();
+  const auto places =
+      tagprint::PartPlaces(own, TAGPRINT_PARTS_FROM_PROGRAM, TAGPRINT_PARTS_FOLDER, name);
+  return tagprint::LoadPart(places, entry,
+                            own.empty() ? " Its own file cannot be known (no /proc, or a path "
+                                          "longer than the system takes), so only the "
+                                          "installed folder was looked at."
+                                        : "");
 }
 
 int RunFiles(int argc, char** argv) {
-  return Load("tagprint-files.so", "tagprint_files_main")(argc, argv);
+  return Load("tagprint-files.so", TAGPRINT_TEXT(TAGPRINT_FILES_MAIN))(argc, argv);
 }
 int RunGui(int argc, char** argv) {
-  return Load("tagprint-gui.so", "tagprint_gui_main")(argc, argv);
+  return Load("tagprint-gui.so", TAGPRINT_TEXT(TAGPRINT_GUI_MAIN))(argc, argv);
 }
 
 }  // namespace
 #else
 namespace {
 int RunFiles(int argc, char** argv) {
-  return tagprint_files_main(argc, argv);
+  return TAGPRINT_FILES_MAIN(argc, argv);
 }
 int RunGui(int argc, char** argv) {
-  return tagprint_gui_main(argc, argv);
+  return TAGPRINT_GUI_MAIN(argc, argv);
 }
 }  // namespace
 #endif
 
 int main(int argc, char** argv) {
-  const QString refused = tagprint::UnusableArgument(argc, argv);
-  if (!refused.isEmpty()) {
-    QTextStream(stderr) << refused << Qt::endl;
-    return 2;
+  for (const QString& refused :
+       {tagprint::UnusableArgument(argc, argv), tagprint::MissingOptionValue(argc, argv)}) {
+    if (!refused.isEmpty()) {
+      QTextStream(stderr) << refused << Qt::endl;
+      return 2;
+    }
   }
-  // Qt's own options are taken off the arguments by the window side's application object.
-  if (!tagprint::WantsCommandLine(argc, argv) || tagprint::HasQtOption(argc, argv))
-    return RunGui(argc, argv);
   // The version alone is said here; with anything else the option parser decides.
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
     QTextStream(stdout) << tagprint::VersionLine() << Qt::endl;
     return 0;
   }
-  const int result = RunFiles(argc, argv);
-  return result == kTagprintHandOver ? RunGui(argc, argv) : result;
+  return tagprint::AsksForSheetFile(argc, argv) ? RunFiles(argc, argv) : RunGui(argc, argv);
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <cstring>
+#include <string>
 
 namespace tagprint {
 
@@ -81,10 +82,34 @@ QString VersionLine() {
   return QStringLiteral("tagprint " TAGPRINT_VERSION);
 }
 
-bool HasQtOption(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
-    if (IsQtOptionWithValue(argv[i]) || IsQtFlag(argv[i])) return true;
-  return false;
+bool AsksForSheetFile(int argc, char** argv) {
+  // The program's options that take no value; every other one does (--kind NAME, --pdf FILE),
+  // given as the next argument unless joined with "=". A name the parser does not know is
+  // refused by whichever part runs.
+  static constexpr const char* kFlags[] = {"print", "version", "no-hole", "help", "help-all"};
+  static constexpr const char* kFileOptions[] = {"pdf", "svg", "dxf"};
+  const auto among = [](const auto& names, const char* name) {
+    for (const char* n : names)
+      if (std::strcmp(n, name) == 0) return true;
+    return false;
+  };
+  // Qt's options are taken off first, as an application object does before the parser reads.
+  const std::vector<char*> arguments = WithoutQtOptions(argc, argv);
+  bool print = false, file = false, helpAll = false;
+  for (size_t i = 1; i + 1 < arguments.size(); ++i) {
+    const char* argument = arguments[i];
+    if (std::strcmp(argument, "--") == 0) break;  // the rest is positional, and refused
+    // One dash: -h, -? or letters the parser refuses; none takes a value.
+    if (std::strncmp(argument, "--", 2) != 0) continue;
+    const char* equals = std::strchr(argument, '=');
+    const std::string name(argument + 2,
+                           equals != nullptr ? equals : argument + std::strlen(argument));
+    print |= name == "print";
+    helpAll |= name == "help-all";
+    file |= among(kFileOptions, name.c_str());
+    if (equals == nullptr && !among(kFlags, name.c_str())) ++i;
+  }
+  return print && file && !helpAll;
 }
 
 QString UnusableArgument(int argc, char** argv) {
@@ -135,15 +160,14 @@ QString MissingOptionValue(int argc, char** argv) {
   return QString();
 }
 
-std::vector<char*> WithoutPlatformChoice(int argc, char** argv) {
+std::vector<char*> WithoutQtOptions(int argc, char** argv) {
   std::vector<char*> kept;
   for (int i = 0; i < argc; ++i) {
-    if (i > 0 &&
-        (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)) {
+    if (i > 0 && IsQtOptionWithValue(argv[i])) {
       ++i;
       continue;
     }
-    kept.push_back(argv[i]);
+    if (i == 0 || !IsQtFlag(argv[i])) kept.push_back(argv[i]);
   }
   kept.push_back(nullptr);
   return kept;

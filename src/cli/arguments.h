@@ -15,9 +15,12 @@ bool WantsCommandLine(int argc, char** argv);
 // "tagprint 1.1.0": what --version says.
 QString VersionLine();
 
-// True when any argument is one of Qt's own options (-platform NAME, -reverse, ...), which only
-// an application object takes off the arguments.
-bool HasQtOption(int argc, char** argv);
+// True when the arguments ask for a sheet written into a file (--print with --pdf, --svg or
+// --dxf, and no --help-all): the part of the program with Qt's painting and the DXF library
+// runs them; anything else (the window, a sheet for a printer, --help-all and what the parser
+// refuses alike) is the window part's. Reads the arguments as the option parser does, so that
+// a value is never taken for an option (--printer --pdf names a queue "--pdf").
+bool AsksForSheetFile(int argc, char** argv);
 
 // Empty, or the message for an argument (or TAGPRINT_DRIVE_C) whose bytes are not valid
 // UTF-8: the program works with names as text, and such a name would come out as another one.
@@ -31,8 +34,8 @@ bool WindowHasNoDisplay(int argc, char** argv);
 // "-platform"), which Qt would otherwise drop without a word.
 QString MissingOptionValue(int argc, char** argv);
 
-// The arguments without Qt's choice of platform (-platform NAME), ended by a null pointer:
-// the command line runs on the offscreen platform whatever they name.
-std::vector<char*> WithoutPlatformChoice(int argc, char** argv);
+// The arguments without Qt's own options and their values, ended by a null pointer: a sheet
+// is printed offscreen, whatever they name (-platform, -display, -style, ...).
+std::vector<char*> WithoutQtOptions(int argc, char** argv);
 
 }  // namespace tagprint

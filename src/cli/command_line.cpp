@@ -74,10 +74,9 @@ int RunSheetRequest(PrinterDevice& device, const SheetRequest& request,
   }
 }
 
-int RunCommandLine(const QStringList& arguments, const OtherSide& otherSide) {
+std::optional<int> ReadCommandLine(const QStringList& arguments, SheetRequest& request) {
   QTextStream out(stdout);
   QTextStream err(stderr);
-  SheetRequest request;
   try {
     request = ParseRequest(arguments);
   } catch (const UsageError& e) {
@@ -85,8 +84,6 @@ int RunCommandLine(const QStringList& arguments, const OtherSide& otherSide) {
     return 2;
   }
   switch (request.action) {
-    case SheetRequest::Action::HelpAll:
-      return otherSide(request);
     case SheetRequest::Action::Help: {
       // The help's usage line names the program as it was called, which the parser takes
       // from the application object: one is made for it where there is none.
@@ -101,11 +98,11 @@ int RunCommandLine(const QStringList& arguments, const OtherSide& otherSide) {
     case SheetRequest::Action::Version:
       out << VersionLine() << Qt::endl;
       return 0;
+    case SheetRequest::Action::HelpAll:
     case SheetRequest::Action::Print:
       break;
   }
-  if (!request.format) return otherSide(request);
-  return RunFileJob(request);
+  return std::nullopt;
 }
 
 int RunFileJob(const SheetRequest& request) {

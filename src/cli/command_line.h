@@ -3,24 +3,22 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "cli/request.h"
 #include "sheet/printer_metrics.h"
 
 namespace tagprint {
 
-// Runs what the caller's side of the program cannot (a sheet for a printer, the help with Qt's
-// options, which belong to the window's side) and returns the process's exit code.
-using OtherSide = std::function<int(const SheetRequest&)>;
-
-// Reads the arguments and runs the same job as the window's Print button: a file through its
-// format's writer; a printer and --help-all through `otherSide`. Returns the process's exit
-// code: 0 when the sheet was written or went to the printer and its log was saved, 1 when it
-// failed, 2 for arguments it cannot take. Needs no application object.
-int RunCommandLine(const QStringList& arguments, const OtherSide& otherSide);
+// Reads the arguments once and answers what needs no sheet: a refusal (exit code 2, with the
+// usage line), --help and --version. Returns that exit code, or nothing with `request` filled
+// in for the caller's part of the program to run (a sheet, or --help-all, whose list of Qt's
+// options needs the window part's application object). Needs no application object.
+std::optional<int> ReadCommandLine(const QStringList& arguments, SheetRequest& request);
 
 // Runs a request for a file (request.format set) through its format's writer, and returns the
-// exit code as RunCommandLine does. Needs no application object.
+// exit code: 0 when the sheet was written and its log was saved, 1 when it failed. Needs no
+// application object.
 int RunFileJob(const SheetRequest& request);
 
 // Runs a request on `device`, once the device is set up, and says where the sheet and the log

@@ -5,7 +5,7 @@
 
 namespace tagprint {
 
-// Runs the request on the process's printer and returns the exit code (see RunCommandLine).
+// Runs the request on the process's printer and returns the exit code, as RunFileJob does.
 // Needs a QGuiApplication, as Qt's printer support does.
 int RunQueueJob(const SheetRequest& request);
 

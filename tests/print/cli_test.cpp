@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+#include "cli/arguments.h"
+#include "cli/request.h"
 #include "image_device.h"
 #include "output/atomic_file.h"
 #include "output/pdf_file.h"
@@ -333,6 +335,11 @@ TEST_F(PrintToPdf, CommandLineTakesWhatItDocumentsAndRefusesTheRest) {
       {{"-platform"}, nullptr, 2, "-platform needs a value", false},
       {{"--print", "--pdf", pdf, "-platform"}, nullptr, 2, "-platform needs a value", false},
       {{"--print", "-platform", "nosuch", "--pdf", pdf}, nullptr, 0, "Sheet written", true},
+      {{"--print", "-display", ":99", "-style", "x", "--pdf", pdf},
+       nullptr,
+       0,
+       "Sheet written",
+       true},
       {{"--print", "--pdf", pdf}, "xcb", 0, "Sheet written", true},
       {{"--print", "--pdf", pdf}, "nosuch", 0, "Sheet written", true},
   };
@@ -708,6 +715,9 @@ TEST_F(PrintToPdf, RefusedArgumentsAndNoDisplay) {
       {{}, "no display: use --print to print from a script"},
       {{"-reverse"}, "no display: use --print to print from a script"},
       {{"-platform", "xcb"}, "no display: use --print to print from a script"},
+      // Qt's options with a value are read as such, and do nothing for --print.
+      {{"-display", ":99", "--print", "--kind", "Nope"}, "Unknown kind \"Nope\""},
+      {{"--print", "-geometry", "9x9", "--pdf", pdf, "--printer", "q"}, "Give one of --printer"},
   };
   QProcessEnvironment env;
   env.insert("WAYLAND_DISPLAY", "");
@@ -719,6 +729,88 @@ TEST_F(PrintToPdf, RefusedArgumentsAndNoDisplay) {
     EXPECT_FALSE(QFile::exists(pdf));
   }
   EXPECT_TRUE(ReadLog("_~Quorvel.Txt").isEmpty());
+}
+
+// A display that is named but cannot be opened, or a platform that is not there, is refused
+// with what was tried (exit 2), where Qt would abort; and Qt's notice that no runtime folder
+// is set never reaches the user.
+TEST_F(PrintToPdf, UnreachableDisplayIsRefusedWithWhatWasTried) {
+  struct Case {
+    QStringList args;
+    QStringList environment;  // NAME=VALUE
+    const char* tried;
+  };
+  const Case cases[] = {
+      {{}, {"DISPLAY=:99"}, "xcb (could not connect to display :99)"},
+      {{"-display", ":99"}, {}, "xcb (could not connect to display :99)"},
+      {{}, {"WAYLAND_DISPLAY=bogus"}, "xcb (could not connect to display (none is set))"},
+      {{"-platform", "bogus"}, {}, "tried bogus (no such platform)"},
+      {{}, {"QT_QPA_PLATFORM=bogus"}, "tried bogus (no such platform)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.args + c.environment).join(' ').toStdString());
+    QProcessEnvironment env;
+    env.insert("WAYLAND_DISPLAY", "");
+    for (const QString& setting : c.environment)
+      env.insert(setting.section('=', 0, 0), setting.section('=', 1));
+    const Outcome run = Run(c.args, env);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.startsWith("cannot open the display: ")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(c.tried)) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("Reinstalling")) << run.err.toStdString();
+  }
+  // The window part's command line, with no runtime folder set.
+  for (const QStringList& args : {QStringList{"--help-all"}, QStringList{"--help"}}) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    QProcess p;
+    auto environment = Environment();
+    environment.remove("XDG_RUNTIME_DIR");
+    environment.insert("HOME", dir.filePath("home"));
+    p.setProcessEnvironment(environment);
+    p.start(TAGPRINT_BINARY, args);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(p.readAllStandardError(), "");
+  }
+}
+
+// main() sends a command to the sheet-file part exactly when the option parser reads it as a
+// sheet for a file (a value is never taken for an option), and --help-all, which lists Qt's
+// options, to the window part; every format of the table is a sheet file.
+TEST(ChoosingThePart, AgreesWithTheOptionParser) {
+  std::vector<QStringList> cases = {
+      {"--print", "--pdf", "a.pdf"},
+      {"--print", "--pdf=a.pdf"},
+      {"--print", "--no-hole", "--svg", "a.svg"},
+      {"--print", "--kind", "3", "--dxf", "a.dxf"},
+      {"--print", "--dxf", "--print"},
+      {"--print", "-platform", "offscreen", "-reverse", "--dxf", "a.dxf"},
+      {"--print", "--width", "32", "--length", "64", "--margin", "0", "--dpi", "300", "--paper",
+       "A4", "--color", "#000000", "--pdf", "a.pdf"},
+      {"--print"},
+      {"--print", "--printer", "--pdf"},
+      {"--print", "--printer=q", "--no-hole"},
+      {"--print", "--color", "#000000", "--printer", "--dxf"},
+      {"--print", "--pdf", "a.pdf", "--help-all"},
+      {"--help-all"},
+  };
+  for (const SheetFormat& format : SheetFormats())
+    cases.push_back({"--print", QStringLiteral("--") + format.extension, "x"});
+  for (const QStringList& args : cases) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    std::vector<QByteArray> bytes{"tagprint"};
+    for (const QString& a : args) bytes.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes) argv.push_back(b.data());
+    argv.push_back(nullptr);
+    QStringList parsed;
+    for (char* a : WithoutQtOptions(int(bytes.size()), argv.data()))
+      if (a != nullptr) parsed << QString::fromLocal8Bit(a);
+    const SheetRequest request = ParseRequest(parsed);
+    const bool sheetFile =
+        request.action == SheetRequest::Action::Print && request.format != nullptr;
+    EXPECT_EQ(AsksForSheetFile(int(bytes.size()), argv.data()), sheetFile);
+  }
 }
 
 // Where not one tag fits, no file is written and the message says which of width or length

@@ -1,0 +1,138 @@
+// How the program finds and loads its parts: from copies of the program and its parts in a
+// folder of the test, damaged one way at a time.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Outcome {
+  int exitCode;  // -1 when the program did not end by itself
+  QString out, err;
+};
+
+class PartLoading : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  QString program, filesPart;
+
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    // Another user must reach the copies (the unreadable part is read as one).
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther | QFileDevice::ExeGroup |
+                                          QFileDevice::ReadGroup);
+    const QString built = QFileInfo(TAGPRINT_BINARY).absolutePath();
+    program = dir.filePath("tagprint");
+    filesPart = dir.filePath("tagprint-files.so");
+    for (const char* name : {"tagprint", "tagprint-files.so", "tagprint-gui.so"})
+      ASSERT_TRUE(QFile::copy(built + "/" + name, dir.filePath(name))) << name;
+  }
+
+  // The copy of the program, in `folder` (the test's by default); `prefix` runs it through
+  // another program first.
+  Outcome Run(const QStringList& args, const QStringList& prefix = {}, const QString& folder = {}) {
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("TAGPRINT_DRIVE_C", dir.filePath("c"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(folder.isEmpty() ? dir.path() : folder);
+    const QStringList command = prefix + QStringList{program} + args;
+    p.start(command.first(), command.mid(1));
+    if (!p.waitForFinished(60000)) p.kill();
+    p.waitForFinished();
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromLocal8Bit(p.readAllStandardOutput()),
+            QString::fromLocal8Bit(p.readAllStandardError())};
+  }
+
+  QStringList SheetFile() const { return {"--print", "--pdf", dir.filePath("s.pdf")}; }
+
+  static bool IsRoot() { return geteuid() == 0; }
+};
+
+// A part cut short is refused before it is mapped, where mapping it ended the process with
+// SIGBUS; the message names the file and what is wrong with it.
+TEST_F(PartLoading, CutShortPartIsRefusedWithTheReason) {
+  for (const qint64 size : {60000, 40, 0}) {
+    SCOPED_TRACE(size);
+    ASSERT_TRUE(QFile::resize(filesPart, size));
+    const Outcome run = Run(SheetFile());
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(filesPart + ": it ")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(size == 60000
+                                     ? "is cut short (60000 bytes, where the library needs"
+                                     : "is not a shared library"))
+        << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("s.pdf")));
+  }
+}
+
+// A part that is there but cannot be read is reported as such, not as missing from the next
+// place looked at.
+TEST_F(PartLoading, UnreadablePartIsReportedWhereItIs) {
+  if (!IsRoot()) GTEST_SKIP() << "running as another user needs root";
+  ASSERT_TRUE(QFile::setPermissions(filesPart, QFileDevice::WriteOwner));
+  const Outcome run =
+      Run(SheetFile(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(filesPart + ": Permission denied")) << run.err.toStdString();
+}
+
+// A part of another version (its entry point's name carries the version) is refused by name,
+// before any of its code runs.
+TEST_F(PartLoading, PartOfAnotherVersionIsRefused) {
+  QFile part(filesPart);
+  ASSERT_TRUE(part.open(QIODevice::ReadWrite));
+  QByteArray bytes = part.readAll();
+  const QByteArray entry = "tagprint_files_main_" + QByteArray(TAGPRINT_VERSION).replace('.', '_');
+  ASSERT_TRUE(bytes.contains(entry + '\0'));
+  bytes.replace(entry + '\0',
+                QByteArray("tagprint_files_main_0_0_0").leftJustified(entry.size(), '_') + '\0');
+  ASSERT_TRUE(part.seek(0) && part.write(bytes) == bytes.size());
+  part.close();
+  // The dynamic loader says on stderr which files it maps: this one is refused before.
+  const Outcome run = Run(SheetFile(), {"env", "LD_DEBUG=files"});
+  EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(filesPart + ": it is not the part of tagprint " TAGPRINT_VERSION))
+      << run.err.toStdString();
+  EXPECT_FALSE(run.err.contains("file=" + filesPart)) << run.err.toStdString();
+}
+
+// Without /proc the program cannot know its own folder: it looks in the installed folder only,
+// never in the working folder, where a part of the right version lies planted.
+TEST_F(PartLoading, WithoutItsOwnPathNothingIsLoadedFromTheWorkingFolder) {
+  if (!IsRoot() || QProcess::execute("unshare", {"-m", "true"}) != 0)
+    GTEST_SKIP() << "a /proc of its own needs root to mount one in a namespace";
+  const QString planted = dir.filePath("work");
+  ASSERT_TRUE(QDir().mkpath(planted));
+  for (const char* name : {"tagprint-files.so", "tagprint-gui.so"})
+    ASSERT_TRUE(QFile::copy(dir.filePath(name), planted + "/" + name));
+  const QString loaded = dir.filePath("loaded");
+  const Outcome run = Run(
+      SheetFile(),
+      {"unshare", "-m", "sh", "-c",
+       "mount -t tmpfs none /proc || exit 9\nLD_DEBUG=files LD_DEBUG_OUTPUT=\"$0\" \"$@\"", loaded},
+      planted);
+  ASSERT_NE(run.exitCode, 9) << "no /proc of its own";
+  QByteArray trace;
+  for (const QString& name : QDir(dir.path()).entryList({"loaded.*"})) {
+    QFile f(dir.filePath(name));
+    if (f.open(QIODevice::ReadOnly)) trace += f.readAll();
+  }
+  ASSERT_FALSE(trace.isEmpty()) << "the loader said nothing";
+  EXPECT_FALSE(trace.contains(planted.toLocal8Bit() + "/tagprint-")) << trace.toStdString();
+  // Where the package is not installed, the message says why only that folder was looked at.
+  if (run.exitCode != 0) {
+    EXPECT_TRUE(run.err.contains("only the installed folder was looked at"))
+        << run.err.toStdString();
+  }
+}
+
+}  // namespace
