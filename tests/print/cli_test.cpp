@@ -335,6 +335,27 @@ TEST_F(PrintToPdf, CommandLineTakesWhatItDocumentsAndRefusesTheRest) {
       {{"--print", "-platform", "nosuch", "--pdf", pdf}, nullptr, 0, "Sheet written", true},
       {{"--print", "--pdf", pdf}, "xcb", 0, "Sheet written", true},
       {{"--print", "--pdf", pdf}, "nosuch", 0, "Sheet written", true},
+      // A value given twice must be the same value.
+      {{"--print", "--pdf", pdf, "--pdf", pdf + "2"},
+       nullptr,
+       2,
+       "--pdf is given more than once with different values",
+       false},
+      {{"--print", "--svg", pdf, "--dxf", pdf, "--svg", pdf + "2"},
+       nullptr,
+       2,
+       "--svg is given more than once",
+       false},
+      {{"--print", "--pdf", pdf, "--width", "8", "--width=9"},
+       nullptr,
+       2,
+       "--width is given",
+       false},
+      {{"--print", "--pdf", pdf, "--pdf", pdf, "--kind", "2", "--kind", "2"},
+       nullptr,
+       0,
+       "Sheet written",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString() + (c.platform ? " on " : "") +
