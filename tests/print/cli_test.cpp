@@ -524,6 +524,89 @@ TEST_F(PrintToPdf, KilledRunLeavesTheEarlierOrTheNewSheet) {
   EXPECT_EQ(Temporaries(driveC), QStringList());
 }
 
+// A terminating signal while a file is being written (injected at the sheet's or the log's
+// fsync, between writing and renaming) ends the run with the usual 128+n and takes the
+// scratch file with it; the signal ends the run as it would have.
+TEST_F(PrintToPdf, SignalDuringAWriteLeavesNoScratchFile) {
+  QProcess strace;
+  strace.start("strace", {"-V"});
+  ASSERT_TRUE(strace.waitForFinished() && strace.exitCode() == 0) << "this test needs strace";
+  struct Case {
+    const char* format;
+    const char* signal;
+    int number;
+    int fsync;  // 1: the sheet's, 2: the log's
+  };
+  const Case cases[] = {
+      {"pdf", "INT", SIGINT, 1},
+      {"svg", "TERM", SIGTERM, 1},
+      {"dxf", "HUP", SIGHUP, 1},
+      {"pdf", "TERM", SIGTERM, 2},
+  };
+  QProcessEnvironment env;
+  const QString asan = qEnvironmentVariable("ASAN_OPTIONS");  // no leak check under strace
+  env.insert("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "detect_leaks=0");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + " SIG" + c.signal + " at fsync " +
+                 std::to_string(c.fsync));
+    const QString file = dir.filePath(QStringLiteral("t.%1").arg(c.format));
+    QFile::remove(file);
+    const QString inject = QStringLiteral("fsync:signal=%1:when=%2").arg(c.signal).arg(c.fsync);
+    const Outcome run = Run({"--print", QStringLiteral("--%1").arg(c.format), file}, env,
+                            {"sh", "-c",
+                             "strace -f -qq -o /dev/null -e trace=fsync -e inject=" + inject +
+                                 " \"$0\" \"$@\"; echo \"status $?\""});
+    EXPECT_TRUE(run.out.contains(QStringLiteral("status %1").arg(128 + c.number)))
+        << run.out.toStdString() << run.err.toStdString();
+    EXPECT_EQ(Temporaries(dir.path()), QStringList());
+    EXPECT_EQ(Temporaries(driveC), QStringList());
+    // Killed before its rename, the sheet is not there; after it, it is whole.
+    EXPECT_EQ(QFile::exists(file), c.fsync == 2);
+    EXPECT_TRUE(ReadLog("_~Quorvel.Txt").isEmpty());
+  }
+}
+
+// Scratch files of runs that have ended, for any target in the folder, go with the next run
+// that writes there; those of a live process and files that only look alike stay.
+TEST_F(PrintToPdf, NextRunClearsScratchFilesOfEndedRuns) {
+  QProcess ended;
+  ended.start("true");
+  ASSERT_TRUE(ended.waitForStarted());
+  const QString deadPid = QString::number(ended.processId());
+  ASSERT_TRUE(ended.waitForFinished());
+  const QString live = QString::number(getpid());
+  const QStringList stale = {".other.pdf.tagprint-" + deadPid + "-aB3dE9",
+                             ".notes.txt.svg.tagprint-" + deadPid + "-zzzzzz"};
+  const QStringList kept = {".other.pdf.tagprint-" + live + "-aB3dE9",
+                            "tagprint-" + deadPid + "-report",
+                            ".x.tagprint-" + deadPid + "-toolong"};
+  for (const QString& name : stale + kept) {
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  ASSERT_EQ(Print({"--pdf", dir.filePath("a.pdf")}).exitCode, 0);
+  for (const QString& name : stale)
+    EXPECT_FALSE(QFile::exists(dir.filePath(name))) << name.toStdString();
+  for (const QString& name : kept)
+    EXPECT_TRUE(QFile::exists(dir.filePath(name))) << name.toStdString();
+}
+
+// A file size limit (ulimit -f) is a failed write like a full disk: exit 1 with the reason,
+// no scratch file, no signal.
+TEST_F(PrintToPdf, FileSizeLimitIsAnErrorWithTheReason) {
+  for (const char* format : {"pdf", "svg", "dxf"}) {
+    SCOPED_TRACE(format);
+    const QString file = dir.filePath(QStringLiteral("big.%1").arg(format));
+    const Outcome run = Run({"--print", QStringLiteral("--%1").arg(format), file}, {},
+                            {"sh", "-c", "ulimit -f 2; exec \"$0\" \"$@\""});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("File too large")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(file)) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(Temporaries(dir.path()), QStringList());
+  }
+}
+
 // The program's standard output as it stands: the file itself runs through a program with
 // exit code and bytes captured separately.
 struct Captured {
