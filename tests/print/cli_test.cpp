@@ -607,6 +607,24 @@ TEST_F(PrintToPdf, FileSizeLimitIsAnErrorWithTheReason) {
   }
 }
 
+// A sheet that does not fit in the memory the process may have (ulimit -v): exit 1 with a
+// message, no file and no abort. The engine's failure while it ends the document must not be
+// met again in a destructor.
+TEST_F(PrintToPdf, OutOfMemoryIsAMessageNotAnAbort) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+  const QString pdf = dir.filePath("v.pdf");
+  const Outcome run = Run({"--print", "--pdf", pdf, "--width", "8", "--length", "12", "--dpi",
+                           "9600", "--paper", "A3", "--margin", "0"},
+                          {}, {"sh", "-c", "ulimit -v 100000; exec \"$0\" \"$@\""});
+  EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+  EXPECT_EQ(run.err.toStdString(), "Not enough memory for this sheet.\n");
+  EXPECT_FALSE(QFile::exists(pdf));
+  EXPECT_EQ(Temporaries(dir.path()), QStringList());
+  EXPECT_TRUE(ReadLog("_~Quorvel.Txt").isEmpty());
+}
+
 // The program's standard output as it stands: the file itself runs through a program with
 // exit code and bytes captured separately.
 struct Captured {
