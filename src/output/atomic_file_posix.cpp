@@ -2,6 +2,7 @@
 // symbolic link at the target and writes through it, and renames over whatever is there.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "output/atomic_file.h"
 
@@ -454,6 +456,47 @@ QString CreateFreshFile(const QString& folder, const std::function<QString(int)>
     return candidate;
   }
   temp.Fail(EEXIST);
+}
+
+void CreateFolders(const QString& folder, int mode) {
+  const QByteArray path = QFile::encodeName(QDir::cleanPath(folder));
+  // From the top down, so that the message names the first folder that cannot be made and
+  // the system's own reason for it, not a missing file further down.
+  for (qsizetype end = path.indexOf('/', 1);; end = path.indexOf('/', end + 1)) {
+    const QByteArray step = end < 0 ? path : path.left(end);
+    if (!step.isEmpty() && ::mkdir(step.constData(), static_cast<mode_t>(mode)) != 0) {
+      const int error = errno;
+      struct stat st;
+      if (error != EEXIST || ::stat(step.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw std::runtime_error(
+            QStringLiteral("Cannot create the folder \"%1\". %2")
+                .arg(QFile::decodeName(step), qt_error_string(error == EEXIST ? ENOTDIR : error))
+                .toStdString());
+    }
+    if (end < 0) return;
+  }
+}
+
+QString HomeFolder() {
+  const QByteArray home = qgetenv("HOME");
+  if (!home.isEmpty()) return QFile::decodeName(home);
+  const uid_t uid = ::geteuid();
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  int error;
+  while ((error = ::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+         buffer.size() < (1u << 20))
+    buffer.resize(buffer.size() * 2);
+  if (found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/')
+    return QFile::decodeName(found->pw_dir);
+  throw std::runtime_error(
+      QStringLiteral("Cannot find your home folder: HOME is not set and "
+                     "user %1 has no home in the password database%2.")
+          .arg(uid)
+          .arg(error != 0 ? QStringLiteral(" (%1)").arg(qt_error_string(error)) : QString())
+          .toStdString());
 }
 
 void CheckReplaceable(const QString& target) {

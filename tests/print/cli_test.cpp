@@ -625,6 +625,55 @@ TEST_F(PrintToPdf, OutOfMemoryIsAMessageNotAnAbort) {
   EXPECT_TRUE(ReadLog("_~Quorvel.Txt").isEmpty());
 }
 
+// Where HOME is not set the home folder is the password database's, never "/"; a folder that
+// cannot be made is said with the system's own reason. Run as other users, which needs root.
+TEST_F(PrintToPdf, HomeFolderFromThePasswordDatabaseAndTheRealReason) {
+  if (geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+  ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::Permissions(0x7777)));
+  const QString readOnlyHome = dir.filePath("ro");
+  ASSERT_TRUE(QDir().mkdir(readOnlyHome));
+  ASSERT_TRUE(QFile::setPermissions(
+      readOnlyHome, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+  const QStringList nobody = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+  const QStringList noEntry = {"setpriv", "--reuid=54321", "--regid=54321", "--clear-groups"};
+  const QStringList noHome = {
+      "env", "-u", "HOME", "-u", "XDG_STATE_HOME", "-u", "TAGPRINT_DRIVE_C"};
+  const QString pdf = dir.filePath("h.pdf");
+  struct Case {
+    QStringList prefix;
+    QStringList args;
+    const char* says;
+  };
+  const Case cases[] = {
+      // nobody's home is /nonexistent, which nobody may create.
+      {nobody + noHome,
+       {"--print", "--pdf", pdf},
+       "Cannot create the folder \"/nonexistent\". Permission denied. The sheet itself has "
+       "been written"},
+      {nobody + noHome + QStringList{"HOME=" + readOnlyHome},
+       {"--print", "--pdf", pdf},
+       "/ro/.local\". Permission denied."},
+      {noEntry + noHome,
+       {"--print", "--pdf", pdf},
+       "Cannot find your home folder: HOME is not set and user 54321 has no home in the "
+       "password database."},
+      // With no printer set up the sheet itself would go into the documents folder.
+      {nobody + QStringList{"env", "-u", "HOME", "CUPS_SERVER=" + dir.filePath("none.sock"),
+                            "CUPS_SERVERROOT=" + dir.filePath("none")},
+       {"--print"},
+       "Cannot create the folder \"/nonexistent\". Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.prefix + c.args).join(' ').toStdString());
+    const Outcome run = Run(c.args, {}, c.prefix);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("//")) << run.err.toStdString();
+  }
+  EXPECT_FALSE(QFile::exists("/Documents"));
+  EXPECT_FALSE(QFile::exists("/.local/state/tagprint"));
+}
+
 // The program's standard output as it stands: the file itself runs through a program with
 // exit code and bytes captured separately.
 struct Captured {
