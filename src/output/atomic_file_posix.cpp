@@ -390,6 +390,7 @@ void SyncFolder(const QByteArray& folder) {
 }  // namespace
 
 void ReplaceFile(const QString& target, const QByteArray& bytes) {
+  InstallSignalHandlers();  // also for what is written in place: a size limit is an error
   const Target t = Split(target);
   if (t.standardOutput) {
     // The process's own standard output as it stands: a file, a pipe or a terminal.

@@ -605,6 +605,12 @@ TEST_F(PrintToPdf, FileSizeLimitIsAnErrorWithTheReason) {
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(Temporaries(dir.path()), QStringList());
   }
+  // Written in place, to standard output that is a file.
+  const QString out = dir.filePath("stdout.pdf");
+  const Outcome run = Run({"--print", "--pdf", "-"}, {},
+                          {"sh", "-c", "ulimit -f 2; exec \"$0\" \"$@\" > \"" + out + "\""});
+  EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains("File too large")) << run.err.toStdString();
 }
 
 // A sheet that does not fit in the memory the process may have (ulimit -v): exit 1 with a
