@@ -536,6 +536,7 @@ constexpr const char* kScratchPrefix = "tagprint-";
 }
 
 DocumentScratch::DocumentScratch(Place place) : impl_(std::make_unique<Impl>()) {
+  InstallSignalHandlers();  // a memory file has a size limit too
 #ifdef __linux__
   const int memory =
       place == Place::Anywhere ? ::memfd_create("tagprint-document", MFD_CLOEXEC) : -1;
