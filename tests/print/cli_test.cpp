@@ -535,13 +535,13 @@ TEST_F(PrintToPdf, SignalDuringAWriteLeavesNoScratchFile) {
     const char* format;
     const char* signal;
     int number;
-    int fsync;  // 1: the sheet's, 2: the log's
+    int fsync;  // 1: the sheet's scratch, 2: the sheet's folder, 3: the log's scratch
   };
   const Case cases[] = {
       {"pdf", "INT", SIGINT, 1},
       {"svg", "TERM", SIGTERM, 1},
       {"dxf", "HUP", SIGHUP, 1},
-      {"pdf", "TERM", SIGTERM, 2},
+      {"pdf", "TERM", SIGTERM, 3},
   };
   QProcessEnvironment env;
   const QString asan = qEnvironmentVariable("ASAN_OPTIONS");  // no leak check under strace
@@ -561,7 +561,8 @@ TEST_F(PrintToPdf, SignalDuringAWriteLeavesNoScratchFile) {
     EXPECT_EQ(Temporaries(dir.path()), QStringList());
     EXPECT_EQ(Temporaries(driveC), QStringList());
     // Killed before its rename, the sheet is not there; after it, it is whole.
-    EXPECT_EQ(QFile::exists(file), c.fsync == 2);
+    EXPECT_EQ(QFile::exists(file), c.fsync == 3);
+    if (c.fsync == 3) EXPECT_TRUE(IsCompletePdf(ReadFile(file)));
     EXPECT_TRUE(ReadLog("_~Quorvel.Txt").isEmpty());
   }
 }
