@@ -26,8 +26,9 @@ QString PrintSheet(PrinterDevice& device, PrinterMetrics& metrics,
       RunSheetJob(device, metrics, kindNames, *kind, settings, hole);
   // The sheet has gone to the printer before the log is written: a log that cannot be saved
   // is reported, but does not take the sheet back.
-  const QString file = MapProgramPath(kind->logFile);
+  QString file = QString::fromStdString(kind->logFile);
   try {
+    file = MapProgramPath(kind->logFile);  // makes the log's folder, which can fail too
     SaveLog(file, log);
   } catch (const std::runtime_error& e) {
     QString text = QString::fromLocal8Bit(e.what());

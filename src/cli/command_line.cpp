@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QTextStream>
 #include <exception>
+#include <new>
 #include <optional>
 #include <stdexcept>
 
@@ -68,6 +69,10 @@ int RunSheetRequest(PrinterDevice& device, const SheetRequest& request,
       status << "Sheet sent to " << QString::fromStdString(metrics.PrinterName) << Qt::endl;
     status << "Log written to " << QDir::toNativeSeparators(log) << Qt::endl;
     return 0;
+  } catch (const std::bad_alloc&) {
+    // What the sheet took has been given back by now, so the message can be said.
+    err << "Not enough memory for this sheet." << Qt::endl;
+    return 1;
   } catch (const std::exception& e) {
     err << QString::fromLocal8Bit(e.what()) << Qt::endl;
     return 1;

@@ -164,6 +164,16 @@ SheetRequest ParseRequest(const QStringList& arguments) {
                          .arg(given)};
   }
 
+  // An option given twice must say the same both times: of `--pdf a.pdf --pdf b.pdf` neither
+  // can be taken for the one the script meant.
+  for (const ProgramOption& entry : Options()) {
+    if (entry.valueName.isEmpty()) continue;
+    QStringList values = parser.values(entry.name);
+    values.removeDuplicates();
+    if (values.size() > 1)
+      throw UsageError{QStringLiteral("--%1 is given more than once with different values: %2.")
+                           .arg(entry.name, values.join(QStringLiteral(", ")))};
+  }
   const auto isSet = [&](const char* name) { return parser.isSet(QString::fromLatin1(name)); };
   const auto value = [&](const char* name) { return parser.value(QString::fromLatin1(name)); };
   int targets = int(isSet("printer"));

@@ -29,6 +29,17 @@ void ReplaceFile(const QString& target, const QByteArray& bytes);
 QString CreateFreshFile(const QString& folder, const std::function<QString(int)>& name,
                         const QByteArray& bytes);
 
+// Creates `folder` and whatever folders above it are missing, each with `mode` (under the
+// umask); one that exists already is left as it is. Throws std::runtime_error naming the
+// folder and the system's reason ("Permission denied", "Read-only file system") for the first
+// one that cannot be made.
+void CreateFolders(const QString& folder, int mode = 0777);
+
+// The user's home folder: $HOME, else (HOME unset or empty, as under some services and
+// sudo setups) the password database's entry for the user. Throws std::runtime_error when
+// neither names one, rather than letting "/" stand in for it.
+QString HomeFolder();
+
 // Throws the error ReplaceFile would give when the target's folder cannot take a file at all
 // (no such folder, no permission), so that a document is refused before it is drawn.
 void CheckReplaceable(const QString& target);

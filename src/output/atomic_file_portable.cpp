@@ -100,4 +100,15 @@ QByteArray DocumentScratch::Contents() const {
   return in.readAll();
 }
 
+void CreateFolders(const QString& folder, int) {
+  if (!QDir().mkpath(folder))
+    throw std::runtime_error(QStringLiteral("Cannot create the folder \"%1\".")
+                                 .arg(QDir::toNativeSeparators(folder))
+                                 .toStdString());
+}
+
+QString HomeFolder() {
+  return QDir::homePath();
+}
+
 }  // namespace tagprint

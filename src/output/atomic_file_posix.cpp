@@ -2,6 +2,7 @@
 // symbolic link at the target and writes through it, and renames over whatever is there.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,12 +10,19 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "output/atomic_file.h"
 
@@ -104,6 +112,115 @@ int OpenExistingForWriting(const QString& target, const QByteArray& path, int fl
   return fd;
 }
 
+// ---- scratch files and signals ----
+//
+// While a scratch file exists (a sheet or a log written beside its target, a document in the
+// temporary folder), its path is in a fixed table that a handler for SIGINT, SIGTERM and
+// SIGHUP can read without allocating or locking: the handler removes every file in it and
+// then lets the signal end the process as it would have, with the usual status. A file is
+// listed from the moment it is created (signals are held back meanwhile) until after it has
+// been renamed into place or removed: a signal in between finds the name gone, never a
+// finished file under it, since nothing else ever takes a name with this process's id.
+
+constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+struct ScratchSlot {
+  std::atomic<bool> used{false};
+  char path[PATH_MAX];
+};
+// More scratch files than this at once go unlisted (and are then left to RemoveStale).
+ScratchSlot scratchSlots[16];
+std::mutex scratchClaim;
+
+extern "C" void RemoveScratchAndEnd(int signal) {
+  const int saved = errno;
+  for (ScratchSlot& slot : scratchSlots)
+    if (slot.used.load(std::memory_order_acquire)) ::unlink(slot.path);
+  // The handler was installed for one delivery (SA_RESETHAND): the signal, blocked while
+  // the handler runs, ends the process with the default action as soon as it returns.
+  ::raise(signal);
+  errno = saved;
+}
+
+// Installed once, before the first scratch file. A signal the process was told to ignore
+// (nohup, a shell's background job) stays ignored. A file past the size limit (ulimit -f)
+// is a failed write with EFBIG, reported with the file's name, rather than SIGXFSZ killing
+// the process and leaving the scratch file behind.
+void InstallSignalHandlers() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (const int signal : kTerminatingSignals) {
+      struct sigaction old {};
+      if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
+      struct sigaction action {};
+      action.sa_handler = RemoveScratchAndEnd;
+      ::sigemptyset(&action.sa_mask);
+      for (const int other : kTerminatingSignals) ::sigaddset(&action.sa_mask, other);
+      action.sa_flags = SA_RESETHAND;
+      ::sigaction(signal, &action, nullptr);
+    }
+    struct sigaction old {};
+    if (::sigaction(SIGXFSZ, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
+      ::signal(SIGXFSZ, SIG_IGN);
+  });
+}
+
+// The terminating signals held back while a file is created and listed, so that none can
+// come between the two.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t set;
+    ::sigemptyset(&set);
+    for (const int signal : kTerminatingSignals) ::sigaddset(&set, signal);
+    ::pthread_sigmask(SIG_BLOCK, &set, &old_);
+  }
+  ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+// A scratch file's place in the table, given up when this is destroyed or Release()d.
+class ScratchEntry {
+ public:
+  ScratchEntry() = default;
+  ~ScratchEntry() { Release(); }
+  ScratchEntry(ScratchEntry&& other) noexcept : slot_(std::exchange(other.slot_, nullptr)) {}
+  ScratchEntry& operator=(ScratchEntry&& other) noexcept {
+    if (this != &other) {
+      Release();
+      slot_ = std::exchange(other.slot_, nullptr);
+    }
+    return *this;
+  }
+  ScratchEntry(const ScratchEntry&) = delete;
+  ScratchEntry& operator=(const ScratchEntry&) = delete;
+
+  void List(const QByteArray& path) {
+    Release();
+    if (path.size() >= PATH_MAX) return;
+    const std::lock_guard lock(scratchClaim);
+    for (ScratchSlot& slot : scratchSlots) {
+      if (slot.used.load(std::memory_order_relaxed)) continue;
+      std::copy(path.constData(), path.constData() + path.size() + 1, slot.path);
+      slot.used.store(true, std::memory_order_release);
+      slot_ = &slot;
+      return;
+    }
+  }
+  // Called once the file is renamed or removed.
+  void Release() {
+    if (slot_ != nullptr) slot_->used.store(false, std::memory_order_release);
+    slot_ = nullptr;
+  }
+
+ private:
+  ScratchSlot* slot_ = nullptr;
+};
+
 bool ProcessEnded(pid_t pid) {
   return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
 }
@@ -118,20 +235,40 @@ QByteArray TemporaryName(const QByteArray& prefix) {
   return name;
 }
 
-// Removes the temporary files with `prefix` in `folder` whose process has ended: a process
-// killed between writing and renaming leaves one behind.
-void RemoveStale(const QByteArray& folder, const QByteArray& prefix) {
+// Where temporary files are: beside targets, hidden and named after the target
+// (".NAME.tagprint-PID-XXXXXX"), or in the temporary folder ("tagprint-PID-XXXXXX").
+enum class ScratchFolder { BesideTargets, Temporary };
+
+// The process id in the name of one of our temporary files, else 0. Beside targets only the
+// hidden form counts: a person's own "tagprint-2024-report" is not ours.
+qlonglong TemporaryOwner(const QByteArray& name, ScratchFolder kind) {
+  static const QByteArray marker = "tagprint-";
+  qsizetype at = 0;
+  if (kind == ScratchFolder::BesideTargets) {
+    at = name.startsWith('.') ? name.lastIndexOf('.' + marker) : -1;
+    if (at < 1) return 0;
+    at += 1;
+  } else if (!name.startsWith(marker)) {
+    return 0;
+  }
+  const QByteArray rest = name.mid(at + marker.size());
+  const qsizetype dash = rest.indexOf('-');
+  if (dash < 1 || rest.size() - dash - 1 != 6) return 0;
+  for (const char c : rest.mid(dash + 1))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return 0;
+  bool ok = false;
+  const qlonglong pid = rest.left(dash).toLongLong(&ok);
+  return ok && pid > 0 ? pid : 0;
+}
+
+// Removes our temporary files in `folder` whose process has ended, whatever target they were
+// for: a process killed between writing and renaming leaves one behind.
+void RemoveStale(const QByteArray& folder, ScratchFolder kind) {
   DIR* dir = ::opendir(folder.constData());
   if (dir == nullptr) return;
   while (const dirent* entry = ::readdir(dir)) {
-    const QByteArray name(entry->d_name);
-    if (!name.startsWith(prefix)) continue;
-    const QByteArray rest = name.mid(prefix.size());
-    const qsizetype dash = rest.indexOf('-');
-    if (dash < 1 || rest.size() - dash - 1 != 6) continue;
-    bool ok = false;
-    const qlonglong pid = rest.left(dash).toLongLong(&ok);
-    if (!ok || !ProcessEnded(static_cast<pid_t>(pid))) continue;
+    const qlonglong pid = TemporaryOwner(QByteArray(entry->d_name), kind);
+    if (pid == 0 || !ProcessEnded(static_cast<pid_t>(pid))) continue;
     struct stat st;
     if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISREG(st.st_mode))
@@ -141,18 +278,23 @@ void RemoveStale(const QByteArray& folder, const QByteArray& prefix) {
 }
 
 // A new file with a temporary name in `folder`, never one that was there before.
+// It stays listed for the signal handler until `listed` is released or destroyed.
 struct Created {
   Fd fd;
   QByteArray path;
+  ScratchEntry listed;
 };
 int CreateTemporary(const QByteArray& folder, const QByteArray& prefix, mode_t mode, Created& out) {
+  InstallSignalHandlers();
   for (int attempt = 0; attempt < 100; ++attempt) {
     const QByteArray path = folder + '/' + TemporaryName(prefix);
+    const SignalsHeld held;
     const int fd =
         ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0) {
       out.path = path;
       out.fd.Reset(fd);
+      out.listed.List(path);
       return 0;
     }
     if (errno != EEXIST) return errno;
@@ -211,7 +353,7 @@ class FinishedTemporary {
   FinishedTemporary(const QString& target, const QByteArray& folder, const QByteArray& prefix,
                     const QByteArray& bytes, const struct stat* keepModeOf)
       : target_(target) {
-    RemoveStale(folder, prefix);
+    RemoveStale(folder, ScratchFolder::BesideTargets);
     // A regular file keeps its permissions; a new one (or one in place of a link) gets the
     // usual ones under the umask, not those of whatever a link pointed at.
     if (const int error = CreateTemporary(folder, prefix, 0666, temp_)) CannotCreate(target, error);
@@ -249,6 +391,7 @@ void SyncFolder(const QByteArray& folder) {
 }  // namespace
 
 void ReplaceFile(const QString& target, const QByteArray& bytes) {
+  InstallSignalHandlers();  // also for what is written in place: a size limit is an error
   const Target t = Split(target);
   if (t.standardOutput) {
     // The process's own standard output as it stands: a file, a pipe or a terminal.
@@ -317,6 +460,47 @@ QString CreateFreshFile(const QString& folder, const std::function<QString(int)>
   temp.Fail(EEXIST);
 }
 
+void CreateFolders(const QString& folder, int mode) {
+  const QByteArray path = QFile::encodeName(QDir::cleanPath(folder));
+  // From the top down, so that the message names the first folder that cannot be made and
+  // the system's own reason for it, not a missing file further down.
+  for (qsizetype end = path.indexOf('/', 1);; end = path.indexOf('/', end + 1)) {
+    const QByteArray step = end < 0 ? path : path.left(end);
+    if (!step.isEmpty() && ::mkdir(step.constData(), static_cast<mode_t>(mode)) != 0) {
+      const int error = errno;
+      struct stat st;
+      if (error != EEXIST || ::stat(step.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw std::runtime_error(
+            QStringLiteral("Cannot create the folder \"%1\". %2")
+                .arg(QFile::decodeName(step), qt_error_string(error == EEXIST ? ENOTDIR : error))
+                .toStdString());
+    }
+    if (end < 0) return;
+  }
+}
+
+QString HomeFolder() {
+  const QByteArray home = qgetenv("HOME");
+  if (!home.isEmpty()) return QFile::decodeName(home);
+  const uid_t uid = ::geteuid();
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  int error;
+  while ((error = ::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+         buffer.size() < (1u << 20))
+    buffer.resize(buffer.size() * 2);
+  if (found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/')
+    return QFile::decodeName(found->pw_dir);
+  throw std::runtime_error(
+      QStringLiteral("Cannot find your home folder: HOME is not set and "
+                     "user %1 has no home in the password database%2.")
+          .arg(uid)
+          .arg(error != 0 ? QStringLiteral(" (%1)").arg(qt_error_string(error)) : QString())
+          .toStdString());
+}
+
 void CheckReplaceable(const QString& target) {
   const Target t = Split(target);
   if (t.standardOutput) return;
@@ -344,6 +528,7 @@ struct DocumentScratch::Impl {
   Fd fd;                // the memory file, read back through this descriptor
   QByteArray path;      // the name the writer is given
   bool onDisk = false;  // a temporary file, removed with this object
+  ScratchEntry listed;  // ... or by a terminating signal before then
 };
 
 namespace {
@@ -351,6 +536,7 @@ constexpr const char* kScratchPrefix = "tagprint-";
 }
 
 DocumentScratch::DocumentScratch(Place place) : impl_(std::make_unique<Impl>()) {
+  InstallSignalHandlers();  // a memory file has a size limit too
 #ifdef __linux__
   const int memory =
       place == Place::Anywhere ? ::memfd_create("tagprint-document", MFD_CLOEXEC) : -1;
@@ -363,7 +549,7 @@ DocumentScratch::DocumentScratch(Place place) : impl_(std::make_unique<Impl>()) 
   }
 #endif
   const QByteArray folder = QFile::encodeName(QDir::tempPath());
-  RemoveStale(folder, kScratchPrefix);
+  RemoveStale(folder, ScratchFolder::Temporary);
   Created file;
   if (const int error = CreateTemporary(folder, kScratchPrefix, 0600, file)) {
     throw std::runtime_error(
@@ -373,6 +559,7 @@ DocumentScratch::DocumentScratch(Place place) : impl_(std::make_unique<Impl>()) 
   }
   file.fd.Close();
   impl_->path = file.path;
+  impl_->listed = std::move(file.listed);
   impl_->onDisk = true;
 }
 

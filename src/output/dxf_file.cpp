@@ -3,7 +3,9 @@
 #include <dl_dxf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "output/qt_canvas.h"
@@ -71,9 +73,28 @@ void DxfFileDevice::Open() {
 
 namespace {
 
+// The lineweights a drawing may give (group 370), in hundredths of a millimetre.
+constexpr int kLineweights[] = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
+                                53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+
+// A pen `dots` wide at `dpi` as the nearest lineweight a drawing may give.
+int Lineweight(int32_t dots, int dpi) {
+  const double hundredths = dpi > 0 ? dots * 2540.0 / dpi : 0.0;
+  int best = kLineweights[0];
+  for (const int w : kLineweights)
+    if (std::abs(w - hundredths) < std::abs(best - hundredths)) best = w;
+  return best;
+}
+
 // dxflib's writer with its output in memory: the library writes only through these calls, and
 // its own writer would need a file. Each group is the code right-aligned in three columns, then
 // the value, a line each, as the library's file writer puts them.
+//
+// dxflib writes the objects section's dictionaries and objects without their owners (group
+// 330), which a reader's audit takes for broken ownership. Every object there is listed by the
+// dictionary that owns it (group 350 or 360) before it is written, so the writer notes each
+// listed handle's dictionary and gives the object its owner right after its own handle; the
+// root dictionary, which nothing lists, is owned by no object ("0").
 class BufferDxfWriter : public DL_WriterA {
  public:
   // An empty name opens no file; nothing of the base's file is used.
@@ -105,6 +126,26 @@ class BufferDxfWriter : public DL_WriterA {
     if (value != nullptr) dxfString(gc, std::string(value));
   }
   void dxfString(int gc, const std::string& value) const override {
+    Put(gc, value);
+    if (gc == 0) {
+      if (value == "ENDSEC") inObjects_ = false;
+      sectionStarts_ = value == "SECTION";
+      return;
+    }
+    if (gc == 2 && sectionStarts_) inObjects_ = value == "OBJECTS";
+    sectionStarts_ = false;
+    if (!inObjects_) return;
+    if (gc == 5) {
+      object_ = value;
+      const auto owner = owners_.find(value);
+      Put(330, owner != owners_.end() ? owner->second : "0");
+    } else if (gc == 350 || gc == 360) {
+      owners_.emplace(value, object_);
+    }
+  }
+
+ private:
+  void Put(int gc, const std::string& value) const {
     const std::string code = std::to_string(gc);
     text_.append(code.size() < 3 ? 3 - code.size() : 0, ' ');
     text_ += code;
@@ -113,8 +154,13 @@ class BufferDxfWriter : public DL_WriterA {
     text_ += '\n';
   }
 
- private:
   mutable std::string text_;
+  // The objects section: whether the writer is in it, the handle of the object being
+  // written, and the dictionary that lists each handle.
+  mutable bool sectionStarts_ = false;
+  mutable bool inObjects_ = false;
+  mutable std::string object_;
+  mutable std::map<std::string, std::string> owners_;
 };
 
 }  // namespace
@@ -149,7 +195,9 @@ QByteArray DxfFileDevice::Close() {
     layer("HOLES", DL_Codes::black);
     dw->tableEnd();
     dw->tableStyle(1);
-    dxf.writeStyle(*dw, DL_StyleData("standard", 0, 0.0, 1.0, 0.0, 0, 0.1, "txt", ""));
+    // Spelt as dxflib spells it: the dimension style below refers to the text style by
+    // handle, which the library notes only for "Standard".
+    dxf.writeStyle(*dw, DL_StyleData("Standard", 0, 0.0, 1.0, 0.0, 0, 0.1, "txt", ""));
     dw->tableEnd();
     dxf.writeView(*dw);
     dxf.writeUcs(*dw);
@@ -172,13 +220,14 @@ QByteArray DxfFileDevice::Close() {
     // Dots on the page to inches on the paper, y up as a drawing has it.
     const QPoint offset = AreaDots().topLeft() - PaperDots().topLeft();
     const double paperHeight = layout_.fullRect(QPageLayout::Inch).height();
+    const int lineweight = Lineweight(penWidth_, dpi_);
     const auto write = [&](bool holes, const char* layerName) {
       for (const CutPolyline& c : collector_->polylines) {
         if (c.hole != holes) continue;
         const std::vector<PointF>& points = c.points;
         dxf.writePolyline(*dw,
                           DL_PolylineData(static_cast<int>(points.size()), 0, 0, c.closed ? 1 : 0),
-                          DL_Attributes(layerName, 256, -1, penWidth_, "BYLAYER"));
+                          DL_Attributes(layerName, 256, -1, lineweight, "BYLAYER"));
         for (const PointF p : points)
           dxf.writeVertex(*dw, DL_VertexData((offset.x() + p.x) / dpi_,
                                              paperHeight - (offset.y() + p.y) / dpi_, 0.0, 0.0));

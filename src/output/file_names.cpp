@@ -4,12 +4,19 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "output/atomic_file.h"
+
 namespace tagprint {
 
 QString SheetFolder() {
-  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  if (folder.isEmpty()) folder = QDir::homePath();
-  QDir().mkpath(folder);
+  // Qt takes the folder from $HOME, and from "/" where HOME is not set.
+  QString folder;
+  if (!qEnvironmentVariableIsEmpty("HOME"))
+    folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  else
+    folder = HomeFolder() + QStringLiteral("/Documents");
+  if (folder.isEmpty()) folder = HomeFolder();
+  CreateFolders(folder);
   return folder;
 }
 

@@ -7,7 +7,8 @@
 namespace tagprint {
 
 // The folder that holds those sheets: the user's documents folder (created when a fresh
-// account has none yet), else the home folder.
+// account has none yet), else the home folder (see HomeFolder). Throws std::runtime_error
+// with the reason when it cannot be made.
 QString SheetFolder();
 
 // The n-th of those names with the ending `extension`: tagprint-sheet.pdf for 1, else

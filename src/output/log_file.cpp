@@ -14,15 +14,14 @@ QString DriveCFolder() {
   const QString chosen = qEnvironmentVariable("TAGPRINT_DRIVE_C");
   if (!chosen.isEmpty()) return QDir(chosen).absolutePath() + '/';
   QString state = qEnvironmentVariable("XDG_STATE_HOME");
-  if (state.isEmpty()) state = QDir::homePath() + QStringLiteral("/.local/state");
+  if (state.isEmpty()) state = HomeFolder() + QStringLiteral("/.local/state");
   const QString folder = state + QStringLiteral("/tagprint/");
   // The folder stands for a drive that exists, Temp folder and all, as on a usual machine.
-  // It is the user's own: nobody else may plant files or links in it.
-  const auto privateFolder =
-      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-  QDir().mkpath(state);
-  QDir().mkdir(folder, privateFolder);
-  QDir().mkdir(folder + QStringLiteral("Temp"), privateFolder);
+  // It is the user's own: nobody else may plant files or links in it. A folder that cannot
+  // be made is said with the system's reason, not as a log file that is missing later.
+  CreateFolders(state);
+  CreateFolders(folder, 0700);
+  CreateFolders(folder + QStringLiteral("Temp"), 0700);
   return folder;
 #endif
 }

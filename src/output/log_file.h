@@ -8,7 +8,8 @@ namespace tagprint {
 
 // The folder that stands for drive C. On Windows it is "c:/" itself. Elsewhere it is
 // $TAGPRINT_DRIVE_C when set (used as it stands), else $XDG_STATE_HOME/tagprint or
-// ~/.local/state/tagprint, created with its Temp subfolder on first use.
+// ~/.local/state/tagprint (see HomeFolder), created with its Temp subfolder on first use.
+// Throws std::runtime_error with the reason when it cannot be made.
 QString DriveCFolder();
 
 // A path as the program names it ("c:/Temp/_~Quorvel.Txt") mapped onto this machine.

@@ -18,13 +18,31 @@ PdfFileDevice::PdfFileDevice(const QString& target, const QPageLayout& layout, i
     : SheetFileDevice(target, layout, dpi, pen) {}
 
 PdfFileDevice::~PdfFileDevice() {
+  EndQuietly();
+}
+
+void PdfFileDevice::EndQuietly() noexcept {
   canvas_.Attach(nullptr);
-  if (painter_.isActive()) painter_.end();
+  if (!painter_ || !painter_->isActive()) return;
+  try {
+    painter_->end();
+  } catch (...) {
+    Abandon();
+  }
+}
+
+void PdfFileDevice::Abandon() noexcept {
+  // Qt's engine can throw (std::bad_alloc) while it ends a document, and is then in a state
+  // nobody knows; QPainter's destructor would end it again, inside a destructor that may not
+  // throw. The painter and its writer are left to the end of the process instead.
+  canvas_.Attach(nullptr);
+  (void)painter_.release();
+  (void)writer_.release();
 }
 
 void PdfFileDevice::SetPenWidth(int32_t dots) {
   SheetFileDevice::SetPenWidth(dots);
-  if (painter_.isActive()) painter_.setPen(SheetPen(pen_, penWidth_));
+  if (painter_ && painter_->isActive()) painter_->setPen(SheetPen(pen_, penWidth_));
 }
 
 QString PdfFileDevice::SheetDoneText() {
@@ -33,27 +51,40 @@ QString PdfFileDevice::SheetDoneText() {
 }
 
 void PdfFileDevice::Open() {
+  EndQuietly();  // what an earlier sheet left open when it failed
+  painter_.reset();
+  buffer_.close();
   buffer_.setData(QByteArray());
   buffer_.open(QIODevice::WriteOnly);
   writer_ = std::make_unique<QPdfWriter>(&buffer_);
   writer_->setCreator(QStringLiteral("tagprint"));
   writer_->setResolution(dpi_);
-  if (!writer_->setPageLayout(layout_) || !painter_.begin(writer_.get()))
+  painter_ = std::make_unique<QPainter>();
+  if (!writer_->setPageLayout(layout_) || !painter_->begin(writer_.get()))
     throw std::runtime_error(QStringLiteral("Cannot create file \"%1\".")
                                  .arg(QDir::toNativeSeparators(target_))
                                  .toStdString());
   // The painter's origin is the printable area's corner; nothing lands outside the area
   // (the kinds whose columns start above the page draw a row of cells there on purpose).
-  painter_.setClipRect(QRect(0, 0, PageWidth(), PageHeight()));
-  painter_.setPen(SheetPen(pen_, penWidth_));
-  painter_.setBrush(Qt::NoBrush);
+  painter_->setClipRect(QRect(0, 0, PageWidth(), PageHeight()));
+  painter_->setPen(SheetPen(pen_, penWidth_));
+  painter_->setBrush(Qt::NoBrush);
   canvas_.SetPrintableArea(QRectF(0, 0, PageWidth(), PageHeight()));
-  canvas_.Attach(&painter_);
+  canvas_.Attach(painter_.get());
 }
 
 QByteArray PdfFileDevice::Close() {
   canvas_.Attach(nullptr);
-  const bool finished = painter_.end();
+  bool finished = false;
+  try {
+    finished = painter_->end();
+  } catch (...) {
+    Abandon();
+    buffer_.close();
+    buffer_.setData(QByteArray());
+    throw;
+  }
+  painter_.reset();
   writer_.reset();
   buffer_.close();
   QByteArray pdf = buffer_.data();

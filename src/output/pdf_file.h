@@ -32,9 +32,14 @@ class PdfFileDevice : public SheetFileDevice, public SheetDestination {
   QByteArray Close() override;
 
  private:
+  // Ends the painter where it is still active; never throws.
+  void EndQuietly() noexcept;
+  // Gives up the painter and writer after Qt's engine threw: see EndQuietly.
+  void Abandon() noexcept;
+
   QBuffer buffer_;
   std::unique_ptr<QPdfWriter> writer_;
-  QPainter painter_;
+  std::unique_ptr<QPainter> painter_;
   QtCanvas canvas_;
 };
 

@@ -41,6 +41,35 @@ void DrawPunchHole(Canvas& canvas, HoleBox& hole, int32_t x1, int32_t y0, int32_
   canvas.Arc(L, T, R, B, R, B, L, T);  // upper-right half
 }
 
+namespace {
+
+// A length in dots as inches with three decimals, truncated.
+std::string Inches(int32_t dots, int32_t dpi) {
+  const int64_t thousandths = int64_t{dots} * 1000 / dpi;
+  std::string fraction = std::to_string(thousandths % 1000);
+  fraction.insert(0, 3 - fraction.size(), '0');
+  return std::to_string(thousandths / 1000) + "." + fraction;
+}
+
+}  // namespace
+
+void RefuseOversizedPage(const PrinterMetrics& metrics) {
+  // Compared in micrometres, exactly: dots / dpi inches of 25,400 micrometres each.
+  const auto tooLong = [](int32_t dots, int32_t dpi) {
+    return int64_t{dots} * 25400 > int64_t{kPageLimitMicrometres} * dpi;
+  };
+  if (!tooLong(metrics.PageWidth, metrics.DpiX) && !tooLong(metrics.PageHeight, metrics.DpiY))
+    return;
+  const auto mm = [](int32_t dots, int32_t dpi) {
+    return std::to_string(int64_t{dots} * 254 / (int64_t{dpi} * 10));
+  };
+  throw std::runtime_error(
+      "The page of " + metrics.PrinterName + " is " + Inches(metrics.PageWidth, metrics.DpiX) +
+      " by " + Inches(metrics.PageHeight, metrics.DpiY) + " inches (" +
+      mm(metrics.PageWidth, metrics.DpiX) + " by " + mm(metrics.PageHeight, metrics.DpiY) +
+      " mm), larger than any paper a printer takes (5 m at most). Choose another paper.");
+}
+
 std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metrics,
                                      const std::vector<std::string>& kindNames,
                                      const SheetSettings& settings, HoleBox& hole) {
@@ -74,6 +103,8 @@ std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metr
                              " dots per inch, too few to draw a tag. Choose another printer "
                              "in Printer Setup.");
   }
+
+  RefuseOversizedPage(metrics);
 
   const auto outline = kind.makeOutline(Wd, Ld);  // the kind's per-sheet values
 

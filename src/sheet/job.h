@@ -44,10 +44,20 @@ std::vector<std::string> DefaultKindNames();
 void DrawPunchHole(Canvas& canvas, HoleBox& hole, int32_t x1, int32_t y0, int32_t Wd, int32_t Ld,
                    bool ticked);
 
+// The longest side of a page that is drawn at all, in micrometres: 5 m, more than the largest
+// paper a printer driver declares in practice. A page past it (a driver's bogus size) would
+// take minutes and gigabytes to draw, and is refused instead.
+inline constexpr int32_t kPageLimitMicrometres = 5'000'000;
+
+// Throws, naming the page's size, when the printable area is longer than kPageLimitMicrometres
+// either way. The resolutions must be at least 1.
+void RefuseOversizedPage(const PrinterMetrics& metrics);
+
 // Prints one sheet of the kind settings.kindIndex names and returns its log lines for the
 // caller to save. Errors are thrown as they come; nothing is caught here, so a failed sheet
 // returns no log. A kind index outside 0..9 is refused with std::out_of_range (the window
-// never calls the job for one). `hole` is the one box of the process, overwritten every cell.
+// never calls the job for one); an oversized page before the document is opened. `hole` is the one
+// box of the process, overwritten every cell.
 std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metrics,
                                      const std::vector<std::string>& kindNames,
                                      const SheetSettings& settings, HoleBox& hole);

@@ -342,6 +342,27 @@ TEST_F(PrintToPdf, CommandLineTakesWhatItDocumentsAndRefusesTheRest) {
        true},
       {{"--print", "--pdf", pdf}, "xcb", 0, "Sheet written", true},
       {{"--print", "--pdf", pdf}, "nosuch", 0, "Sheet written", true},
+      // A value given twice must be the same value.
+      {{"--print", "--pdf", pdf, "--pdf", pdf + "2"},
+       nullptr,
+       2,
+       "--pdf is given more than once with different values",
+       false},
+      {{"--print", "--svg", pdf, "--dxf", pdf, "--svg", pdf + "2"},
+       nullptr,
+       2,
+       "--svg is given more than once",
+       false},
+      {{"--print", "--pdf", pdf, "--width", "8", "--width=9"},
+       nullptr,
+       2,
+       "--width is given",
+       false},
+      {{"--print", "--pdf", pdf, "--pdf", pdf, "--kind", "2", "--kind", "2"},
+       nullptr,
+       0,
+       "Sheet written",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString() + (c.platform ? " on " : "") +
@@ -508,6 +529,163 @@ TEST_F(PrintToPdf, KilledRunLeavesTheEarlierOrTheNewSheet) {
   ASSERT_EQ(Run(args).exitCode, 0);
   EXPECT_EQ(Temporaries(dir.path()), QStringList());
   EXPECT_EQ(Temporaries(driveC), QStringList());
+}
+
+// A terminating signal while a file is being written (injected at the sheet's or the log's
+// fsync, between writing and renaming) ends the run with the usual 128+n and takes the
+// scratch file with it; the signal ends the run as it would have.
+TEST_F(PrintToPdf, SignalDuringAWriteLeavesNoScratchFile) {
+  QProcess strace;
+  strace.start("strace", {"-V"});
+  ASSERT_TRUE(strace.waitForFinished() && strace.exitCode() == 0) << "this test needs strace";
+  struct Case {
+    const char* format;
+    const char* signal;
+    int number;
+    int fsync;  // 1: the sheet's scratch, 2: the sheet's folder, 3: the log's scratch
+  };
+  const Case cases[] = {
+      {"pdf", "INT", SIGINT, 1},
+      {"svg", "TERM", SIGTERM, 1},
+      {"dxf", "HUP", SIGHUP, 1},
+      {"pdf", "TERM", SIGTERM, 3},
+  };
+  QProcessEnvironment env;
+  const QString asan = qEnvironmentVariable("ASAN_OPTIONS");  // no leak check under strace
+  env.insert("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "detect_leaks=0");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + " SIG" + c.signal + " at fsync " +
+                 std::to_string(c.fsync));
+    const QString file = dir.filePath(QStringLiteral("t.%1").arg(c.format));
+    QFile::remove(file);
+    const QString inject = QStringLiteral("fsync:signal=%1:when=%2").arg(c.signal).arg(c.fsync);
+    const Outcome run = Run({"--print", QStringLiteral("--%1").arg(c.format), file}, env,
+                            {"sh", "-c",
+                             "strace -f -qq -o /dev/null -e trace=fsync -e inject=" + inject +
+                                 " \"$0\" \"$@\"; echo \"status $?\""});
+    EXPECT_TRUE(run.out.contains(QStringLiteral("status %1").arg(128 + c.number)))
+        << run.out.toStdString() << run.err.toStdString();
+    EXPECT_EQ(Temporaries(dir.path()), QStringList());
+    EXPECT_EQ(Temporaries(driveC), QStringList());
+    // Killed before its rename, the sheet is not there; after it, it is whole.
+    EXPECT_EQ(QFile::exists(file), c.fsync == 3);
+    if (c.fsync == 3) EXPECT_TRUE(IsCompletePdf(ReadFile(file)));
+    EXPECT_TRUE(ReadLog("_~Quorvel.Txt").isEmpty());
+  }
+}
+
+// Scratch files of runs that have ended, for any target in the folder, go with the next run
+// that writes there; those of a live process and files that only look alike stay.
+TEST_F(PrintToPdf, NextRunClearsScratchFilesOfEndedRuns) {
+  QProcess ended;
+  ended.start("true");
+  ASSERT_TRUE(ended.waitForStarted());
+  const QString deadPid = QString::number(ended.processId());
+  ASSERT_TRUE(ended.waitForFinished());
+  const QString live = QString::number(getpid());
+  const QStringList stale = {".other.pdf.tagprint-" + deadPid + "-aB3dE9",
+                             ".notes.txt.svg.tagprint-" + deadPid + "-zzzzzz"};
+  const QStringList kept = {".other.pdf.tagprint-" + live + "-aB3dE9",
+                            "tagprint-" + deadPid + "-report",
+                            ".x.tagprint-" + deadPid + "-toolong"};
+  for (const QString& name : stale + kept) {
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  ASSERT_EQ(Print({"--pdf", dir.filePath("a.pdf")}).exitCode, 0);
+  for (const QString& name : stale)
+    EXPECT_FALSE(QFile::exists(dir.filePath(name))) << name.toStdString();
+  for (const QString& name : kept)
+    EXPECT_TRUE(QFile::exists(dir.filePath(name))) << name.toStdString();
+}
+
+// A file size limit (ulimit -f) is a failed write like a full disk: exit 1 with the reason,
+// no scratch file, no signal.
+TEST_F(PrintToPdf, FileSizeLimitIsAnErrorWithTheReason) {
+  for (const char* format : {"pdf", "svg", "dxf"}) {
+    SCOPED_TRACE(format);
+    const QString file = dir.filePath(QStringLiteral("big.%1").arg(format));
+    const Outcome run = Run({"--print", QStringLiteral("--%1").arg(format), file}, {},
+                            {"sh", "-c", "ulimit -f 2; exec \"$0\" \"$@\""});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("File too large")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(file)) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(Temporaries(dir.path()), QStringList());
+  }
+  // Written in place, to standard output that is a file.
+  const QString out = dir.filePath("stdout.pdf");
+  const Outcome run = Run({"--print", "--pdf", "-"}, {},
+                          {"sh", "-c", "ulimit -f 2; exec \"$0\" \"$@\" > \"" + out + "\""});
+  EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains("File too large")) << run.err.toStdString();
+}
+
+// A sheet that does not fit in the memory the process may have (ulimit -v): exit 1 with a
+// message, no file and no abort. The engine's failure while it ends the document must not be
+// met again in a destructor.
+TEST_F(PrintToPdf, OutOfMemoryIsAMessageNotAnAbort) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+  const QString pdf = dir.filePath("v.pdf");
+  const Outcome run = Run({"--print", "--pdf", pdf, "--width", "8", "--length", "12", "--dpi",
+                           "9600", "--paper", "A3", "--margin", "0"},
+                          {}, {"sh", "-c", "ulimit -v 100000; exec \"$0\" \"$@\""});
+  EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+  EXPECT_EQ(run.err.toStdString(), "Not enough memory for this sheet.\n");
+  EXPECT_FALSE(QFile::exists(pdf));
+  EXPECT_EQ(Temporaries(dir.path()), QStringList());
+  EXPECT_TRUE(ReadLog("_~Quorvel.Txt").isEmpty());
+}
+
+// Where HOME is not set the home folder is the password database's, never "/"; a folder that
+// cannot be made is said with the system's own reason. Run as other users, which needs root.
+TEST_F(PrintToPdf, HomeFolderFromThePasswordDatabaseAndTheRealReason) {
+  if (geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+  ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::Permissions(0x7777)));
+  const QString readOnlyHome = dir.filePath("ro");
+  ASSERT_TRUE(QDir().mkdir(readOnlyHome));
+  ASSERT_TRUE(QFile::setPermissions(
+      readOnlyHome, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+  const QStringList nobody = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+  const QStringList noEntry = {"setpriv", "--reuid=54321", "--regid=54321", "--clear-groups"};
+  const QStringList noHome = {
+      "env", "-u", "HOME", "-u", "XDG_STATE_HOME", "-u", "TAGPRINT_DRIVE_C"};
+  const QString pdf = dir.filePath("h.pdf");
+  struct Case {
+    QStringList prefix;
+    QStringList args;
+    const char* says;
+  };
+  const Case cases[] = {
+      // nobody's home is /nonexistent, which nobody may create.
+      {nobody + noHome,
+       {"--print", "--pdf", pdf},
+       "Cannot create the folder \"/nonexistent\". Permission denied. The sheet itself has "
+       "been written"},
+      {nobody + noHome + QStringList{"HOME=" + readOnlyHome},
+       {"--print", "--pdf", pdf},
+       "/ro/.local\". Permission denied."},
+      {noEntry + noHome,
+       {"--print", "--pdf", pdf},
+       "Cannot find your home folder: HOME is not set and user 54321 has no home in the "
+       "password database."},
+      // With no printer set up the sheet itself would go into the documents folder.
+      {nobody + QStringList{"env", "-u", "HOME", "CUPS_SERVER=" + dir.filePath("none.sock"),
+                            "CUPS_SERVERROOT=" + dir.filePath("none")},
+       {"--print"},
+       "Cannot create the folder \"/nonexistent\". Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.prefix + c.args).join(' ').toStdString());
+    const Outcome run = Run(c.args, {}, c.prefix);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("//")) << run.err.toStdString();
+  }
+  EXPECT_FALSE(QFile::exists("/Documents"));
+  EXPECT_FALSE(QFile::exists("/.local/state/tagprint"));
 }
 
 // The program's standard output as it stands: the file itself runs through a program with

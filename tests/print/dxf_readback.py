@@ -1,9 +1,12 @@
 #!/usr/bin/python3
-"""`tagprint --print --dxf` read back by an independent reader: units inches, one closed shape
-per tag on the page (and one per punch hole), and the drawing's extents the grid's extent on
-the paper to a thousandth of an inch. Every kind at the default size and the two corners of the
-size range. Usage: dxf_readback.py TAGPRINT_BINARY; exit 77 when the reader is missing."""
+"""`tagprint --print --dxf` read back by an independent reader: the reader's audit finds nothing
+to report or fix, units inches, one closed shape per tag on the page (and one per punch hole),
+and the drawing's extents the grid's extent on the paper to a thousandth of an inch. Every kind
+at the default size and the two corners of the size range. The same sheet twice gives the same
+bytes, and valgrind (where installed) finds no use of uninitialised memory in the writer.
+Usage: dxf_readback.py TAGPRINT_BINARY; exit 77 when the reader is missing."""
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -44,6 +47,9 @@ def main(binary):
                     faults.append(f"{what}: exit {run.returncode}: {run.stderr.strip()}")
                     continue
                 doc = ezdxf.readfile(out)
+                auditor = doc.audit()
+                for problem in list(auditor.errors) + list(auditor.fixes):
+                    faults.append(f"{what}: audit: {problem.message}")
                 if doc.header.get("$INSUNITS") != 1:
                     faults.append(f"{what}: units {doc.header.get('$INSUNITS')}, not inches")
                 msp = doc.modelspace()
@@ -80,10 +86,42 @@ def main(binary):
                 got = ((ext.extmin.x, ext.extmin.y), (ext.extmax.x, ext.extmax.y))
                 if any(abs(g - e) > 0.001 for gp, ep in zip(got, want) for g, e in zip(gp, ep)):
                     faults.append(f"{what}: extents {got}, the grid is {want}")
+        faults += same_bytes_twice(binary, env, tmp)
+        faults += no_uninitialised_memory(binary, env, tmp)
     for f in faults:
         print(f)
     print(f"{len(faults)} faults")
     return 1 if faults else 0
+
+
+def same_bytes_twice(binary, env, tmp):
+    """Two runs of the same sheet, each in a process of its own, write the same bytes."""
+    written = []
+    for n in (1, 2):
+        out = os.path.join(tmp, f"twice-{n}.dxf")
+        run = subprocess.run([binary, "--print", "--kind", "Scalloped", "--dxf", out], env=env,
+                             capture_output=True, text=True, timeout=60)
+        if run.returncode != 0:
+            return [f"twice: exit {run.returncode}: {run.stderr.strip()}"]
+        with open(out, "rb") as f:
+            written.append(f.read())
+    return [] if written[0] == written[1] else ["the same sheet gave two different DXFs"]
+
+
+def no_uninitialised_memory(binary, env, tmp):
+    """One small DXF under valgrind. A sanitizer build cannot run under it and is skipped."""
+    valgrind = shutil.which("valgrind")
+    with open(binary, "rb") as f:
+        sanitized = b"__asan_init" in f.read()
+    if valgrind is None or sanitized:
+        print("valgrind check skipped:", "no valgrind" if valgrind is None else "sanitizer build")
+        return []
+    run = subprocess.run([valgrind, "-q", "--error-exitcode=99", binary, "--print", "--width", "8",
+                          "--length", "12", "--dxf", os.path.join(tmp, "valgrind.dxf")],
+                         env=env, capture_output=True, text=True, timeout=240)
+    if run.returncode != 0:
+        return [f"valgrind: exit {run.returncode}: {run.stderr.strip()[:2000]}"]
+    return []
 
 
 if __name__ == "__main__":

@@ -244,9 +244,7 @@ TEST_F(OutputFiles, TemporariesOfEndedProcessesAreCleared) {
   ReplaceFile(dir.filePath("sheet.pdf"), "whole");
   EXPECT_FALSE(QFile::exists(dead));
   EXPECT_TRUE(QFile::exists(alive)) << "its process still runs";
-  EXPECT_TRUE(QFile::exists(logOfDead)) << "another target's files wait for their own writer";
-  ReplaceFile(dir.filePath("log.txt"), "whole");
-  EXPECT_FALSE(QFile::exists(logOfDead));
+  EXPECT_FALSE(QFile::exists(logOfDead)) << "an ended run's files go whatever their target";
 }
 
 TEST_F(OutputFiles, APdfCutShortOrWithALostWriteIsIncomplete) {

@@ -212,12 +212,43 @@ TEST_F(SheetJob, RefusesKindsOutsideTheTableAndPrintersWithTooFewDots) {
   EXPECT_EQ(Run(Settings(0, 8, 12)).size(), 7u + 3u + 1u);
 }
 
-TEST_F(SheetJob, PageNearTheIntegerLimitDoesNotWrap) {
-  dev.width = INT32_MAX;
-  dev.height = 599;  // no row fits, so the walk is only the columns
-  dev.dpiX = dev.dpiY = 300;
-  const auto log = Run(Settings(0, 32, 128));
-  EXPECT_EQ(log.size(), 7u + static_cast<size_t>(INT32_MAX / 2400) + 1u);
+// A page longer than 5 m either way is refused, with its size, before the document opens;
+// up to 5 m it is drawn. The limit holds to the dot at any resolution, and near the 32-bit
+// limit too.
+TEST_F(SheetJob, PageLongerThanFiveMetresIsRefusedBeforeDrawing) {
+  struct Case {
+    int32_t width, height, dpiX, dpiY;
+    const char* says;  // nullptr: drawn
+  };
+  const Case cases[] = {
+      {118110, 599, 600, 600, nullptr},  // 4.99999 m across: no row fits, the columns are walked
+      {118111, 599, 600, 600, "is 196.851 by 0.998 inches (5000 by 25 mm)"},
+      {1200, 118111, 300, 600, "is 4.000 by 196.851 inches (101 by 5000 mm)"},
+      {2400, 3180, 300, 2, "is 8.000 by 1590.000 inches (203 by 40386 mm)"},
+      {INT32_MAX, 599, 300, 300, "is 7158278.823 by 1.996 inches (181820282 by 50 mm)"},
+      {2835000, 2835000, 1016, 1016, "is 2790.354 by 2790.354 inches (70875 by 70875 mm)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " by " + std::to_string(c.height));
+    dev = {};
+    dev.width = c.width;
+    dev.height = c.height;
+    dev.dpiX = c.dpiX;
+    dev.dpiY = c.dpiY;
+    if (c.says == nullptr) {
+      EXPECT_EQ(Run(Settings(0, 8, 12)).back(), "Printing done.");
+      continue;
+    }
+    try {
+      Run(Settings(0, 8, 12));
+      ADD_FAILURE() << "drawn";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(std::string("The page of Test Printer ") + c.says),
+                std::string::npos)
+          << e.what();
+    }
+    EXPECT_TRUE(dev.canvas.calls.empty()) << "nothing may reach the printer";
+  }
 }
 
 // Standard outline: the cut and its cap.
