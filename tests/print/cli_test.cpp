@@ -817,5 +817,19 @@ TEST_F(PrintToPdf, SheetFilesLoadOnlyWhatTheyUse) {
   }
 }
 
+// Without --dpi a sheet file is drawn at 600 dpi, whatever its format: the log says so, with
+// the printable area of Letter less a quarter inch at that resolution.
+TEST_F(PrintToPdf, SheetFilesWithoutDpiAreDrawnAt600) {
+  for (const QString format : {"pdf", "svg", "dxf"}) {
+    SCOPED_TRACE(format.toStdString());
+    QFile::remove(driveC + "/_~Quorvel.Txt");
+    const Outcome run = Print({"--" + format, dir.filePath("s." + format)});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QByteArray log = ReadLog("_~Quorvel.Txt");
+    EXPECT_TRUE(log.contains("Printable area is X =4800 Y =6300\r\ndpi =600\r\n"))
+        << log.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace tagprint
