@@ -10,9 +10,11 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -1085,6 +1087,97 @@ TEST_F(PrintToPdf, SheetFilesLoadOnlyWhatTheyUse) {
     }
     EXPECT_EQ(!fontFiles.isEmpty(), c.needsAll) << fontFiles.join('\n').toStdString();
   }
+}
+
+// Without --dpi a sheet file is drawn at 600 dpi, whatever its format: the log says so, with
+// the printable area of Letter less a quarter inch at that resolution.
+TEST_F(PrintToPdf, SheetFilesWithoutDpiAreDrawnAt600) {
+  for (const QString format : {"pdf", "svg", "dxf"}) {
+    SCOPED_TRACE(format.toStdString());
+    QFile::remove(driveC + "/_~Quorvel.Txt");
+    const Outcome run = Print({"--" + format, dir.filePath("s." + format)});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QByteArray log = ReadLog("_~Quorvel.Txt");
+    EXPECT_TRUE(log.contains("Printable area is X =4800 Y =6300\r\ndpi =600\r\n"))
+        << log.toStdString();
+  }
+}
+
+// A file put in place by a rename has its bytes on the disk first: the descriptor of the
+// temporary file is synced after it was opened and before the rename, for the sheet and for
+// the log. Otherwise a crash soon after the rename can leave an empty file under the name.
+TEST_F(PrintToPdf, FilesAreSyncedBeforeTheyAreRenamedIntoPlace) {
+  QProcess probe;
+  probe.start("strace", {"-V"});
+  ASSERT_TRUE(probe.waitForFinished() && probe.exitCode() == 0) << "this test needs strace";
+  const QString pdf = dir.filePath("synced.pdf");
+  const QString trace = dir.filePath("synced.trace");
+  QProcessEnvironment env;
+  const QString asan = qEnvironmentVariable("ASAN_OPTIONS");
+  env.insert("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "detect_leaks=0");
+  const Outcome run = Run(
+      {"--print", "--pdf", pdf}, env,
+      {"strace", "-f", "-qq", "-e", "trace=openat,fsync,rename,renameat,renameat2", "-o", trace});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+  // The calls in order, a call that another thread interrupted put back together.
+  struct Syscall {
+    QString name, arguments, result;
+    QStringList strings;  // the quoted arguments (paths)
+  };
+  std::vector<Syscall> calls;
+  std::map<QString, QString> unfinished;  // by thread
+  static const QRegularExpression threadAndCall("^(\\d+) +(.*)$");
+  static const QRegularExpression resumed("^<\\.\\.\\. \\w+ resumed>(.*)$");
+  static const QRegularExpression call("^(\\w+)\\((.*)\\) += (-?\\d+)");
+  static const QRegularExpression quoted("\"((?:[^\"\\\\]|\\\\.)*)\"");
+  const QByteArray text = ReadFile(trace);
+  for (const QByteArray& raw : text.split('\n')) {
+    const auto m = threadAndCall.match(QString::fromUtf8(raw));
+    if (!m.hasMatch()) continue;
+    QString line = m.captured(2);
+    if (line.endsWith(" <unfinished ...>")) {
+      unfinished[m.captured(1)] = line.chopped(17);
+      continue;
+    }
+    if (const auto r = resumed.match(line); r.hasMatch())
+      line = unfinished[m.captured(1)] + r.captured(1);
+    const auto c = call.match(line);
+    if (!c.hasMatch()) continue;
+    Syscall s{c.captured(1), c.captured(2), c.captured(3), {}};
+    for (auto q = quoted.globalMatch(s.arguments); q.hasNext();) s.strings << q.next().captured(1);
+    calls.push_back(s);
+  }
+  ASSERT_FALSE(calls.empty()) << "strace traced nothing";
+
+  // Empty when the rename that put `target` in place came after a sync of its temporary
+  // file's descriptor, else what the trace shows instead.
+  const auto syncedBeforeRename = [&](const QString& target) -> std::string {
+    for (size_t i = 0; i < calls.size(); ++i) {
+      const Syscall& rename = calls[i];
+      if (!rename.name.startsWith("rename") || rename.result != "0" || rename.strings.size() != 2 ||
+          rename.strings[1] != target)
+        continue;
+      const QString temporary = rename.strings[0];
+      size_t opened = i;
+      while (opened-- > 0)
+        if (calls[opened].name == "openat" && calls[opened].strings.value(0) == temporary &&
+            calls[opened].result.toInt() >= 0)
+          break;
+      if (opened == size_t(-1)) return "the trace shows no opening of " + temporary.toStdString();
+      const QString fd = calls[opened].result;
+      for (size_t j = opened + 1; j < i; ++j) {
+        if (calls[j].name == "openat" && calls[j].result == fd) break;  // closed, then reused
+        if (calls[j].name == "fsync" && calls[j].arguments == fd && calls[j].result == "0")
+          return {};
+      }
+      return temporary.toStdString() + " (descriptor " + fd.toStdString() +
+             ") was renamed into place without being synced";
+    }
+    return "the trace shows no rename that put " + target.toStdString() + " in place";
+  };
+  EXPECT_EQ(syncedBeforeRename(pdf), "");
+  EXPECT_EQ(syncedBeforeRename(driveC + "/_~Quorvel.Txt"), "");
 }
 
 }  // namespace

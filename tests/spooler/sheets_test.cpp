@@ -2,6 +2,9 @@
 // that comes out of the queue carries the strokes the job drew, in the printable area the
 // device reported, and the log tells the queue's own resolution.
 #include <QFile>
+#include <QProcess>
+#include <cmath>
+#include <utility>
 
 #include "spooler_fixture.h"
 
@@ -141,6 +144,69 @@ TEST_F(SpoolerTest, LogShowsTheResolutionOfTheQueue) {
         (layout.paper.width() - layout.margins.left() - layout.margins.right()) * c.dpi / 72, 1.0);
     EXPECT_EQ(spooler.WaitForPdfs(c.queue, 1).size(), 1) << "the sheet came out";
   }
+}
+
+// The queue draws with a pen two dots wide. Every straight edge of a sheet of rectangles whose
+// middle lies well inside the printable area is measured across, on the page that came out of
+// the queue rasterised at 8 pixels a dot: two dots are 16 pixels there, one dot would be 8.
+TEST_F(SpoolerTest, QueueDrawsWithAPenTwoDotsWide) {
+  spooler.AddQueue(kPlain);
+  const SheetRequest request{4, kWidthStart, kLengthStart, false};  // rectangles, no hole
+  const Outcome run = Print(PrintArguments(kPlain, request));
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const PrinterMetrics reported = ReportedMetrics(SplitLog(ReadLog(LogFileOf(request.kind))));
+  ASSERT_EQ(reported.DpiX, 300);
+  const QStringList pdfs = spooler.WaitForPdfs(kPlain, 1);
+  ASSERT_EQ(pdfs.size(), 1) << "no sheet came out";
+  constexpr int kRasterDpi = 2400;
+  const Placement where = PlaceOnPage(LayoutOf(kPlain), kRasterDpi, 300, reported);
+  constexpr int kMarginDots = 20;  // an edge's middle this far inside the area is whole
+  constexpr int kHalfWindow = 40;  // pixels either side of an edge's middle
+
+  int measured = 0;
+  std::string wrong;  // the edges whose stroke is not two dots across, with what they measure
+  double x = 0, y = 0;
+  for (const Call& c : Expect(request, reported).calls) {
+    if (c.kind != Call::Move && c.kind != Call::Line) continue;  // an arc leaves the position
+    const double fromX = std::exchange(x, c.v[0]), fromY = std::exchange(y, c.v[1]);
+    if (c.kind != Call::Line || (fromX != x && fromY != y)) continue;
+    const bool across = fromY == y;  // a horizontal edge is measured down the page
+    const double midX = (fromX + x) / 2, midY = (fromY + y) / 2;
+    if (std::abs(across ? fromX - x : fromY - y) < 4 * kMarginDots || midX < kMarginDots ||
+        midY < kMarginDots || midX > reported.PageWidth - kMarginDots ||
+        midY > reported.PageHeight - kMarginDots)
+      continue;
+    const std::string edge = "(" + std::to_string(int(fromX)) + ", " + std::to_string(int(fromY)) +
+                             ")-(" + std::to_string(int(x)) + ", " + std::to_string(int(y)) + ")";
+    // Only the window around the edge's middle is rasterised.
+    const int left = qRound(where.left + midX * where.pixelsPerDotX) - kHalfWindow;
+    const int top = qRound(where.top + midY * where.pixelsPerDotY) - kHalfWindow;
+    const QString base = spooler.Folder() + "/edge";
+    QFile::remove(base + ".pgm");
+    ASSERT_EQ(QProcess::execute(
+                  "pdftoppm", {"-r", QString::number(kRasterDpi), "-x", QString::number(left), "-y",
+                               QString::number(top), "-W", QString::number(2 * kHalfWindow + 1),
+                               "-H", QString::number(2 * kHalfWindow + 1), "-gray", "-aa", "no",
+                               "-aaVector", "no", "-singlefile", pdfs.first(), base}),
+              0);
+    const QImage window = QImage(base + ".pgm").convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_EQ(window.size(), QSize(2 * kHalfWindow + 1, 2 * kHalfWindow + 1));
+    // The run of ink through the window's middle, across the edge.
+    const auto ink = [&](int i) {
+      return qGray(across ? window.pixel(kHalfWindow, i) : window.pixel(i, kHalfWindow)) < 128;
+    };
+    int first = kHalfWindow, last = kHalfWindow;
+    ASSERT_TRUE(ink(kHalfWindow)) << "no ink on the edge " << edge;
+    while (first > 0 && ink(first - 1)) --first;
+    while (last < 2 * kHalfWindow && ink(last + 1)) ++last;
+    const double dots = (last - first + 1) / (across ? where.pixelsPerDotY : where.pixelsPerDotX);
+    if (std::abs(dots - 2.0) > 0.4)
+      wrong += "\n  " + edge + ": " + std::to_string(last - first + 1) + " pixels, " +
+               QString::number(dots).toStdString() + " dots";
+    ++measured;
+  }
+  EXPECT_GE(measured, 8) << "too few edges lie inside the printable area";
+  EXPECT_EQ(wrong, "") << "strokes that are not 2 dots across";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QGraphicsView>
 #include <QImage>
@@ -1453,6 +1454,47 @@ class WindowTest : public QObject {
     TForm1& f = Make();
     Click(f.ExitButton);
     QVERIFY(!f.isVisible());
+  }
+
+  // The Save dialogs as the window really opens them, on a printer that writes PDF files:
+  // Save for a cutting machine offers the cut files and proposes an SVG name, Save as PDF
+  // offers PDF alone. Cancelled, neither draws anything.
+  void saveDialogsOfferTheirOwnFormats() {
+    QTemporaryDir folder;
+    SheetPrinter device;
+    device.UsePdfFile(folder.filePath("sheet.pdf"), 600);
+    TForm1Seams seams = MakeDesktopSeams(device);
+    struct Case {
+      TForm1Seams::SaveAs what;
+      QStringList filters;
+      const char* proposedEnding;
+    };
+    const Case cases[] = {
+        {TForm1Seams::SaveAs::CutFile, {"SVG drawing (*.svg)", "DXF drawing (*.dxf)"}, ".svg"},
+        {TForm1Seams::SaveAs::Pdf, {"PDF document (*.pdf)"}, ".pdf"},
+    };
+    for (const Case& c : cases) {
+      std::optional<QStringList> filters;
+      QString proposed;
+      QTimer poll;
+      poll.setInterval(20);
+      connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible() || filters) return;
+        filters = dialog->nameFilters();
+        proposed = dialog->selectedFiles().value(0);
+        dialog->reject();
+      });
+      poll.start();
+      bool drawn = false;
+      const QString file = seams.saveSheet(nullptr, c.what, [&](PrinterDevice&) { drawn = true; });
+      poll.stop();
+      QVERIFY2(filters.has_value(), "no file dialog of Qt's own was seen");
+      QCOMPARE(filters->join(" ;; "), c.filters.join(" ;; "));
+      QVERIFY2(proposed.endsWith(c.proposedEnding), qPrintable(proposed));
+      QVERIFY(file.isEmpty());
+      QVERIFY(!drawn);
+    }
   }
 };
 
