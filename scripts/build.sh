@@ -15,7 +15,7 @@ packages=(
   libcups2-dev libgtest-dev googletest libbenchmark-dev
   cups cups-client cups-bsd cups-filters printer-driver-cups-pdf ghostscript
   poppler-utils xvfb xauth fonts-wine strace valgrind
-  libdxflib-dev librsvg2-bin python3-ezdxf
+  libdxflib-dev librsvg2-bin python3-ezdxf libqpdf-dev qpdf mupdf-tools
 )
 # Making the .deb and checking it (scripts/check-package.sh).
 if [ "$mode" = package ]; then

@@ -16,8 +16,9 @@ namespace tagprint {
 // The name a PDF output goes by in the log and the window.
 inline constexpr const char* kPdfPrinterName = "PDF file";
 
-// The printable area clipped, each cell one stroked path. The document is made in memory and
-// checked whole before it is put into place; no printer and no spooler is asked anything.
+// The printable area clipped, each cell one stroked path. The document is made in memory,
+// checked whole and made to ask viewers for actual size (AskViewersNotToScale) before it is
+// put into place; no printer and no spooler is asked anything.
 class PdfFileDevice : public SheetFileDevice, public SheetDestination {
  public:
   PdfFileDevice(const QString& target, const QPageLayout& layout, int dpi, const QColor& pen);
@@ -45,6 +46,13 @@ class PdfFileDevice : public SheetFileDevice, public SheetDestination {
 
 // The pen of a sheet: solid with round ends and joins, as a two-dot printer pen.
 QPen SheetPen(const QColor& color, int32_t width);
+
+// `pdf` with its catalog asking viewers to print it at actual size rather than fitted to the
+// paper (/ViewerPreferences << /PrintScaling /None >>), which Qt's engine cannot write: the
+// document is read and written again whole by libqpdf, its objects and streams otherwise as
+// they were. Throws std::runtime_error (or libqpdf's exceptions, all std::exception) where
+// `pdf` is not a sound PDF document, std::bad_alloc where memory runs out.
+QByteArray AskViewersNotToScale(const QByteArray& pdf);
 
 // True when `bytes` is a whole PDF document as the print engines write it: the header, the
 // cross-reference table where the trailer says it is, every object it lists at its offset,

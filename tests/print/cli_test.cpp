@@ -1,5 +1,5 @@
-// `tagprint --print --pdf`, end to end: the PDF's raster against the sheet's geometry, and
-// the log file beside it.
+// `tagprint --print --pdf`, end to end: the PDF's raster against the sheet's geometry, its
+// catalog as other readers find it, and the log file beside it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -108,6 +111,31 @@ class PrintToPdf : public ::testing::Test {
     return image.convertToFormat(QImage::Format_Grayscale8);
   }
 
+  // The catalog's /ViewerPreferences of `pdf` as two readers of their own find it: qpdf (its
+  // JSON, from the trailer's /Root) and mutool. A viewer that honours them prints at actual size.
+  static void ExpectActualSizeAsked(const QString& pdf) {
+    QProcess qpdf;
+    qpdf.start("qpdf", {"--json=2", "--json-key=qpdf", pdf});
+    ASSERT_TRUE(qpdf.waitForFinished(30000)) << "qpdf: " << qpdf.errorString().toStdString();
+    EXPECT_EQ(qpdf.exitCode(), 0) << qpdf.readAllStandardError().toStdString();
+    const QJsonObject objects =
+        QJsonDocument::fromJson(qpdf.readAllStandardOutput())["qpdf"][1].toObject();
+    const QString root = objects["trailer"]["value"]["/Root"].toString();
+    const QJsonValue preferences = objects["obj:" + root]["value"]["/ViewerPreferences"];
+    EXPECT_EQ(QJsonDocument(preferences.toObject()).toJson(QJsonDocument::Compact).toStdString(),
+              R"({"/PrintScaling":"/None"})")
+        << pdf.toStdString() << " read by qpdf: catalog " << root.toStdString() << ": "
+        << QJsonDocument(objects["obj:" + root].toObject()).toJson().toStdString();
+
+    QProcess mutool;
+    mutool.start("mutool", {"show", pdf, "trailer/Root/ViewerPreferences"});
+    ASSERT_TRUE(mutool.waitForFinished(30000)) << "mutool: " << mutool.errorString().toStdString();
+    EXPECT_EQ(mutool.exitCode(), 0) << mutool.readAllStandardError().toStdString();
+    EXPECT_EQ(mutool.readAllStandardOutput().simplified().toStdString(),
+              "<< /PrintScaling /None >>")
+        << pdf.toStdString() << " read by mutool";
+  }
+
   QByteArray ReadLog(const QString& relative) {
     QFile f(driveC + "/" + relative);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -177,6 +205,7 @@ TEST_F(PrintToPdf, StandardSheetAt300DpiIsWhereTheGeometrySays) {
   for (auto [x, y] : {std::pair{1110, 0}, {1200, 90}, {1155, 45}, {1200, 510}, {1110, 600}})
     EXPECT_TRUE(Dark(page, x + kMargin, y + kMargin)) << x << "," << y;
   EXPECT_FALSE(Dark(page, 1190 + kMargin, 5 + kMargin)) << "the corner is cut off";
+  ExpectActualSizeAsked(pdf);
 
   EXPECT_EQ(ReadLog("_~Quorvel.Txt"),
             "PDF file\r\nStandard\r\nPrintable area is X =2400 Y =3150\r\ndpi =300\r\n"
@@ -257,6 +286,7 @@ TEST_F(PrintToPdf, WithNoPrinterAtAllTheSheetGoesToAPdfAndSaysWhere) {
   EXPECT_TRUE(run.out.contains("Sheet written to " + QDir::toNativeSeparators(pdf)))
       << run.out.toStdString();
   EXPECT_TRUE(QFile::exists(pdf));
+  ExpectActualSizeAsked(pdf);
   EXPECT_TRUE(ReadLog("_~Quorvel.Txt")
                   .contains("Printable area is X =4800 Y =6300\r\ndpi =600\r\n"
                             "# of Tags Across = 2 Tags Down = 5\r\n"))

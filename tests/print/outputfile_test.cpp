@@ -1,5 +1,6 @@
 // Output files in process: what replaces a target of every kind, what a killed writer leaves
-// and the next one clears, and the check that a PDF was written whole.
+// and the next one clears, the check that a PDF was written whole, and the rewrite that asks
+// viewers to print it at actual size.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,9 +12,11 @@
 #include <QGuiApplication>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -260,6 +263,36 @@ TEST_F(OutputFiles, APdfCutShortOrWithALostWriteIsIncomplete) {
       {"a block missing at the start", whole.mid(512)},
   };
   for (const auto& [what, bytes] : broken) EXPECT_FALSE(IsCompletePdf(bytes)) << what;
+}
+
+// Asking viewers for actual size rewrites the document: the same document always gives the
+// same bytes (its /ID comes from the contents, not the clock), and one that libqpdf could only read
+// by repairing it, or not at all, is an exception for the device to report, never an abort.
+TEST_F(OutputFiles, ActualSizeIsAskedAlikeEachTimeOrTheDocumentIsRefused) {
+  const QByteArray whole = SomePdf();
+  const QByteArray asked = AskViewersNotToScale(whole);
+  EXPECT_TRUE(asked.contains("/PrintScaling /None"));
+  // Again in the next second of the clock, which an /ID made from the time would take in.
+  for (const auto second = std::time(nullptr); std::time(nullptr) == second;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(AskViewersNotToScale(whole) == asked) << "the same document gave other bytes";
+  EXPECT_TRUE(IsCompletePdf(asked));
+
+  const qsizetype middle = whole.size() / 2;
+  const QByteArray noCatalog =
+      QString::fromLatin1(whole)
+          .replace(QRegularExpression(R"(/Root \d+ 0 R)"), "/Root 9999 0 R")
+          .toLatin1();
+  ASSERT_TRUE(noCatalog != whole);
+  const std::pair<const char*, QByteArray> broken[] = {
+      {"empty", QByteArray()},
+      {"no PDF at all", "%PDF-1.4\nnot a document\n%%EOF\n"},
+      {"cut short", whole.left(middle)},
+      {"a block lost in the middle", whole.left(middle - 512) + whole.mid(middle)},
+      {"a trailer whose catalog is not there", noCatalog},
+  };
+  for (const auto& [what, bytes] : broken)
+    EXPECT_THROW(AskViewersNotToScale(bytes), std::exception) << what;
 }
 
 // The document of a sheet is made where no disk can fill up under it, or else in the

@@ -2,7 +2,7 @@
 // QPainter on the same page: the PDF (Qt's PDF engine) for every kind at the size corners, on
 // Letter and on a turned A4 page with uneven margins, in the pen's colour and on the paper to
 // the hundredth of a point Qt writes; and the PDF and the SVG of a fixed-seed sample of sizes
-// over the whole range.
+// over the whole range, each a document qpdf finds sound.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -164,6 +164,15 @@ class SheetFile : public ::testing::Test {
     return colour ? image.convertToFormat(QImage::Format_RGB32) : image;
   }
 
+  // qpdf's own check of the whole document: its syntax, cross-reference table and streams.
+  static void ExpectQpdfFindsNoFault(const QString& pdf, const std::string& what) {
+    QProcess qpdf;
+    qpdf.start("qpdf", {"--check", pdf});
+    ASSERT_TRUE(qpdf.waitForFinished(30000)) << what << ": " << qpdf.errorString().toStdString();
+    EXPECT_EQ(qpdf.exitCode(), 0) << what << ": " << qpdf.readAll().toStdString()
+                                  << qpdf.readAllStandardError().toStdString();
+  }
+
   QImage RasteriseSvg(const QString& svg, int dpi) {
     const QString png = dir.filePath("svg.png");
     EXPECT_EQ(QProcess::execute("rsvg-convert",
@@ -207,7 +216,7 @@ TEST_F(SheetFile, PdfLiesOnTheCallsOnThePaperInThePensColour) {
         ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << what;
         const QByteArray bytes = written.readAll();
         EXPECT_TRUE(IsCompletePdf(bytes)) << what;
-        const auto box = QRegularExpression(R"(/MediaBox \[0 0 ([0-9.]+) ([0-9.]+)\])")
+        const auto box = QRegularExpression(R"(/MediaBox \[\s*0 0 ([0-9.]+) ([0-9.]+)\s*\])")
                              .match(QString::fromLatin1(bytes));
         ASSERT_TRUE(box.hasMatch()) << what;
         EXPECT_NEAR(box.captured(1).toDouble(), page.width, 0.5) << what;
@@ -249,6 +258,7 @@ void SampledSizesLieOnTheCalls(SheetFile& test, SheetFileKind kind) {
     const std::string what = sheet.What() + " at " + std::to_string(dpi) + " dpi";
     const QString file = test.dir.filePath(kind == SheetFileKind::Svg ? "sheet.svg" : "sheet.pdf");
     test.Write(sheet, kind, file, Letter(), dpi);
+    if (kind == SheetFileKind::Pdf) SheetFile::ExpectQpdfFindsNoFault(file, what);
     const QImage image =
         kind == SheetFileKind::Svg ? test.RasteriseSvg(file, dpi) : test.RasterisePdf(file, dpi);
     // pdftoppm fills a stroke's edge pixels more generously than QPainter (Oval/Circle 15x19
