@@ -309,8 +309,23 @@ void TForm1::ShowPromotion() {
     if (i > 0) cursor.insertBlock(QTextBlockFormat(), format);
     cursor.insertText(message.lines.at(i), format);
   }
-  // Whatever the user types into the panel goes on in the message's colour.
-  AdRE->setCurrentCharFormat(format);
+  // A screen reader reads the message where the focus lands on the printing screen: on the
+  // panel itself, or on Continue, which takes the focus when the screen shows.
+  const QString spoken = message.lines.join(QLatin1Char(' ')).simplified();
+  AdRE->setAccessibleDescription(spoken);
+  ContinueButton->setAccessibleDescription(spoken);
+}
+
+QList<QWidget*> TForm1::CoveredControls() const {
+  return {Image1,         ExitButton,  PrintButton, PrintMenuButton,
+          StaticText1,    StaticText2, WEdit,       WUpDown,
+          StaticText3,    HEdit,       HUpDown,     PrinterSetupButton,
+          TagsAcrossEdit, TagsDownEdit};
+}
+
+void TForm1::SetSheetActionsEnabled(bool enabled) {
+  for (QAction* action : {PrintAction, PreviewAction, SavePdfAction, SaveCutFileAction})
+    action->setEnabled(enabled);
 }
 
 void TForm1::EnterPrintingScreen() {
@@ -321,11 +336,21 @@ void TForm1::EnterPrintingScreen() {
   HoleCB1->hide();
   ShowPromotion();
   AdRE->show();
+  // Continue takes the focus before the controls under the panel go, so that the focus
+  // never passes through them: Enter now means Continue, never a second sheet or Exit.
+  ContinueButton->setFocus(Qt::OtherFocusReason);
+  // The controls under the panel cannot be seen, so they take no keys, no Tab and no
+  // screen reader's attention; neither do the keys of the Print menu, which would start
+  // another sheet on top of this one.
+  for (QWidget* covered : CoveredControls()) covered->hide();
+  SetSheetActionsEnabled(false);
   // The sheet is printed inside this same click: paint the message now, not after it.
   AdRE->repaint();
 }
 
 void TForm1::ContinueButtonClick() {
+  for (QWidget* covered : CoveredControls()) covered->show();
+  SetSheetActionsEnabled(true);
   AdRE->hide();
   InfoRichEdit->show();
   ContinueButton->hide();

@@ -129,6 +129,10 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   // no kind is selected.
   std::function<void(PrinterDevice&)> SelectedSheetJob();
   void SaveSheet(TForm1Seams::SaveAs what);
+  // The controls the printing screen's panel lies over, which it hides while it shows.
+  QList<QWidget*> CoveredControls() const;
+  // Print, preview and the saves, with their keys.
+  void SetSheetActionsEnabled(bool enabled);
   // Runs one of the window's own modal boxes or dialogs. While it is open, and when the
   // window comes back from it, the window's activation is not a new one.
   template <typename F>

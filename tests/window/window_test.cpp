@@ -231,7 +231,7 @@ class WindowTest : public QObject {
     QVERIFY(f.WEdit->isReadOnly() && f.HEdit->isReadOnly() && f.TagsAcrossEdit->isReadOnly() &&
             f.TagsDownEdit->isReadOnly());
     QVERIFY(f.InfoRichEdit->isReadOnly());
-    QVERIFY(!f.AdRE->isReadOnly());
+    QVERIFY(f.AdRE->isReadOnly());
     QVERIFY(!f.CloseTimer->isActive());
     QCOMPARE(f.CloseTimer->interval(), 1000);
     QCOMPARE(f.focusWidget(), f.ExitButton);
@@ -386,19 +386,73 @@ class WindowTest : public QObject {
       seen << focusName();
     }
     QCOMPARE(seen, mainScreen);
+  }
 
-    // On the printing screen the panel and the Continue button join in their places.
-    Click(f.PrintButton);
+  // The printing screen holds the keyboard to its panel and Continue: Enter after a sheet
+  // means Continue, never a second sheet or Exit; Tab meets nothing that the panel hides; the
+  // Print keys wait for the main screen; the panel cannot be typed into, and its message
+  // reaches a screen reader where the focus lands.
+  void printingScreenKeepsTheKeysToItself() {
+    TForm1& f = Make();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    const auto focused = [] { return QApplication::focusWidget(); };
+
+    // Tab to Print, Enter, Enter: one sheet, and the main screen back.
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QCOMPARE(focused(), f.PrintButton);
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QCOMPARE(rig->printer.Count(test::Call::EndDoc), 1);
+    QCOMPARE(focused(), f.ContinueButton);
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QCOMPARE(rig->printer.Count(test::Call::EndDoc), 1);
+    QVERIFY(f.InfoRichEdit->isVisible() && !f.AdRE->isVisible());
+    QCOMPARE(focused(), f.PrintButton);
+
+    // Ctrl+P from the Exit button, then Enter: the program stays, on its main screen.
     f.ExitButton->setFocus();
-    const QStringList printing = {"PrintButton",    "WEdit",        "HEdit", "PrinterSetupButton",
-                                  "TagsAcrossEdit", "TagsDownEdit", "AdRE",  "ContinueButton",
-                                  "ExitButton"};
-    seen.clear();
-    for (int i = 0; i < printing.size(); ++i) {
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      seen << focusName();
+    QTest::keyClick(focused(), Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(rig->printer.Count(test::Call::EndDoc), 2);
+    QCOMPARE(focused(), f.ContinueButton);
+
+    // On the printing screen: no second sheet by key, Tab only between panel and Continue.
+    QTest::keyClick(focused(), Qt::Key_P, Qt::ControlModifier);
+    QTest::keyClick(f.AdRE, Qt::Key_P, Qt::ControlModifier);
+    QTest::keyClick(focused(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(rig->printer.Count(test::Call::EndDoc), 2);
+    QCOMPARE(rig->saves.size(), 0);
+    QStringList seen;
+    for (int i = 0; i < 4; ++i) {
+      QTest::keyClick(focused(), Qt::Key_Tab);
+      seen << (focused() ? focused()->objectName() : QString());
     }
-    QCOMPARE(seen, printing);
+    QCOMPARE(seen, QStringList({"AdRE", "ContinueButton", "AdRE", "ContinueButton"}));
+    // Nothing under the panel is there for a screen reader either.
+    for (QWidget* w : {static_cast<QWidget*>(f.ExitButton), static_cast<QWidget*>(f.PrintButton),
+                       static_cast<QWidget*>(f.WEdit), static_cast<QWidget*>(f.TagsDownEdit)})
+      QVERIFY2(QAccessible::queryAccessibleInterface(w)->state().invisible,
+               qPrintable(w->objectName()));
+
+    // The panel takes no typing; its message is what Continue and the panel tell a reader.
+    const QString message = f.AdRE->toPlainText();
+    f.AdRE->setFocus();
+    QTest::keyClicks(f.AdRE, "my note");
+    QTest::keyClick(f.AdRE, Qt::Key_Backspace);
+    QTest::keyClick(f.AdRE, Qt::Key_Return);
+    QCOMPARE(f.AdRE->toPlainText(), message);
+    QVERIFY(f.AdRE->isVisible());
+    for (QWidget* w : {static_cast<QWidget*>(f.AdRE), static_cast<QWidget*>(f.ContinueButton)}) {
+      const QString told = QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description);
+      QVERIFY2(told.contains("Wait for Printing to complete, before pressing Continue."),
+               qPrintable(told));
+      QVERIFY(told.contains(MakerSiteAddress));
+    }
+
+    QTest::keyClick(f.ContinueButton, Qt::Key_Return);
+    QVERIFY(f.isVisible());
+    QVERIFY(f.ExitButton->isVisible() && f.PrintButton->isVisible() && !f.AdRE->isVisible());
+    QTest::keyClick(focused(), Qt::Key_P, Qt::ControlModifier);  // the keys are back
+    QCOMPARE(rig->printer.Count(test::Call::EndDoc), 3);
   }
 
   // Enter and Return press the focused push button, as Space does, and nothing else.
@@ -721,7 +775,6 @@ class WindowTest : public QObject {
     QVERIFY(!f.InfoRichEdit->isVisible());
     QVERIFY(!f.SelectPrintColorButton->isVisible());
     QVERIFY(!f.HoleCB1->isVisible());
-    QVERIFY(f.PrintButton->isVisible());  // covered, not hidden
 
     QCOMPARE(rig->printer.Count(test::Call::BeginDoc), 1);
     QCOMPARE(rig->printer.Count(test::Call::EndDoc), 1);
@@ -1059,17 +1112,13 @@ class WindowTest : public QObject {
     rig->nextMessage = 1;
     Click(f.PrintButton);
     QCOMPARE(rig->draws, 2);
-    // Typed into the panel, then a print from the printing screen (the Print button is
-    // covered but keeps the focus): the same switch, a new draw, the typing gone.
-    QTest::keyClicks(f.AdRE, "my note");
-    QVERIFY(f.AdRE->toPlainText().contains("my note"));
+    QVERIFY(f.AdRE->toPlainText().contains("sheets of rubber"));
+    Click(f.ContinueButton);
     rig->nextMessage = 3;
-    f.PrintButton->setFocus();
-    const auto printing = Shown(f);
-    QTest::keyClick(f.PrintButton, Qt::Key_Space);
+    const auto main = Shown(f);
+    Click(f.PrintButton);
     QCOMPARE(rig->draws, 3);
-    QCOMPARE(Shown(f), printing);
-    QVERIFY(!f.AdRE->toPlainText().contains("my note"));
+    QVERIFY(Shown(f) != main);
     QVERIFY(f.AdRE->toPlainText().contains("Tindle Doll Kit"));
     QCOMPARE(rig->printer.Count(test::Call::EndDoc), 2);
   }
