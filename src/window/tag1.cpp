@@ -11,6 +11,7 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <array>
+#include <stdexcept>
 #include <utility>
 
 #include "app/print_sheet.h"
@@ -219,7 +220,17 @@ SheetSettings TForm1::CurrentSettings(int kindIndex) {
   return settings;
 }
 
+void TForm1::RefuseWhereNoTagFits(const QString& nothingDone) const {
+  // The counts the window shows: the sheet the user sees is the one refused.
+  const std::string noFit = NoTagFits(WUpDown->Position(), HUpDown->Position(), Metrics);
+  if (!noFit.empty())
+    throw std::runtime_error((QString::fromStdString(noFit) + ' ' + nothingDone).toStdString());
+}
+
 void TForm1::PrintKind(int kindIndex) {
+  // A sheet without one tag would be blank card reported as printed: refuse it before the
+  // printing screen, the printer and the log.
+  RefuseWhereNoTagFits(WindowTexts::NothingPrinted());
   EnterPrintingScreen();
   const SheetSettings settings = CurrentSettings(kindIndex);
 
@@ -250,6 +261,7 @@ std::function<void(PrinterDevice&)> TForm1::SelectedSheetJob() {
 void TForm1::PreviewSheet() {
   const auto job = SelectedSheetJob();
   if (!job || !seams_.previewSheet) return;
+  RefuseWhereNoTagFits(WindowTexts::NothingPreviewed());
   RunModal([&] { seams_.previewSheet(this, job); });
 }
 
@@ -264,6 +276,7 @@ void TForm1::SaveSheetForCutting() {
 void TForm1::SaveSheet(TForm1Seams::SaveAs what) {
   const auto job = SelectedSheetJob();
   if (!job || !seams_.saveSheet) return;
+  RefuseWhereNoTagFits(WindowTexts::NothingSaved());
   RunModal([&] { seams_.saveSheet(this, what, job); });
 }
 

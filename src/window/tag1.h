@@ -129,6 +129,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   // no kind is selected.
   std::function<void(PrinterDevice&)> SelectedSheetJob();
   void SaveSheet(TForm1Seams::SaveAs what);
+  // Throws, with why and `nothingDone`, when not one tag of the size shown fits the page.
+  void RefuseWhereNoTagFits(const QString& nothingDone) const;
   // The controls the printing screen's panel lies over, which it hides while it shows.
   QList<QWidget*> CoveredControls() const;
   // Print, preview and the saves, with their keys.

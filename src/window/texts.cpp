@@ -141,6 +141,18 @@ QString WindowTexts::SheetSavedNotice(const QString& file) {
   return tr("The sheet has been saved as a PDF file:\n%1").arg(file);
 }
 
+QString WindowTexts::NothingPrinted() {
+  return tr("Nothing was printed.");
+}
+
+QString WindowTexts::NothingSaved() {
+  return tr("Nothing was saved.");
+}
+
+QString WindowTexts::NothingPreviewed() {
+  return tr("There is nothing to preview.");
+}
+
 QString WindowTexts::UnexpectedError() {
   return tr("An unexpected error occurred.");
 }

@@ -38,6 +38,10 @@ class WindowTexts {
   static QString NoPrinterNotice(const QString& folder);
   // After a sheet went into a PDF file rather than onto paper.
   static QString SheetSavedNotice(const QString& file);
+  // What a refused sheet left undone, after why it was refused.
+  static QString NothingPrinted();
+  static QString NothingSaved();
+  static QString NothingPreviewed();
   // An error that carries no text of its own.
   static QString UnexpectedError();
 

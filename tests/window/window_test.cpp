@@ -943,6 +943,61 @@ class WindowTest : public QObject {
     QVERIFY(errors.isEmpty());
   }
 
+  // A size of which not one tag fits the page: Print, the preview and both saves refuse it
+  // with why and what the page allows, before the printing screen, the printer, a file or the
+  // log. (A5 less quarter-inch margins at 300 dpi: 1598 by 2330 dots, 5.327 by 7.767 in.)
+  void sheetWithoutATagIsRefused_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QString>("error");
+    const QString length =
+        "No tag fits on Test Printer: the length (8.000 in) is more than the printable area's "
+        "width (5.327 in).";
+    QTest::newRow("Print button") << "button" << 2330 << length + " Nothing was printed.";
+    QTest::newRow("Print key") << "Ctrl+P" << 2330 << length + " Nothing was printed.";
+    QTest::newRow("preview") << "Ctrl+Shift+P" << 2330 << length + " There is nothing to preview.";
+    QTest::newRow("PDF") << "Ctrl+S" << 2330 << length + " Nothing was saved.";
+    QTest::newRow("cut file") << "Ctrl+Shift+S" << 2330 << length + " Nothing was saved.";
+    QTest::newRow("both ways") << "button" << 500
+                               << "No tag fits on Test Printer: the length (8.000 in) is more than "
+                                  "the printable area's width (5.327 in) and the width (2.000 in) "
+                                  "is more than the printable area's height (1.667 in). Nothing "
+                                  "was printed.";
+  }
+
+  void sheetWithoutATagIsRefused() {
+    QFETCH(QString, action);
+    QFETCH(int, height);
+    QFETCH(QString, error);
+    rig->printer.width = 1598;
+    rig->printer.height = height;
+    TForm1& f = Make();
+    while (f.HUpDown->Position() < kLengthMax) Click(f.HUpDown->UpArrow());
+    QCOMPARE(f.TagsAcrossEdit->text(), QString("Tags Across = 0"));
+    const auto before = Shown(f);
+
+    if (action == "button")
+      Click(f.PrintButton);
+    else
+      QTest::keySequence(f.WEdit, QKeySequence(action));
+
+    QCOMPARE(errors, QStringList{error});
+    QCOMPARE(Shown(f), before);
+    QCOMPARE(rig->draws, 1);  // only the one of start-up
+    QVERIFY(rig->printer.canvas.calls.empty());
+    QVERIFY(rig->preview.canvas.calls.empty());
+    QCOMPARE(rig->previews + int(rig->saves.size()), 0);
+    QVERIFY(!QFile::exists(DriveC() + "/_~Quorvel.Txt"));
+    QVERIFY(rig->boxes.isEmpty());
+
+    // Short enough for one tag across, the same sheet prints.
+    if (height < 600) return;
+    while (f.TagsAcrossEdit->text() == "Tags Across = 0") Click(f.HUpDown->DownArrow());
+    QCOMPARE(f.HEdit->text(), QString("5.312"));
+    Click(f.PrintButton);
+    QCOMPARE(rig->printer.Count(test::Call::EndDoc), 1);
+  }
+
   void continueRestoresTheMainScreenAndTheSettings() {
     TForm1& f = Make();
     Click(f.TypeRadioGroup->Item(4));
