@@ -185,7 +185,9 @@ void ShowPreview(SheetPrinter& printer, QWidget* owner,
 
 QString SaveSheetFile(SheetPrinter& printer, QWidget* owner, TForm1Seams::SaveAs what,
                       const std::function<void(PrinterDevice&)>& runJob) {
-  static QString folder;  // the folder chosen last, for the next proposal
+  // The folder of the last save that succeeded, for the next proposal: a folder where a save
+  // failed is not offered again.
+  static QString folder;
   if (folder.isEmpty()) {
     folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty()) folder = QDir::homePath();
@@ -199,27 +201,40 @@ QString SaveSheetFile(SheetPrinter& printer, QWidget* owner, TForm1Seams::SaveAs
     filters << QString::fromLatin1(format.dialogFilter);
     offered.push_back(&format);
   }
-  QString chosenFilter = filters.first();
-  const QString file = QFileDialog::getSaveFileName(
-      owner,
-      WindowTexts::DialogTitle(cut ? WindowTexts::Dialog::SaveForCutting
-                                   : WindowTexts::Dialog::SaveAsPdf),
-      // The names of the sheets saved when there is no printer.
-      FreshSheetPath(folder, QString::fromLatin1(offered.front()->extension)),
-      filters.join(QStringLiteral(";;")), &chosenFilter);
-  if (file.isEmpty()) return {};
-  folder = QFileInfo(file).absolutePath();
+  const auto formatOfFilter = [&](const QString& filter) {
+    for (const SheetFormat* f : offered)
+      if (filter == QLatin1String(f->dialogFilter)) return f;
+    return offered.front();
+  };
+
+  QFileDialog dialog(owner, WindowTexts::DialogTitle(cut ? WindowTexts::Dialog::SaveForCutting
+                                                         : WindowTexts::Dialog::SaveAsPdf));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters(filters);
+  dialog.selectNameFilter(filters.first());
+  // A name typed without an ending gets the chosen format's, before the dialog checks
+  // whether it would replace a file.
+  dialog.setDefaultSuffix(QString::fromLatin1(offered.front()->extension));
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+    dialog.setDefaultSuffix(QString::fromLatin1(formatOfFilter(filter)->extension));
+  });
+  dialog.setDirectory(folder);
+  // The names of the sheets saved when there is no printer.
+  dialog.selectFile(
+      QFileInfo(FreshSheetPath(folder, QString::fromLatin1(offered.front()->extension)))
+          .fileName());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  const QString file = dialog.selectedFiles().first();
   // The name's ending decides among the formats offered; without one, the filter chosen.
   const SheetFormat* format = FormatOfFileName(file);
-  if (format == nullptr || format->cutFile != cut) {
-    format = offered.front();
-    for (const SheetFormat* f : offered)
-      if (chosenFilter == QLatin1String(f->dialogFilter)) format = f;
-  }
+  if (format == nullptr || format->cutFile != cut)
+    format = formatOfFilter(dialog.selectedNameFilter());
   // The printer's paper, orientation, printable area and resolution: the sheet Print makes.
   auto device = format->makeWriter(file, printer.PageLayout(), printer.DeviceCaps(Cap::LOGPIXELSX),
                                    printer.PenColor());
   runJob(*device);
+  folder = QFileInfo(file).absolutePath();
   return file;
 }
 

@@ -277,7 +277,15 @@ void TForm1::SaveSheet(TForm1Seams::SaveAs what) {
   const auto job = SelectedSheetJob();
   if (!job || !seams_.saveSheet) return;
   RefuseWhereNoTagFits(WindowTexts::NothingSaved());
-  RunModal([&] { seams_.saveSheet(this, what, job); });
+  const QString file = RunModal([&] { return seams_.saveSheet(this, what, job); });
+  if (file.isEmpty()) return;  // cancelled
+  // Where the file went, as Print says where a sheet in a file went.
+  RunModal([&] {
+    seams_.messageBox(this,
+                      what == TForm1Seams::SaveAs::Pdf ? WindowTexts::SheetSavedNotice(file)
+                                                       : WindowTexts::CutFileSavedNotice(file),
+                      TForm1Seams::BoxKind::Information);
+  });
 }
 
 void TForm1::WUpDownClick() {

@@ -141,6 +141,10 @@ QString WindowTexts::SheetSavedNotice(const QString& file) {
   return tr("The sheet has been saved as a PDF file:\n%1").arg(file);
 }
 
+QString WindowTexts::CutFileSavedNotice(const QString& file) {
+  return tr("The sheet has been saved for a cutting machine:\n%1").arg(file);
+}
+
 QString WindowTexts::NothingPrinted() {
   return tr("Nothing was printed.");
 }

@@ -38,6 +38,8 @@ class WindowTexts {
   static QString NoPrinterNotice(const QString& folder);
   // After a sheet went into a PDF file rather than onto paper.
   static QString SheetSavedNotice(const QString& file);
+  // After Save for a cutting machine.
+  static QString CutFileSavedNotice(const QString& file);
   // What a refused sheet left undone, after why it was refused.
   static QString NothingPrinted();
   static QString NothingSaved();

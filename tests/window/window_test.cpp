@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QGraphicsView>
 #include <QImage>
@@ -83,6 +85,7 @@ struct Rig {
   Printer preview;  // the device the preview or a saved file gets
   int previews = 0;
   QList<TForm1Seams::SaveAs> saves;
+  QString savedFile = "/home/ann/Documents/tag sheet 1.svg";  // empty: the save is cancelled
 
   TForm1Seams Seams() {
     TForm1Seams s;
@@ -121,8 +124,9 @@ struct Rig {
     s.saveSheet = [this](QWidget*, TForm1Seams::SaveAs what,
                          const std::function<void(PrinterDevice&)>& runJob) {
       saves << what;
+      if (savedFile.isEmpty()) return QString();  // cancelled
       runJob(preview);
-      return QString("/home/ann/Documents/tag sheet 1.svg");
+      return savedFile;
     };
     return s;
   }
@@ -830,6 +834,16 @@ class WindowTest : public QObject {
     QVERIFY(!f.ContinueButton->isVisible());
     QVERIFY(f.InfoRichEdit->isVisible());
     QVERIFY(errors.isEmpty());
+    // Each save names its file; a cancelled one says nothing.
+    QCOMPARE(rig->boxes, QStringList({"The sheet has been saved as a PDF file:\n"
+                                      "/home/ann/Documents/tag sheet 1.svg",
+                                      "The sheet has been saved for a cutting machine:\n"
+                                      "/home/ann/Documents/tag sheet 1.svg"}));
+    QCOMPARE(rig->kinds, QList<TForm1Seams::BoxKind>(2, TForm1Seams::BoxKind::Information));
+    rig->savedFile.clear();
+    QTest::keyClick(f.WEdit, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(rig->saves.size(), 3);
+    QCOMPARE(rig->boxes.size(), 2);
 
     QTest::keyClick(&f, Qt::Key_P, Qt::ControlModifier);  // Print, as the button
     QCOMPARE(rig->printer.Count(test::Call::BeginDoc), 1);
@@ -898,6 +912,60 @@ class WindowTest : public QObject {
     // Ten 4 by 2 inch outlines, some 1000 pixels of them even on a small page.
     QVERIFY2(seen->fullColour > 1000, qPrintable(QString::number(seen->fullColour)));
     QVERIFY(!QFile::exists(folder.filePath("sheet.pdf")));  // shown, not written
+  }
+
+  // The Save dialogs as the window opens them: a name typed without an ending gets the
+  // format's; the next dialog opens in the folder of the last save that succeeded, not in one
+  // where the file could not be written.
+  void saveDialogAddsTheEndingAndKeepsAGoodFolder() {
+    QTemporaryDir good;
+    SheetPrinter device;
+    device.UsePdfFile(good.filePath("unused.pdf"), 600);
+    TForm1Seams seams = MakeDesktopSeams(device);
+    const auto job = [](PrinterDevice& page) {
+      PrinterMetrics metrics;
+      HoleBox hole;
+      RunSheetJob(page, metrics, DefaultKindNames(), SheetSettings(), hole);
+    };
+    // Answers the next Save dialog with `name` (a path), after noting the folder it opened in.
+    QString openedIn;
+    const auto answer = [&](const QString& name) {
+      QTimer::singleShot(50, [&, name] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        openedIn = dialog->directory().absolutePath();
+        // Typed as a whole path into the name box, as a user may.
+        auto* typed = dialog->findChild<QLineEdit*>("fileNameEdit");
+        QVERIFY(typed != nullptr);
+        typed->setText(name);
+        static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+      });
+    };
+
+    struct Case {
+      TForm1Seams::SaveAs what;
+      const char* typed;
+      const char* saved;
+      QByteArray head;
+    };
+    for (const Case& c : {Case{TForm1Seams::SaveAs::Pdf, "mytags", "mytags.pdf", "%PDF-"},
+                          Case{TForm1Seams::SaveAs::CutFile, "mytags", "mytags.svg", "<?xml"},
+                          Case{TForm1Seams::SaveAs::CutFile, "plan.dxf", "plan.dxf", "999"}}) {
+      answer(good.filePath(c.typed));
+      QCOMPARE(seams.saveSheet(nullptr, c.what, job), good.filePath(c.saved));
+      QFile saved(good.filePath(c.saved));
+      QVERIFY2(saved.open(QIODevice::ReadOnly), c.saved);
+      QCOMPARE(saved.read(c.head.size()), c.head);
+    }
+    QVERIFY(!QFile::exists(good.filePath("mytags")));
+
+    // A folder that takes no files, not even from the superuser.
+    answer("/proc/mytags.pdf");
+    QVERIFY_THROWS_EXCEPTION(std::exception,
+                             seams.saveSheet(nullptr, TForm1Seams::SaveAs::Pdf, job));
+    answer(good.filePath("again.pdf"));
+    QCOMPARE(seams.saveSheet(nullptr, TForm1Seams::SaveAs::Pdf, job), good.filePath("again.pdf"));
+    QCOMPARE(openedIn, QDir(good.path()).absolutePath());
   }
 
   void printsTheSelectedKind_data() {
