@@ -24,6 +24,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -196,6 +197,9 @@ class WindowTest : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY2(!qEnvironmentVariableIsEmpty("TAGPRINT_DRIVE_C"), "TAGPRINT_DRIVE_C must be set");
+    // What Qt's own dialogs remember (the file dialog's last folder) stays out of the user's
+    // settings.
+    QStandardPaths::setTestModeEnabled(true);
     TagApplication::SetErrorSink([this](const QString& text) { errors << text; });
   }
 
@@ -929,18 +933,20 @@ class WindowTest : public QObject {
     };
     // Answers the next Save dialog with `name` (a path), after noting the folder it opened in.
     QString openedIn;
-    const auto answer = [&](const QString& name) {
-      QTimer::singleShot(50, [&, name] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) return;
-        openedIn = dialog->directory().absolutePath();
-        // Typed as a whole path into the name box, as a user may.
-        auto* typed = dialog->findChild<QLineEdit*>("fileNameEdit");
-        QVERIFY(typed != nullptr);
-        typed->setText(name);
-        static_cast<QDialog*>(dialog)->accept();  // as the Save button does
-      });
-    };
+    QString typedName;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      auto* typed = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+      if (typed == nullptr || !dialog->isVisible() || typedName.isEmpty()) return;
+      openedIn = dialog->directory().absolutePath();
+      // Typed as a whole path into the name box, as a user may.
+      typed->setText(std::exchange(typedName, QString()));
+      static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+    });
+    poll.start();
+    const auto answer = [&](const QString& name) { typedName = name; };
 
     struct Case {
       TForm1Seams::SaveAs what;
@@ -959,10 +965,14 @@ class WindowTest : public QObject {
     }
     QVERIFY(!QFile::exists(good.filePath("mytags")));
 
-    // A folder that takes no files, not even from the superuser.
-    answer("/proc/mytags.pdf");
-    QVERIFY_THROWS_EXCEPTION(std::exception,
-                             seams.saveSheet(nullptr, TForm1Seams::SaveAs::Pdf, job));
+    // A save into another folder that fails while the sheet is written: that folder is not
+    // proposed again.
+    QVERIFY(QDir(good.path()).mkdir("other"));
+    answer(good.filePath("other/failed.pdf"));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             seams.saveSheet(nullptr, TForm1Seams::SaveAs::Pdf, [](PrinterDevice&) {
+                               throw std::runtime_error("No space left on device");
+                             }));
     answer(good.filePath("again.pdf"));
     QCOMPARE(seams.saveSheet(nullptr, TForm1Seams::SaveAs::Pdf, job), good.filePath("again.pdf"));
     QCOMPARE(openedIn, QDir(good.path()).absolutePath());
@@ -1267,7 +1277,9 @@ class WindowTest : public QObject {
     QTest::addColumn<int>("endDocs");
     QTest::newRow("printer refuses") << 0 << true << "The printer refused the document" << 0;
     // Curved Ends logs into a Temp folder that this drive lacks: printed, then the error.
-    QTest::newRow("no log folder") << 2 << false << "Cannot create file" << 1;
+    QTest::newRow("no log folder")
+        << 2 << false << "No such file or directory. Nothing was saved. The sheet itself is done"
+        << 1;
   }
 
   void handlerErrorIsShownAndTheWindowCarriesOn() {
