@@ -59,6 +59,9 @@ bool IsBannedRunLocation(const QString& lowerPath) {
 TForm1::TForm1(TForm1Seams seams, QWidget* parent) : QWidget(parent), seams_(std::move(seams)) {
   InitWindowResources();
   setupUi(this);
+  // The controls keep their places whatever the window's size: smaller would cover them, and
+  // larger would only add empty space. The window keeps its designed size.
+  setFixedSize(size());
   // The form names the design's face; the program loads it, or the face that stands in for
   // it on a scaled screen, from its own font files at run time.
   setFont(WindowFont());

@@ -1093,23 +1093,21 @@ class WindowTest : public QObject {
     QCOMPARE(f.WEdit->text(), QString("2.062"));
   }
 
-  void panelCoversTheWindowDownToContinue() {
+  // The window keeps its designed size: it can be made neither smaller, where the status bar
+  // would cover the controls, nor larger; the panel reaches down to Continue.
+  void windowKeepsItsSizeAndThePanelReachesContinue() {
     TForm1& f = Make();
-    f.resize(700, 480);
-    // Only the status bar follows the window's edges.
-    QCOMPARE(f.StatusBar1->geometry(), QRect(0, 461, 700, 19));
-    QCOMPARE(f.ExitButton->geometry(), QRect(16, 336, 75, 25));
-    QCOMPARE(f.InfoRichEdit->geometry(), QRect(168, 0, 417, 305));
-    QCOMPARE(f.AdRE->geometry(), QRect(0, 0, 592, 368));  // placed again only by a print
+    for (const QSize asked : {QSize(700, 480), QSize(300, 200)}) {
+      f.resize(asked);
+      QCOMPARE(f.size(), QSize(592, 413));
+    }
+    QCOMPARE(f.minimumSize(), QSize(592, 413));
+    QCOMPARE(f.maximumSize(), QSize(592, 413));
+    QCOMPARE(f.StatusBar1->geometry(), QRect(0, 394, 592, 19));
 
     Click(f.PrintButton);
-    QCOMPARE(f.AdRE->geometry(), QRect(0, 0, 700, 368));
+    QCOMPARE(f.AdRE->geometry(), QRect(0, 0, 592, 368));
     QCOMPARE(f.AdRE->geometry().bottom() + 1, f.ContinueButton->y());
-
-    f.resize(500, 420);
-    QCOMPARE(f.AdRE->width(), 700);  // the next print, not the resize, takes the new width
-    Click(f.PrintButton);
-    QCOMPARE(f.AdRE->geometry(), QRect(0, 0, 500, 368));
   }
 
   void eachMessageShowsInItsColour_data() {
