@@ -14,7 +14,6 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
@@ -22,6 +21,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -147,14 +147,13 @@ void PaintPreview(SheetPrinter& printer, QPrinter* page,
 
 // The preview's own size: its whole toolbar and the page at a readable size, within the
 // screen.
-void SizePreview(QPrintPreviewDialog& dialog) {
+void SizePreview(QDialog& dialog, const QToolBar& bar) {
   const QScreen* screen = dialog.screen();
   if (screen == nullptr) return;
   const QRect room = screen->availableGeometry();
-  int toolbar = 0;
-  if (const auto* bar = dialog.findChild<QToolBar*>()) toolbar = bar->sizeHint().width();
   // Room for the frame and the layout's margins besides the toolbar itself.
-  const int width = std::min(room.width() - 16, std::max(toolbar + 40, room.width() * 3 / 5));
+  const int width =
+      std::min(room.width() - 16, std::max(bar.sizeHint().width() + 40, room.width() * 3 / 5));
   const int height = std::max(std::min(room.height() - 48, room.height() * 9 / 10), 1);
   dialog.resize(width, height);
   QRect placed(0, 0, width, height);
@@ -162,25 +161,46 @@ void SizePreview(QPrintPreviewDialog& dialog) {
   dialog.move(placed.topLeft());
 }
 
-void ShowPreview(SheetPrinter& printer, QWidget* owner,
+// The sheet as Print would send it, with what one sheet needs: zoom, the whole page, Print
+// and Close. Nothing here turns or resizes the page, which follows the printer. Returns
+// whether the user chose Print.
+bool ShowPreview(SheetPrinter& printer, QWidget* owner,
                  const std::function<void(PrinterDevice&)>& runJob) {
-  QPrintPreviewDialog dialog(&printer.PreviewPrinter(), owner);
+  QDialog dialog(owner);
   dialog.setWindowTitle(WindowTexts::DialogTitle(WindowTexts::Dialog::Preview));
-  QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
+  auto* view = new QPrintPreviewWidget(&printer.PreviewPrinter(), &dialog);
+  QObject::connect(view, &QPrintPreviewWidget::paintRequested,
                    [&](QPrinter* page) { PaintPreview(printer, page, runJob); });
-  // The preview shows the sheet Print sends, nothing else. Its toolbar's Print would send the
-  // sheet past the spooler's checks, the log and the printing screen; its orientation buttons
-  // and page setup would turn or resize only the preview's page, not the printer's, while
-  // the sheet and the counts follow the printer. Print and Printer Setup are the window's.
-  const QStringList notOffered = {
-      QPrintPreviewDialog::tr("Print"), QPrintPreviewDialog::tr("Portrait"),
-      QPrintPreviewDialog::tr("Landscape"), QPrintPreviewDialog::tr("Page setup")};
-  for (QAction* action : dialog.findChildren<QAction*>())
-    if (notOffered.contains(action->text().remove('&'))) action->setVisible(false);
+  auto* bar = new QToolBar(&dialog);
+  bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  const auto add = [&](const QString& text, QStyle::StandardPixmap icon, const QKeySequence& key,
+                       const std::function<void()>& run) {
+    QAction* action = bar->addAction(dialog.style()->standardIcon(icon), text);
+    action->setShortcut(key);
+    QObject::connect(action, &QAction::triggered, &dialog, run);
+    return action;
+  };
+  add(WindowTexts::tr("Zoom &in"), QStyle::SP_ArrowUp, QKeySequence::ZoomIn,
+      [view] { view->zoomIn(); });
+  add(WindowTexts::tr("Zoom &out"), QStyle::SP_ArrowDown, QKeySequence::ZoomOut,
+      [view] { view->zoomOut(); });
+  add(WindowTexts::tr("&Whole page"), QStyle::SP_TitleBarMaxButton, QKeySequence(),
+      [view] { view->fitInView(); });
+  bar->addSeparator();
+  // Print closes the preview and prints as the window's Print does: printing screen and log.
+  add(WindowTexts::tr("&Print"), QStyle::SP_DialogApplyButton, QKeySequence::Print,
+      [&dialog] { dialog.accept(); });
+  add(WindowTexts::tr("&Close"), QStyle::SP_DialogCloseButton, QKeySequence(),
+      [&dialog] { dialog.reject(); });
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(bar);
+  layout->addWidget(view, 1);
   // The whole page in view, whatever the dialog's size.
-  if (auto* view = dialog.findChild<QPrintPreviewWidget*>()) view->fitInView();
-  SizePreview(dialog);
-  dialog.exec();
+  view->fitInView();
+  SizePreview(dialog, *bar);
+  return dialog.exec() == QDialog::Accepted;
 }
 
 QString SaveSheetFile(SheetPrinter& printer, QWidget* owner, TForm1Seams::SaveAs what,
@@ -273,7 +293,7 @@ TForm1Seams MakeDesktopSeams(SheetPrinter& printer) {
   seams.sheetFile = [&printer] { return printer.IsPdfOutput() ? printer.PdfPath() : QString(); };
   seams.previewSheet = [&printer](QWidget* owner,
                                   const std::function<void(PrinterDevice&)>& runJob) {
-    ShowPreview(printer, owner, runJob);
+    return ShowPreview(printer, owner, runJob);
   };
   seams.saveSheet = [&printer](QWidget* owner, TForm1Seams::SaveAs what,
                                const std::function<void(PrinterDevice&)>& runJob) {

@@ -265,7 +265,8 @@ void TForm1::PreviewSheet() {
   const auto job = SelectedSheetJob();
   if (!job || !seams_.previewSheet) return;
   RefuseWhereNoTagFits(WindowTexts::NothingPreviewed());
-  RunModal([&] { seams_.previewSheet(this, job); });
+  // Print in the preview is the window's Print, once the preview has closed.
+  if (RunModal([&] { return seams_.previewSheet(this, job); })) PrintButtonClick();
 }
 
 void TForm1::SaveSheetAsPdf() {

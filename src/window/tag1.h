@@ -43,8 +43,9 @@ struct TForm1Seams {
   // Where a sheet went when it went into a file rather than onto paper; empty for paper.
   std::function<QString()> sheetFile;
   // The sheet as Print would send it, in a modal preview over the same printer: the preview
-  // calls `runJob` with a device for each page it draws. Nothing is printed or logged.
-  std::function<void(QWidget* owner, const std::function<void(PrinterDevice&)>& runJob)>
+  // calls `runJob` with a device for each page it draws. Nothing is printed or logged there;
+  // returns true when the user chose Print in it.
+  std::function<bool(QWidget* owner, const std::function<void(PrinterDevice&)>& runJob)>
       previewSheet;
   // Asks for a file (a fresh name is proposed every time) and writes the sheet into it on the
   // printer's paper and resolution: a PDF, or a cut file (SVG or DXF, by the name chosen).

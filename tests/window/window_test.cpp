@@ -85,6 +85,7 @@ struct Rig {
   QString sheetFile;
   Printer preview;  // the device the preview or a saved file gets
   int previews = 0;
+  bool printFromPreview = false;  // the preview's answer: Print, or Close
   QList<TForm1Seams::SaveAs> saves;
   QString savedFile = "/home/ann/Documents/tag sheet 1.svg";  // empty: the save is cancelled
 
@@ -121,6 +122,7 @@ struct Rig {
     s.previewSheet = [this](QWidget*, const std::function<void(PrinterDevice&)>& runJob) {
       ++previews;
       runJob(preview);
+      return printFromPreview;
     };
     s.saveSheet = [this](QWidget*, TForm1Seams::SaveAs what,
                          const std::function<void(PrinterDevice&)>& runJob) {
@@ -849,15 +851,25 @@ class WindowTest : public QObject {
     QCOMPARE(rig->saves.size(), 3);
     QCOMPARE(rig->boxes.size(), 2);
 
+    // Print in the preview: the window's own Print once the preview is closed.
+    rig->printFromPreview = true;
+    QTest::keyClick(f.WEdit, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(rig->previews, 2);
+    QCOMPARE(rig->printer.Count(test::Call::EndDoc), 1);
+    QVERIFY(f.ContinueButton->isVisible() && f.AdRE->isVisible());
+    QVERIFY(QFile::exists(DriveC() + "/_~Quorvel.Txt"));
+    Click(f.ContinueButton);
+
     QTest::keyClick(&f, Qt::Key_P, Qt::ControlModifier);  // Print, as the button
-    QCOMPARE(rig->printer.Count(test::Call::BeginDoc), 1);
+    QCOMPARE(rig->printer.Count(test::Call::BeginDoc), 2);
     QVERIFY(f.ContinueButton->isVisible());
   }
 
-  // The preview as the window opens it, on a printer that writes PDF files: it offers nothing
-  // that would make its page differ from the printer's (no orientation, no page setup, no
-  // Print of its own), opens with its whole toolbar and the whole page in view on the screen,
-  // and draws the outlines at least a screen pixel wide in their full colour.
+  // The preview as the window opens it, on a printer that writes PDF files: it offers what
+  // one sheet needs (zoom, the whole page, Print, Close) and nothing that would make its page
+  // differ from the printer's, opens with its whole toolbar and the whole page in view on the
+  // screen, and draws the outlines at least a screen pixel wide in their full colour. Its
+  // Print closes it and answers that Print was chosen; Close answers that it was not.
   void previewShowsOnlyWhatPrintSends() {
     QTemporaryDir folder;
     SheetPrinter device;
@@ -866,7 +878,7 @@ class WindowTest : public QObject {
     TForm1Seams seams = MakeDesktopSeams(device);
 
     struct Seen {
-      QStringList hidden;  // the toolbar's actions not offered
+      QStringList offered;  // the toolbar's actions
       bool extension = true;
       bool fitsScreen = false;
       QSize size;
@@ -874,16 +886,17 @@ class WindowTest : public QObject {
       int fullColour = 0;  // pixels of the pen's own colour on screen
     };
     std::optional<Seen> seen;
+    QString closeWith;
     QTimer poll;
     poll.setInterval(20);
     connect(&poll, &QTimer::timeout, [&] {
-      auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
       if (dialog == nullptr || !dialog->isVisible() || seen) return;
       QApplication::processEvents();
       Seen s;
-      for (QAction* a : dialog->findChildren<QAction*>())
-        if (!a->isVisible() && !a->isSeparator()) s.hidden << a->text().remove('&');
       auto* bar = dialog->findChild<QToolBar*>();
+      for (QAction* a : bar->actions())
+        if (a->isVisible() && !a->isSeparator()) s.offered << a->text().remove('&');
       auto* more = bar ? bar->findChild<QToolButton*>("qt_toolbar_ext_button") : nullptr;
       s.extension = more == nullptr || more->isVisible();
       s.size = dialog->size();
@@ -895,19 +908,21 @@ class WindowTest : public QObject {
         for (int x = 0; x < shot.width(); ++x)
           s.fullColour += (shot.pixel(x, y) & 0xffffff) == 0xff00ff;
       seen = s;
-      dialog->reject();
+      const QString answer = closeWith;
+      for (QAction* a : bar->actions())
+        if (a->text().remove('&') == answer) a->trigger();
     });
     poll.start();
-    seams.previewSheet(nullptr, [&](PrinterDevice& page) {
+    const auto job = [&](PrinterDevice& page) {
       PrinterMetrics metrics;
       HoleBox hole;
       SheetSettings settings;
       RunSheetJob(page, metrics, DefaultKindNames(), settings, hole);
-    });
+    };
+    closeWith = "Close";
+    QVERIFY(!seams.previewSheet(nullptr, job));
     QVERIFY(seen.has_value());
-    QStringList hidden = seen->hidden;
-    hidden.sort();
-    QCOMPARE(hidden, QStringList({"Landscape", "Page setup", "Portrait", "Print"}));
+    QCOMPARE(seen->offered, QStringList({"Zoom in", "Zoom out", "Whole page", "Print", "Close"}));
     QVERIFY2(!seen->extension, "the toolbar is cut");
     QVERIFY(seen->fitsScreen);
     // Most of the screen's height, where a Letter page fits whole.
@@ -916,6 +931,10 @@ class WindowTest : public QObject {
     // Ten 4 by 2 inch outlines, some 1000 pixels of them even on a small page.
     QVERIFY2(seen->fullColour > 1000, qPrintable(QString::number(seen->fullColour)));
     QVERIFY(!QFile::exists(folder.filePath("sheet.pdf")));  // shown, not written
+    seen.reset();
+    closeWith = "Print";
+    QVERIFY(seams.previewSheet(nullptr, job));
+    QVERIFY(!QFile::exists(folder.filePath("sheet.pdf")));  // the window prints, not the preview
   }
 
   // The Save dialogs as the window opens them: a name typed without an ending gets the
