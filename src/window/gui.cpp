@@ -1,5 +1,7 @@
 #include "gui.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QColorDialog>
 #include <QComboBox>
@@ -12,6 +14,8 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
@@ -123,6 +127,42 @@ void ShowPrinterSetup(SheetPrinter& printer, QWidget* owner) {
   printer.SetOrientation(landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait);
   printer.SetCopies(copiesBox->value());
   printer.PrinterChanged();
+}
+
+// Enter in the colour dialog takes the colour the keyboard is on. Its grids of colours move a
+// focus mark with the arrow keys but take a colour only on Space or a click, and Enter goes
+// on to OK, which would return the colour taken before. So Enter on a grid first does what
+// Space does there.
+class EnterTakesFocusedColour : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+    QWidget* focus = QApplication::focusWidget();
+    // Buttons and the number and name boxes take Enter as they are.
+    if (focus == nullptr || focus == watched || qobject_cast<QAbstractButton*>(focus) ||
+        qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus))
+      return false;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QCoreApplication::sendEvent(focus, &press);
+    QCoreApplication::sendEvent(focus, &release);
+    return false;  // and on to OK
+  }
+};
+
+std::optional<QColor> AskColour(QWidget* owner, const QColor& preset) {
+  QColorDialog dialog(preset, owner);
+  EnterTakesFocusedColour enter;
+  dialog.installEventFilter(&enter);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;  // cancelled
+  const QColor chosen = dialog.selectedColor();
+  if (!chosen.isValid()) return std::nullopt;
+  return chosen;
 }
 
 void ShowMessage(QWidget* owner, const QString& text, TForm1Seams::BoxKind kind) {
@@ -275,11 +315,7 @@ TForm1Seams MakeDesktopSeams(SheetPrinter& printer) {
   TForm1Seams seams;
   seams.printer = &printer;
   seams.printerSetupDialog = [&printer](QWidget* owner) { ShowPrinterSetup(printer, owner); };
-  seams.colorDialog = [](QWidget* owner, const QColor& preset) -> std::optional<QColor> {
-    const QColor chosen = QColorDialog::getColor(preset, owner);
-    if (!chosen.isValid()) return std::nullopt;  // cancelled
-    return chosen;
-  };
+  seams.colorDialog = AskColour;
   seams.setPenColor = [&printer](const QColor& color) { printer.SetPenColor(color); };
   seams.seedRandom = [generator] {
     generator->seed(static_cast<std::mt19937::result_type>(

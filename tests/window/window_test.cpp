@@ -1,9 +1,11 @@
 // The window offscreen, on a recording printer with fake dialogs, random draws and
 // executable path: start-up, arrows, dialogs, printing screen, run-location guard, errors.
+#include <QAbstractSpinBox>
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -749,6 +751,40 @@ class WindowTest : public QObject {
     Click(f.SelectPrintColorButton);
     QCOMPARE(rig->presets, QList<QColor>({Qt::black, QColor(128, 0, 64), QColor(128, 0, 64)}));
     QCOMPARE(rig->pens, QList<QColor>({QColor(128, 0, 64)}));
+  }
+
+  // The colour dialog as the window opens it: arrowing to a colour and pressing Enter takes
+  // that colour, as arrowing, Space and Enter do.
+  void colourDialogEnterTakesTheFocusedColour() {
+    SheetPrinter device;
+    const TForm1Seams seams = MakeDesktopSeams(device);
+    const auto choose = [&](const QList<Qt::Key>& keys) {
+      QTimer poll;
+      poll.setInterval(20);
+      connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) return;
+        poll.stop();
+        // The first grid of colours: the first focus stop that is no button and no box.
+        QWidget* grid = nullptr;
+        for (QWidget* w : dialog->findChildren<QWidget*>())
+          if (grid == nullptr && w->focusPolicy() & Qt::TabFocus && w->isVisible() &&
+              !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QLineEdit*>(w) &&
+              !qobject_cast<QAbstractSpinBox*>(w))
+            grid = w;
+        QVERIFY(grid != nullptr);
+        grid->setFocus();
+        for (Qt::Key key : keys) QTest::keyClick(grid, key);
+      });
+      poll.start();
+      return seams.colorDialog(nullptr, Qt::black);
+    };
+    const std::optional<QColor> withSpace = choose({Qt::Key_Right, Qt::Key_Space, Qt::Key_Return});
+    QVERIFY(withSpace.has_value() && *withSpace != QColor(Qt::black));
+    QCOMPARE(choose({Qt::Key_Right, Qt::Key_Return}), withSpace);
+    QCOMPARE(choose({Qt::Key_Right, Qt::Key_Down, Qt::Key_Enter}),
+             choose({Qt::Key_Right, Qt::Key_Down, Qt::Key_Space, Qt::Key_Enter}));
+    QCOMPARE(choose({Qt::Key_Escape}), std::nullopt);
   }
 
   void printSwitchesScreensAndWritesTheLog() {
