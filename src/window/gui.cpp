@@ -174,6 +174,21 @@ void ShowMessage(QWidget* owner, const QString& text, TForm1Seams::BoxKind kind)
       shown, owner);
 }
 
+// With no printer set up and a folder that takes no sheets: says why, and asks for another
+// folder, which then takes every sheet.
+bool ChooseSheetFolder(SheetPrinter& printer, QWidget* owner, const QString& why) {
+  QMessageBox box(QMessageBox::Warning, WindowTexts::WindowTitle(),
+                  WindowTexts::SheetFolderRefused(why), QMessageBox::Yes | QMessageBox::No, owner);
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(QMessageBox::Yes);
+  if (box.exec() != QMessageBox::Yes) return false;
+  const QString folder = QFileDialog::getExistingDirectory(
+      owner, WindowTexts::DialogTitle(WindowTexts::Dialog::SheetFolder), QDir::homePath());
+  if (folder.isEmpty()) return false;
+  printer.UseSheetFolder(folder);
+  return true;
+}
+
 // Runs the job for the preview's page; an error is shown, not thrown through the dialog.
 void PaintPreview(SheetPrinter& printer, QPrinter* page,
                   const std::function<void(PrinterDevice&)>& runJob) {
@@ -336,6 +351,9 @@ TForm1Seams MakeDesktopSeams(SheetPrinter& printer) {
     return SaveSheetFile(printer, owner, what, runJob);
   };
   seams.noPrinterFolder = [&printer] { return printer.SheetFolder(); };
+  seams.chooseSheetFolder = [&printer](QWidget* owner, const QString& why) {
+    return ChooseSheetFolder(printer, owner, why);
+  };
   return seams;
 }
 

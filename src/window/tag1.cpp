@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFont>
 #include <QKeyEvent>
 #include <QMenu>
@@ -238,7 +239,10 @@ void TForm1::PrintKind(int kindIndex) {
   const SheetSettings settings = CurrentSettings(kindIndex);
 
   // Errors go on to the application's handler; the window stays on the printing screen.
-  PrintSheet(*seams_.printer, Metrics, KindNames, settings, Hole);
+  SheetOutcome outcome;
+  while ((outcome = PrintSheetOrChooseFolder(settings)) == SheetOutcome::Again) {
+  }
+  if (outcome == SheetOutcome::NotMade) return;
 
   // A sheet that went into a file leaves nothing to look at on paper: say where it is.
   const QString file = seams_.sheetFile ? seams_.sheetFile() : QString();
@@ -247,6 +251,25 @@ void TForm1::PrintKind(int kindIndex) {
       seams_.messageBox(this, WindowTexts::SheetSavedNotice(file),
                         TForm1Seams::BoxKind::Information);
     });
+  }
+}
+
+TForm1::SheetOutcome TForm1::PrintSheetOrChooseFolder(const SheetSettings& settings) {
+  try {
+    PrintSheet(*seams_.printer, Metrics, KindNames, settings, Hole);
+    return SheetOutcome::Made;
+  } catch (const std::exception& e) {
+    // With no printer set up the sheet is a file in the sheets' folder. When that file could
+    // not be made (a folder that takes no files), another folder is offered and the sheet
+    // goes there; anything else, and a sheet made but not logged, is an ordinary error.
+    const QString folder = seams_.noPrinterFolder ? seams_.noPrinterFolder() : QString();
+    const QString file = seams_.sheetFile ? seams_.sheetFile() : QString();
+    if (folder.isEmpty() || !seams_.chooseSheetFolder || file.isEmpty() || QFileInfo::exists(file))
+      throw;
+    const QString why = QString::fromLocal8Bit(e.what());
+    // Declined: the question has said what went wrong, and the sheet is not made.
+    return RunModal([&] { return seams_.chooseSheetFolder(this, why); }) ? SheetOutcome::Again
+                                                                         : SheetOutcome::NotMade;
   }
 }
 

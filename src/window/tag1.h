@@ -56,6 +56,10 @@ struct TForm1Seams {
       saveSheet;
   // The folder that takes the sheets when no printer is set up; empty when one is.
   std::function<QString()> noPrinterFolder;
+  // With no printer set up, after a sheet could not be saved in that folder: says `why` and
+  // offers to choose another folder, which takes every later sheet. False when the user
+  // declined or cancelled.
+  std::function<bool(QWidget* owner, const QString& why)> chooseSheetFolder;
 };
 
 // The window's controls, their places, captions, first states and tab order are the form
@@ -122,6 +126,10 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   // The sheet job of one kind with the window's settings as they stand; runs after the
   // switch to the printing screen.
   void PrintKind(int kindIndex);
+  // Prints one sheet; with no printer set up and a folder that takes no sheets, offers another
+  // folder: the sheet is then to be made again there, or not at all when the user declined.
+  enum class SheetOutcome { Made, Again, NotMade };
+  SheetOutcome PrintSheetOrChooseFolder(const SheetSettings& settings);
   // What the job reads of the window, as it stands now.
   SheetSettings CurrentSettings(int kindIndex);
   // The menu of the arrow beside the Print button, over the form's four actions.

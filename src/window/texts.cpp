@@ -141,6 +141,12 @@ QString WindowTexts::SheetSavedNotice(const QString& file) {
   return tr("The sheet has been saved as a PDF file:\n%1").arg(file);
 }
 
+QString WindowTexts::SheetFolderRefused(const QString& why) {
+  return tr("%1\n\nThe sheet could not be saved in this folder. Choose another folder for the "
+            "sheets? It will be used for every sheet from now on.")
+      .arg(why);
+}
+
 QString WindowTexts::CutFileSavedNotice(const QString& file) {
   return tr("The sheet has been saved for a cutting machine:\n%1").arg(file);
 }
@@ -171,6 +177,8 @@ QString WindowTexts::DialogTitle(Dialog dialog) {
       return tr("Save as PDF");
     case Dialog::SaveForCutting:
       return tr("Save for a cutting machine");
+    case Dialog::SheetFolder:
+      return tr("Folder for the sheets");
   }
   return {};
 }

@@ -90,6 +90,9 @@ struct Rig {
   bool printFromPreview = false;  // the preview's answer: Print, or Close
   QList<TForm1Seams::SaveAs> saves;
   QString savedFile = "/home/ann/Documents/tag sheet 1.svg";  // empty: the save is cancelled
+  QString sheetFolder;             // with no printer set up, where the sheets go
+  QStringList folderQuestions;     // why another folder for the sheets was offered
+  std::function<bool()> onFolder;  // the answer to that offer
 
   TForm1Seams Seams() {
     TForm1Seams s;
@@ -121,6 +124,11 @@ struct Rig {
       if (whileModal) whileModal();
     };
     s.sheetFile = [this] { return sheetFile; };
+    s.noPrinterFolder = [this] { return sheetFolder; };
+    s.chooseSheetFolder = [this](QWidget*, const QString& why) {
+      folderQuestions << why;
+      return onFolder && onFolder();
+    };
     s.previewSheet = [this](QWidget*, const std::function<void(PrinterDevice&)>& runJob) {
       ++previews;
       runJob(preview);
@@ -1320,6 +1328,53 @@ class WindowTest : public QObject {
     rig->printer.failEndDoc = true;
     Click(f.PrintButton);
     QCOMPARE(rig->boxes.size(), 1);
+    QCOMPARE(errors.size(), 1);
+  }
+
+  // With no printer set up and a sheets' folder that takes no file: the failure offers another
+  // folder; chosen, the same sheet goes there at once, and so do later ones; declined, nothing
+  // more is said. With a printer, a failure is the usual error.
+  void unwritableSheetFolderOffersAnother() {
+    rig->sheetFolder = "/home/ann/Documents";
+    rig->sheetFile = "/home/ann/Documents/tagprint-sheet.pdf";  // not there: not made
+    TForm1& f = Make();
+    rig->boxes.clear();  // the notice at start
+    rig->printer.failEndDoc = true;
+    rig->onFolder = [&] {
+      // Only one offer is expected; a second would start the same loop again.
+      if (!rig->folderQuestions.isEmpty() && rig->folderQuestions.size() > 1) return false;
+      rig->printer.failEndDoc = false;
+      rig->printer.docOpen = false;  // the failed document was dropped
+      rig->sheetFolder = "/media/ann/card";
+      rig->sheetFile = "/media/ann/card/tagprint-sheet.pdf";
+      return true;
+    };
+    Click(f.PrintButton);
+    QCOMPARE(rig->folderQuestions.size(), 1);
+    QVERIFY(rig->folderQuestions[0].contains("The printer refused the document"));
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+    QCOMPARE(rig->printer.Count(test::Call::EndDoc), 1);
+    QCOMPARE(rig->boxes, QStringList{"The sheet has been saved as a PDF file:\n"
+                                     "/media/ann/card/tagprint-sheet.pdf"});
+
+    Click(f.ContinueButton);
+    rig->printer.failEndDoc = true;
+    rig->onFolder = [&] {
+      rig->printer.docOpen = false;
+      return false;
+    };
+    Click(f.PrintButton);
+    QCOMPARE(rig->folderQuestions.size(), 2);
+    QVERIFY(errors.isEmpty());
+    QCOMPARE(rig->boxes.size(), 1);
+    QVERIFY(f.AdRE->isVisible());  // the printing screen, as after any failed sheet
+
+    Click(f.ContinueButton);
+    rig->sheetFolder.clear();
+    rig->sheetFile.clear();
+    Click(f.PrintButton);
+    QCOMPARE(rig->folderQuestions.size(), 2);
+    QVERIFY(errors.value(0).contains("The printer refused the document"));
     QCOMPARE(errors.size(), 1);
   }
 
