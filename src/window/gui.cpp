@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -181,6 +182,8 @@ bool ChooseSheetFolder(SheetPrinter& printer, QWidget* owner, const QString& why
                   WindowTexts::SheetFolderRefused(why), QMessageBox::Yes | QMessageBox::No, owner);
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(QMessageBox::Yes);
+  if (auto* iconLabel = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
+    iconLabel->setPixmap(TagApplication::KindIcon(box));
   if (box.exec() != QMessageBox::Yes) return false;
   const QString folder = QFileDialog::getExistingDirectory(
       owner, WindowTexts::DialogTitle(WindowTexts::Dialog::SheetFolder), QDir::homePath());

@@ -1628,6 +1628,9 @@ class WindowTest : public QObject {
       int widest = 0;  // its widest line
       bool onScreen = false;
       QStringList rows;  // of a wrapped text
+      QSize iconPixels;
+      qreal iconRatio = 0;
+      qreal screenRatio = 0;
     };
     std::optional<Seen> seen;
     QTimer poll;
@@ -1642,6 +1645,10 @@ class WindowTest : public QObject {
       Seen s;
       s.icon = box->icon();
       s.pixmap = !box->iconPixmap().isNull();
+      // Drawn for the screen's pixels, not a small picture stretched on a scaled screen.
+      s.iconPixels = box->iconPixmap().size();
+      s.iconRatio = box->iconPixmap().devicePixelRatio();
+      s.screenRatio = box->devicePixelRatio();
       s.title = box->windowTitle();
       s.wrapped = label == nullptr || label->wordWrap();
       if (label != nullptr) {
@@ -1681,6 +1688,8 @@ class WindowTest : public QObject {
     QVERIFY(seen.has_value());
     QCOMPARE(int(seen->icon), icon);
     QVERIFY(seen->pixmap);
+    QCOMPARE(seen->iconRatio, seen->screenRatio);
+    QCOMPARE(seen->iconPixels, QSize(32, 32) * seen->screenRatio);
     QCOMPARE(seen->title, QString("Bramblewick, Inc. Tag Printing"));
     // A line too wide for a box on this screen may wrap, between words and never inside a
     // name; the others never wrap, nor are they cut.
