@@ -143,7 +143,9 @@ class EnterTakesFocusedColour : public QObject {
     if (event->type() != QEvent::KeyPress) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
-    QWidget* focus = QApplication::focusWidget();
+    // The dialog's own focus: the control the keys go to, even before the platform has
+    // made the dialog the active window.
+    QWidget* focus = static_cast<QWidget*>(watched)->focusWidget();
     // Buttons and the number and name boxes take Enter as they are.
     if (focus == nullptr || focus == watched || qobject_cast<QAbstractButton*>(focus) ||
         qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus))
