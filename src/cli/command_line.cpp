@@ -14,30 +14,6 @@
 
 namespace tagprint {
 
-namespace {
-
-// Why no sheet is printed when not one tag fits: the length runs across the page and the
-// width down it, as the counts have them.
-QString NoTagFits(int16_t width, int16_t length, const PrinterMetrics& metrics,
-                  const TagCounts& counts) {
-  const auto inches = [](int32_t dots, int32_t dpi) {
-    return QString::number(dpi > 0 ? double(dots) / dpi : 0.0, 'f', 3);
-  };
-  QStringList reasons;
-  if (counts.Across == 0)
-    reasons << QStringLiteral("the length (%1 in) is more than the printable area's width (%2 in)")
-                   .arg(QString::fromStdString(SizeText(length)),
-                        inches(metrics.PageWidth, metrics.DpiX));
-  if (counts.Down == 0)
-    reasons << QStringLiteral("the width (%1 in) is more than the printable area's height (%2 in)")
-                   .arg(QString::fromStdString(SizeText(width)),
-                        inches(metrics.PageHeight, metrics.DpiY));
-  return QStringLiteral("No tag fits on %1: %2. Nothing was printed.")
-      .arg(QString::fromStdString(metrics.PrinterName), reasons.join(QStringLiteral(" and ")));
-}
-
-}  // namespace
-
 int RunSheetRequest(PrinterDevice& device, const SheetRequest& request,
                     const std::function<QString()>& sheetFile) {
   QTextStream out(stdout);
@@ -46,14 +22,8 @@ int RunSheetRequest(PrinterDevice& device, const SheetRequest& request,
     // The window's state when Print is clicked: size texts and the counts it shows.
     PrinterMetrics metrics;
     RefreshPrinterMetrics(device, metrics);
-    const TagDots tag = ConvertTagSize(request.width, request.length, metrics);
-    const TagCounts counts = CountTags(tag, metrics);
-    // A page or a tag of no dots at all is the sheet's own error, said by the job.
-    const bool drawable =
-        tag.Wd > 0 && tag.Ld > 0 && metrics.PageWidth > 0 && metrics.PageHeight > 0;
-    if (drawable && (counts.Across == 0 || counts.Down == 0))
-      throw std::runtime_error(
-          NoTagFits(request.width, request.length, metrics, counts).toStdString());
+    const std::string noFit = NoTagFits(request.width, request.length, metrics);
+    if (!noFit.empty()) throw std::runtime_error(noFit + " Nothing was printed.");
     const bool hole = request.hole;
     const SheetSettings settings = MakeSheetSettings(
         request.kind->index, request.width, request.length, metrics, [hole] { return hole; });

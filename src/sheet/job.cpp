@@ -1,5 +1,6 @@
 #include "job.h"
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace tagprint {
@@ -18,6 +19,30 @@ SheetSettings MakeSheetSettings(int kindIndex, int16_t widthPosition, int16_t le
   settings.downText = TagsDownText(counts.Down);
   settings.holeTicked = std::move(holeTicked);
   return settings;
+}
+
+std::string NoTagFits(int16_t widthPosition, int16_t lengthPosition,
+                      const PrinterMetrics& metrics) {
+  const TagDots tag = ConvertTagSize(widthPosition, lengthPosition, metrics);
+  if (tag.Wd < 1 || tag.Ld < 1 || metrics.PageWidth < 1 || metrics.PageHeight < 1) return {};
+  const TagCounts counts = CountTags(tag, metrics);
+  if (counts.Across > 0 && counts.Down > 0) return {};
+  // The page in inches at the printer's own resolution, to the thousandth as the sizes are.
+  const auto inches = [](int32_t dots, int32_t dpi) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", dpi > 0 ? double(dots) / dpi : 0.0);
+    return std::string(text);
+  };
+  std::string reasons;
+  if (counts.Across == 0)
+    reasons += "the length (" + SizeText(lengthPosition) +
+               " in) is more than the printable area's width (" +
+               inches(metrics.PageWidth, metrics.DpiX) + " in)";
+  if (counts.Down == 0)
+    reasons += std::string(reasons.empty() ? "" : " and ") + "the width (" +
+               SizeText(widthPosition) + " in) is more than the printable area's height (" +
+               inches(metrics.PageHeight, metrics.DpiY) + " in)";
+  return "No tag fits on " + metrics.PrinterName + ": " + reasons + ".";
 }
 
 std::vector<std::string> DefaultKindNames() {

@@ -37,6 +37,13 @@ struct SheetSettings {
 SheetSettings MakeSheetSettings(int kindIndex, int16_t widthPosition, int16_t lengthPosition,
                                 const PrinterMetrics& metrics, std::function<bool()> holeTicked);
 
+// Why not one tag of this size fits on the printable area: "No tag fits on <printer>: " and
+// which of the length (across the page) and the width (down it) is more than the page allows,
+// ending in a full stop. Empty when a tag fits, and also when the tag or the page has no dots
+// at all, which the job refuses with its own words. Every output refuses such a sheet before
+// anything is sent or written: it would be a blank page reported as done.
+std::string NoTagFits(int16_t widthPosition, int16_t lengthPosition, const PrinterMetrics& metrics);
+
 // The ten kind names in kind order, as the kind selector lists them.
 std::vector<std::string> DefaultKindNames();
 

@@ -25,6 +25,8 @@ class TagApplication : public QApplication {
   // text plain and every line of it kept on one row as long as the screen is wide enough.
   // Returns when the user has closed it.
   static void ShowBox(QMessageBox::Icon icon, const QString& text, QWidget* owner);
+  // The picture of `box`'s kind, drawn sharp for the pixels of the box's screen.
+  static QPixmap KindIcon(QMessageBox& box);
 
   // Runs one event handler (a click, an activation, a timer's tick, a dialog's answer) and
   // hands whatever it throws to ShowError, so that no exception unwinds through Qt's event

@@ -1,5 +1,7 @@
 #include "gui.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QColorDialog>
 #include <QComboBox>
@@ -12,10 +14,11 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
@@ -23,6 +26,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -201,6 +205,44 @@ bool ConfirmSheet(SheetPrinter& printer, QWidget* owner) {
   return box.exec() == QMessageBox::Yes;
 }
 
+// Enter in the colour dialog takes the colour the keyboard is on. Its grids of colours move a
+// focus mark with the arrow keys but take a colour only on Space or a click, and Enter goes
+// on to OK, which would return the colour taken before. So Enter on a grid first does what
+// Space does there.
+class EnterTakesFocusedColour : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+    // The dialog's own focus: the control the keys go to, even before the platform has
+    // made the dialog the active window.
+    QWidget* focus = static_cast<QWidget*>(watched)->focusWidget();
+    // Buttons and the number and name boxes take Enter as they are.
+    if (focus == nullptr || focus == watched || qobject_cast<QAbstractButton*>(focus) ||
+        qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus))
+      return false;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QCoreApplication::sendEvent(focus, &press);
+    QCoreApplication::sendEvent(focus, &release);
+    return false;  // and on to OK
+  }
+};
+
+std::optional<QColor> AskColour(QWidget* owner, const QColor& preset) {
+  QColorDialog dialog(preset, owner);
+  EnterTakesFocusedColour enter;
+  dialog.installEventFilter(&enter);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;  // cancelled
+  const QColor chosen = dialog.selectedColor();
+  if (!chosen.isValid()) return std::nullopt;
+  return chosen;
+}
+
 void ShowMessage(QWidget* owner, const QString& text, TForm1Seams::BoxKind kind) {
   // The text's lines may end in CR LF; the box breaks lines at the LF alone.
   QString shown = text;
@@ -208,6 +250,23 @@ void ShowMessage(QWidget* owner, const QString& text, TForm1Seams::BoxKind kind)
   TagApplication::ShowBox(
       kind == TForm1Seams::BoxKind::Warning ? QMessageBox::Warning : QMessageBox::Information,
       shown, owner);
+}
+
+// With no printer set up and a folder that takes no sheets: says why, and asks for another
+// folder, which then takes every sheet.
+bool ChooseSheetFolder(SheetPrinter& printer, QWidget* owner, const QString& why) {
+  QMessageBox box(QMessageBox::Warning, WindowTexts::WindowTitle(),
+                  WindowTexts::SheetFolderRefused(why), QMessageBox::Yes | QMessageBox::No, owner);
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(QMessageBox::Yes);
+  if (auto* iconLabel = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
+    iconLabel->setPixmap(TagApplication::KindIcon(box));
+  if (box.exec() != QMessageBox::Yes) return false;
+  const QString folder = QFileDialog::getExistingDirectory(
+      owner, WindowTexts::DialogTitle(WindowTexts::Dialog::SheetFolder), QDir::homePath());
+  if (folder.isEmpty()) return false;
+  printer.UseSheetFolder(folder);
+  return true;
 }
 
 // Runs the job for the preview's page; an error is shown, not thrown through the dialog.
@@ -223,14 +282,13 @@ void PaintPreview(SheetPrinter& printer, QPrinter* page,
 
 // The preview's own size: its whole toolbar and the page at a readable size, within the
 // screen.
-void SizePreview(QPrintPreviewDialog& dialog) {
+void SizePreview(QDialog& dialog, const QToolBar& bar) {
   const QScreen* screen = dialog.screen();
   if (screen == nullptr) return;
   const QRect room = screen->availableGeometry();
-  int toolbar = 0;
-  if (const auto* bar = dialog.findChild<QToolBar*>()) toolbar = bar->sizeHint().width();
   // Room for the frame and the layout's margins besides the toolbar itself.
-  const int width = std::min(room.width() - 16, std::max(toolbar + 40, room.width() * 3 / 5));
+  const int width =
+      std::min(room.width() - 16, std::max(bar.sizeHint().width() + 40, room.width() * 3 / 5));
   const int height = std::max(std::min(room.height() - 48, room.height() * 9 / 10), 1);
   dialog.resize(width, height);
   QRect placed(0, 0, width, height);
@@ -238,30 +296,53 @@ void SizePreview(QPrintPreviewDialog& dialog) {
   dialog.move(placed.topLeft());
 }
 
-void ShowPreview(SheetPrinter& printer, QWidget* owner,
+// The sheet as Print would send it, with what one sheet needs: zoom, the whole page, Print
+// and Close. Nothing here turns or resizes the page, which follows the printer. Returns
+// whether the user chose Print.
+bool ShowPreview(SheetPrinter& printer, QWidget* owner,
                  const std::function<void(PrinterDevice&)>& runJob) {
-  QPrintPreviewDialog dialog(&printer.PreviewPrinter(), owner);
+  QDialog dialog(owner);
   dialog.setWindowTitle(WindowTexts::DialogTitle(WindowTexts::Dialog::Preview));
-  QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
+  auto* view = new QPrintPreviewWidget(&printer.PreviewPrinter(), &dialog);
+  QObject::connect(view, &QPrintPreviewWidget::paintRequested,
                    [&](QPrinter* page) { PaintPreview(printer, page, runJob); });
-  // The preview shows the sheet Print sends, nothing else. Its toolbar's Print would send the
-  // sheet past the spooler's checks, the log and the printing screen; its orientation buttons
-  // and page setup would turn or resize only the preview's page, not the printer's, while
-  // the sheet and the counts follow the printer. Print and Printer Setup are the window's.
-  const QStringList notOffered = {
-      QPrintPreviewDialog::tr("Print"), QPrintPreviewDialog::tr("Portrait"),
-      QPrintPreviewDialog::tr("Landscape"), QPrintPreviewDialog::tr("Page setup")};
-  for (QAction* action : dialog.findChildren<QAction*>())
-    if (notOffered.contains(action->text().remove('&'))) action->setVisible(false);
+  auto* bar = new QToolBar(&dialog);
+  bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  const auto add = [&](const QString& text, QStyle::StandardPixmap icon, const QKeySequence& key,
+                       const std::function<void()>& run) {
+    QAction* action = bar->addAction(dialog.style()->standardIcon(icon), text);
+    action->setShortcut(key);
+    QObject::connect(action, &QAction::triggered, &dialog, run);
+    return action;
+  };
+  add(WindowTexts::tr("Zoom &in"), QStyle::SP_ArrowUp, QKeySequence::ZoomIn,
+      [view] { view->zoomIn(); });
+  add(WindowTexts::tr("Zoom &out"), QStyle::SP_ArrowDown, QKeySequence::ZoomOut,
+      [view] { view->zoomOut(); });
+  add(WindowTexts::tr("&Whole page"), QStyle::SP_TitleBarMaxButton, QKeySequence(),
+      [view] { view->fitInView(); });
+  bar->addSeparator();
+  // Print closes the preview and prints as the window's Print does: printing screen and log.
+  add(WindowTexts::tr("&Print"), QStyle::SP_DialogApplyButton, QKeySequence::Print,
+      [&dialog] { dialog.accept(); });
+  add(WindowTexts::tr("&Close"), QStyle::SP_DialogCloseButton, QKeySequence(),
+      [&dialog] { dialog.reject(); });
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(bar);
+  layout->addWidget(view, 1);
   // The whole page in view, whatever the dialog's size.
-  if (auto* view = dialog.findChild<QPrintPreviewWidget*>()) view->fitInView();
-  SizePreview(dialog);
-  dialog.exec();
+  view->fitInView();
+  SizePreview(dialog, *bar);
+  return dialog.exec() == QDialog::Accepted;
 }
 
 QString SaveSheetFile(SheetPrinter& printer, QWidget* owner, TForm1Seams::SaveAs what,
                       const std::function<void(PrinterDevice&)>& runJob) {
-  static QString folder;  // the folder chosen last, for the next proposal
+  // The folder of the last save that succeeded, for the next proposal: a folder where a save
+  // failed is not offered again.
+  static QString folder;
   if (folder.isEmpty()) {
     folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty()) folder = QDir::homePath();
@@ -275,27 +356,40 @@ QString SaveSheetFile(SheetPrinter& printer, QWidget* owner, TForm1Seams::SaveAs
     filters << QString::fromLatin1(format.dialogFilter);
     offered.push_back(&format);
   }
-  QString chosenFilter = filters.first();
-  const QString file = QFileDialog::getSaveFileName(
-      owner,
-      WindowTexts::DialogTitle(cut ? WindowTexts::Dialog::SaveForCutting
-                                   : WindowTexts::Dialog::SaveAsPdf),
-      // The names of the sheets saved when there is no printer.
-      FreshSheetPath(folder, QString::fromLatin1(offered.front()->extension)),
-      filters.join(QStringLiteral(";;")), &chosenFilter);
-  if (file.isEmpty()) return {};
-  folder = QFileInfo(file).absolutePath();
+  const auto formatOfFilter = [&](const QString& filter) {
+    for (const SheetFormat* f : offered)
+      if (filter == QLatin1String(f->dialogFilter)) return f;
+    return offered.front();
+  };
+
+  QFileDialog dialog(owner, WindowTexts::DialogTitle(cut ? WindowTexts::Dialog::SaveForCutting
+                                                         : WindowTexts::Dialog::SaveAsPdf));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters(filters);
+  dialog.selectNameFilter(filters.first());
+  // A name typed without an ending gets the chosen format's, before the dialog checks
+  // whether it would replace a file.
+  dialog.setDefaultSuffix(QString::fromLatin1(offered.front()->extension));
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+    dialog.setDefaultSuffix(QString::fromLatin1(formatOfFilter(filter)->extension));
+  });
+  dialog.setDirectory(folder);
+  // The names of the sheets saved when there is no printer.
+  dialog.selectFile(
+      QFileInfo(FreshSheetPath(folder, QString::fromLatin1(offered.front()->extension)))
+          .fileName());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  const QString file = dialog.selectedFiles().first();
   // The name's ending decides among the formats offered; without one, the filter chosen.
   const SheetFormat* format = FormatOfFileName(file);
-  if (format == nullptr || format->cutFile != cut) {
-    format = offered.front();
-    for (const SheetFormat* f : offered)
-      if (chosenFilter == QLatin1String(f->dialogFilter)) format = f;
-  }
+  if (format == nullptr || format->cutFile != cut)
+    format = formatOfFilter(dialog.selectedNameFilter());
   // The printer's paper, orientation, printable area and resolution: the sheet Print makes.
   auto device = format->makeWriter(file, printer.PageLayout(), printer.DeviceCaps(Cap::LOGPIXELSX),
                                    printer.PenColor());
   runJob(*device);
+  folder = QFileInfo(file).absolutePath();
   return file;
 }
 
@@ -317,11 +411,7 @@ TForm1Seams MakeDesktopSeams(SheetPrinter& printer) {
   seams.printer = &printer;
   seams.printerSetupDialog = [&printer](QWidget* owner) { ShowPrinterSetup(printer, owner); };
   seams.confirmSheet = [&printer](QWidget* owner) { return ConfirmSheet(printer, owner); };
-  seams.colorDialog = [](QWidget* owner, const QColor& preset) -> std::optional<QColor> {
-    const QColor chosen = QColorDialog::getColor(preset, owner);
-    if (!chosen.isValid()) return std::nullopt;  // cancelled
-    return chosen;
-  };
+  seams.colorDialog = AskColour;
   seams.setPenColor = [&printer](const QColor& color) { printer.SetPenColor(color); };
   seams.seedRandom = [generator] {
     generator->seed(static_cast<std::mt19937::result_type>(
@@ -335,13 +425,16 @@ TForm1Seams MakeDesktopSeams(SheetPrinter& printer) {
   seams.sheetFile = [&printer] { return printer.IsPdfOutput() ? printer.PdfPath() : QString(); };
   seams.previewSheet = [&printer](QWidget* owner,
                                   const std::function<void(PrinterDevice&)>& runJob) {
-    ShowPreview(printer, owner, runJob);
+    return ShowPreview(printer, owner, runJob);
   };
   seams.saveSheet = [&printer](QWidget* owner, TForm1Seams::SaveAs what,
                                const std::function<void(PrinterDevice&)>& runJob) {
     return SaveSheetFile(printer, owner, what, runJob);
   };
   seams.noPrinterFolder = [&printer] { return printer.SheetFolder(); };
+  seams.chooseSheetFolder = [&printer](QWidget* owner, const QString& why) {
+    return ChooseSheetFolder(printer, owner, why);
+  };
   return seams;
 }
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFont>
 #include <QKeyEvent>
 #include <QMenu>
@@ -11,6 +12,7 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <array>
+#include <stdexcept>
 #include <utility>
 
 #include "app/print_sheet.h"
@@ -58,6 +60,9 @@ bool IsBannedRunLocation(const QString& lowerPath) {
 TForm1::TForm1(TForm1Seams seams, QWidget* parent) : QWidget(parent), seams_(std::move(seams)) {
   InitWindowResources();
   setupUi(this);
+  // The controls keep their places whatever the window's size: smaller would cover them, and
+  // larger would only add empty space. The window keeps its designed size.
+  setFixedSize(size());
   // The form names the design's face; the program loads it, or the face that stands in for
   // it on a scaled screen, from its own font files at run time.
   setFont(WindowFont());
@@ -219,14 +224,27 @@ SheetSettings TForm1::CurrentSettings(int kindIndex) {
   return settings;
 }
 
+void TForm1::RefuseWhereNoTagFits(const QString& nothingDone) const {
+  // The counts the window shows: the sheet the user sees is the one refused.
+  const std::string noFit = NoTagFits(WUpDown->Position(), HUpDown->Position(), Metrics);
+  if (!noFit.empty())
+    throw std::runtime_error((QString::fromStdString(noFit) + ' ' + nothingDone).toStdString());
+}
+
 void TForm1::PrintKind(int kindIndex) {
+  // A sheet without one tag would be blank card reported as printed: refuse it before the
+  // printing screen, the printer and the log.
+  RefuseWhereNoTagFits(WindowTexts::NothingPrinted());
   // A sheet the user would rather not send to a paused printer: nothing changes.
   if (seams_.confirmSheet && !RunModal([&] { return seams_.confirmSheet(this); })) return;
   EnterPrintingScreen();
   const SheetSettings settings = CurrentSettings(kindIndex);
 
   // Errors go on to the application's handler; the window stays on the printing screen.
-  PrintSheet(*seams_.printer, Metrics, KindNames, settings, Hole);
+  SheetOutcome outcome;
+  while ((outcome = PrintSheetOrChooseFolder(settings)) == SheetOutcome::Again) {
+  }
+  if (outcome == SheetOutcome::NotMade) return;
 
   // A sheet that went into a file leaves nothing to look at on paper: say where it is.
   const QString file = seams_.sheetFile ? seams_.sheetFile() : QString();
@@ -235,6 +253,25 @@ void TForm1::PrintKind(int kindIndex) {
       seams_.messageBox(this, WindowTexts::SheetSavedNotice(file),
                         TForm1Seams::BoxKind::Information);
     });
+  }
+}
+
+TForm1::SheetOutcome TForm1::PrintSheetOrChooseFolder(const SheetSettings& settings) {
+  try {
+    PrintSheet(*seams_.printer, Metrics, KindNames, settings, Hole);
+    return SheetOutcome::Made;
+  } catch (const std::exception& e) {
+    // With no printer set up the sheet is a file in the sheets' folder. When that file could
+    // not be made (a folder that takes no files), another folder is offered and the sheet
+    // goes there; anything else, and a sheet made but not logged, is an ordinary error.
+    const QString folder = seams_.noPrinterFolder ? seams_.noPrinterFolder() : QString();
+    const QString file = seams_.sheetFile ? seams_.sheetFile() : QString();
+    if (folder.isEmpty() || !seams_.chooseSheetFolder || file.isEmpty() || QFileInfo::exists(file))
+      throw;
+    const QString why = QString::fromLocal8Bit(e.what());
+    // Declined: the question has said what went wrong, and the sheet is not made.
+    return RunModal([&] { return seams_.chooseSheetFolder(this, why); }) ? SheetOutcome::Again
+                                                                         : SheetOutcome::NotMade;
   }
 }
 
@@ -252,7 +289,9 @@ std::function<void(PrinterDevice&)> TForm1::SelectedSheetJob() {
 void TForm1::PreviewSheet() {
   const auto job = SelectedSheetJob();
   if (!job || !seams_.previewSheet) return;
-  RunModal([&] { seams_.previewSheet(this, job); });
+  RefuseWhereNoTagFits(WindowTexts::NothingPreviewed());
+  // Print in the preview is the window's Print, once the preview has closed.
+  if (RunModal([&] { return seams_.previewSheet(this, job); })) PrintButtonClick();
 }
 
 void TForm1::SaveSheetAsPdf() {
@@ -266,7 +305,16 @@ void TForm1::SaveSheetForCutting() {
 void TForm1::SaveSheet(TForm1Seams::SaveAs what) {
   const auto job = SelectedSheetJob();
   if (!job || !seams_.saveSheet) return;
-  RunModal([&] { seams_.saveSheet(this, what, job); });
+  RefuseWhereNoTagFits(WindowTexts::NothingSaved());
+  const QString file = RunModal([&] { return seams_.saveSheet(this, what, job); });
+  if (file.isEmpty()) return;  // cancelled
+  // Where the file went, as Print says where a sheet in a file went.
+  RunModal([&] {
+    seams_.messageBox(this,
+                      what == TForm1Seams::SaveAs::Pdf ? WindowTexts::SheetSavedNotice(file)
+                                                       : WindowTexts::CutFileSavedNotice(file),
+                      TForm1Seams::BoxKind::Information);
+  });
 }
 
 void TForm1::WUpDownClick() {
@@ -323,8 +371,23 @@ void TForm1::ShowPromotion() {
     if (i > 0) cursor.insertBlock(QTextBlockFormat(), format);
     cursor.insertText(message.lines.at(i), format);
   }
-  // Whatever the user types into the panel goes on in the message's colour.
-  AdRE->setCurrentCharFormat(format);
+  // A screen reader reads the message where the focus lands on the printing screen: on the
+  // panel itself, or on Continue, which takes the focus when the screen shows.
+  const QString spoken = message.lines.join(QLatin1Char(' ')).simplified();
+  AdRE->setAccessibleDescription(spoken);
+  ContinueButton->setAccessibleDescription(spoken);
+}
+
+QList<QWidget*> TForm1::CoveredControls() const {
+  return {Image1,         ExitButton,  PrintButton, PrintMenuButton,
+          StaticText1,    StaticText2, WEdit,       WUpDown,
+          StaticText3,    HEdit,       HUpDown,     PrinterSetupButton,
+          TagsAcrossEdit, TagsDownEdit};
+}
+
+void TForm1::SetSheetActionsEnabled(bool enabled) {
+  for (QAction* action : {PrintAction, PreviewAction, SavePdfAction, SaveCutFileAction})
+    action->setEnabled(enabled);
 }
 
 void TForm1::EnterPrintingScreen() {
@@ -335,11 +398,21 @@ void TForm1::EnterPrintingScreen() {
   HoleCB1->hide();
   ShowPromotion();
   AdRE->show();
+  // Continue takes the focus before the controls under the panel go, so that the focus
+  // never passes through them: Enter now means Continue, never a second sheet or Exit.
+  ContinueButton->setFocus(Qt::OtherFocusReason);
+  // The controls under the panel cannot be seen, so they take no keys, no Tab and no
+  // screen reader's attention; neither do the keys of the Print menu, which would start
+  // another sheet on top of this one.
+  for (QWidget* covered : CoveredControls()) covered->hide();
+  SetSheetActionsEnabled(false);
   // The sheet is printed inside this same click: paint the message now, not after it.
   AdRE->repaint();
 }
 
 void TForm1::ContinueButtonClick() {
+  for (QWidget* covered : CoveredControls()) covered->show();
+  SetSheetActionsEnabled(true);
   AdRE->hide();
   InfoRichEdit->show();
   ContinueButton->hide();

@@ -43,8 +43,9 @@ struct TForm1Seams {
   // Where a sheet went when it went into a file rather than onto paper; empty for paper.
   std::function<QString()> sheetFile;
   // The sheet as Print would send it, in a modal preview over the same printer: the preview
-  // calls `runJob` with a device for each page it draws. Nothing is printed or logged.
-  std::function<void(QWidget* owner, const std::function<void(PrinterDevice&)>& runJob)>
+  // calls `runJob` with a device for each page it draws. Nothing is printed or logged there;
+  // returns true when the user chose Print in it.
+  std::function<bool(QWidget* owner, const std::function<void(PrinterDevice&)>& runJob)>
       previewSheet;
   // Asks for a file (a fresh name is proposed every time) and writes the sheet into it on the
   // printer's paper and resolution: a PDF, or a cut file (SVG or DXF, by the name chosen).
@@ -58,6 +59,10 @@ struct TForm1Seams {
   // Asked before Print sends a sheet: whether to send it to a printer that cannot print now
   // (a paused queue). False leaves everything as it was; unset sends every sheet.
   std::function<bool(QWidget* owner)> confirmSheet;
+  // With no printer set up, after a sheet could not be saved in that folder: says `why` and
+  // offers to choose another folder, which takes every later sheet. False when the user
+  // declined or cancelled.
+  std::function<bool(QWidget* owner, const QString& why)> chooseSheetFolder;
 };
 
 // The window's controls, their places, captions, first states and tab order are the form
@@ -124,6 +129,10 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   // The sheet job of one kind with the window's settings as they stand; runs after the
   // switch to the printing screen.
   void PrintKind(int kindIndex);
+  // Prints one sheet; with no printer set up and a folder that takes no sheets, offers another
+  // folder: the sheet is then to be made again there, or not at all when the user declined.
+  enum class SheetOutcome { Made, Again, NotMade };
+  SheetOutcome PrintSheetOrChooseFolder(const SheetSettings& settings);
   // What the job reads of the window, as it stands now.
   SheetSettings CurrentSettings(int kindIndex);
   // The menu of the arrow beside the Print button, over the form's four actions.
@@ -132,6 +141,12 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   // no kind is selected.
   std::function<void(PrinterDevice&)> SelectedSheetJob();
   void SaveSheet(TForm1Seams::SaveAs what);
+  // Throws, with why and `nothingDone`, when not one tag of the size shown fits the page.
+  void RefuseWhereNoTagFits(const QString& nothingDone) const;
+  // The controls the printing screen's panel lies over, which it hides while it shows.
+  QList<QWidget*> CoveredControls() const;
+  // Print, preview and the saves, with their keys.
+  void SetSheetActionsEnabled(bool enabled);
   // Runs one of the window's own modal boxes or dialogs. While it is open, and when the
   // window comes back from it, the window's activation is not a new one.
   template <typename F>

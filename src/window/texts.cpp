@@ -141,6 +141,28 @@ QString WindowTexts::SheetSavedNotice(const QString& file) {
   return tr("The sheet has been saved as a PDF file:\n%1").arg(file);
 }
 
+QString WindowTexts::SheetFolderRefused(const QString& why) {
+  return tr("%1\n\nThe sheet could not be saved in this folder. Choose another folder for the "
+            "sheets? It will be used for every sheet from now on.")
+      .arg(why);
+}
+
+QString WindowTexts::CutFileSavedNotice(const QString& file) {
+  return tr("The sheet has been saved for a cutting machine:\n%1").arg(file);
+}
+
+QString WindowTexts::NothingPrinted() {
+  return tr("Nothing was printed.");
+}
+
+QString WindowTexts::NothingSaved() {
+  return tr("Nothing was saved.");
+}
+
+QString WindowTexts::NothingPreviewed() {
+  return tr("There is nothing to preview.");
+}
+
 QString WindowTexts::UnexpectedError() {
   return tr("An unexpected error occurred.");
 }
@@ -155,6 +177,8 @@ QString WindowTexts::DialogTitle(Dialog dialog) {
       return tr("Save as PDF");
     case Dialog::SaveForCutting:
       return tr("Save for a cutting machine");
+    case Dialog::SheetFolder:
+      return tr("Folder for the sheets");
   }
   return {};
 }

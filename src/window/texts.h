@@ -38,11 +38,20 @@ class WindowTexts {
   static QString NoPrinterNotice(const QString& folder);
   // After a sheet went into a PDF file rather than onto paper.
   static QString SheetSavedNotice(const QString& file);
+  // With no printer set up, when the sheets' folder took no sheet: `why`, and the offer of
+  // another folder.
+  static QString SheetFolderRefused(const QString& why);
+  // After Save for a cutting machine.
+  static QString CutFileSavedNotice(const QString& file);
+  // What a refused sheet left undone, after why it was refused.
+  static QString NothingPrinted();
+  static QString NothingSaved();
+  static QString NothingPreviewed();
   // An error that carries no text of its own.
   static QString UnexpectedError();
 
   // The titles of the window's dialogs.
-  enum class Dialog { PrinterSetup, Preview, SaveAsPdf, SaveForCutting };
+  enum class Dialog { PrinterSetup, Preview, SaveAsPdf, SaveForCutting, SheetFolder };
   static QString DialogTitle(Dialog dialog);
   // The first entry of Printer Setup's printer list when sheets go into PDF files.
   static QString PdfFileEntry(bool noPrinterSetUp);

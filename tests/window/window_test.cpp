@@ -1,14 +1,17 @@
 // The window offscreen, on a recording printer with fake dialogs, random draws and
 // executable path: start-up, arrows, dialogs, printing screen, run-location guard, errors.
+#include <QAbstractSpinBox>
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QGraphicsView>
 #include <QImage>
@@ -23,6 +26,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -83,7 +87,12 @@ struct Rig {
   QString sheetFile;
   Printer preview;  // the device the preview or a saved file gets
   int previews = 0;
+  bool printFromPreview = false;  // the preview's answer: Print, or Close
   QList<TForm1Seams::SaveAs> saves;
+  QString savedFile = "/home/ann/Documents/tag sheet 1.svg";  // empty: the save is cancelled
+  QString sheetFolder;             // with no printer set up, where the sheets go
+  QStringList folderQuestions;     // why another folder for the sheets was offered
+  std::function<bool()> onFolder;  // the answer to that offer
 
   TForm1Seams Seams() {
     TForm1Seams s;
@@ -115,15 +124,22 @@ struct Rig {
       if (whileModal) whileModal();
     };
     s.sheetFile = [this] { return sheetFile; };
+    s.noPrinterFolder = [this] { return sheetFolder; };
+    s.chooseSheetFolder = [this](QWidget*, const QString& why) {
+      folderQuestions << why;
+      return onFolder && onFolder();
+    };
     s.previewSheet = [this](QWidget*, const std::function<void(PrinterDevice&)>& runJob) {
       ++previews;
       runJob(preview);
+      return printFromPreview;
     };
     s.saveSheet = [this](QWidget*, TForm1Seams::SaveAs what,
                          const std::function<void(PrinterDevice&)>& runJob) {
       saves << what;
+      if (savedFile.isEmpty()) return QString();  // cancelled
       runJob(preview);
-      return QString("/home/ann/Documents/tag sheet 1.svg");
+      return savedFile;
     };
     return s;
   }
@@ -193,6 +209,9 @@ class WindowTest : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY2(!qEnvironmentVariableIsEmpty("TAGPRINT_DRIVE_C"), "TAGPRINT_DRIVE_C must be set");
+    // What Qt's own dialogs remember (the file dialog's last folder) stays out of the user's
+    // settings.
+    QStandardPaths::setTestModeEnabled(true);
     TagApplication::SetErrorSink([this](const QString& text) { errors << text; });
   }
 
@@ -232,7 +251,7 @@ class WindowTest : public QObject {
     QVERIFY(f.WEdit->isReadOnly() && f.HEdit->isReadOnly() && f.TagsAcrossEdit->isReadOnly() &&
             f.TagsDownEdit->isReadOnly());
     QVERIFY(f.InfoRichEdit->isReadOnly());
-    QVERIFY(!f.AdRE->isReadOnly());
+    QVERIFY(f.AdRE->isReadOnly());
     QVERIFY(!f.CloseTimer->isActive());
     QCOMPARE(f.CloseTimer->interval(), 1000);
     QCOMPARE(f.focusWidget(), f.ExitButton);
@@ -387,19 +406,73 @@ class WindowTest : public QObject {
       seen << focusName();
     }
     QCOMPARE(seen, mainScreen);
+  }
 
-    // On the printing screen the panel and the Continue button join in their places.
-    Click(f.PrintButton);
+  // The printing screen holds the keyboard to its panel and Continue: Enter after a sheet
+  // means Continue, never a second sheet or Exit; Tab meets nothing that the panel hides; the
+  // Print keys wait for the main screen; the panel cannot be typed into, and its message
+  // reaches a screen reader where the focus lands.
+  void printingScreenKeepsTheKeysToItself() {
+    TForm1& f = Make();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    const auto focused = [] { return QApplication::focusWidget(); };
+
+    // Tab to Print, Enter, Enter: one sheet, and the main screen back.
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QCOMPARE(focused(), f.PrintButton);
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QCOMPARE(rig->printer.Count(test::Call::EndDoc), 1);
+    QCOMPARE(focused(), f.ContinueButton);
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QCOMPARE(rig->printer.Count(test::Call::EndDoc), 1);
+    QVERIFY(f.InfoRichEdit->isVisible() && !f.AdRE->isVisible());
+    QCOMPARE(focused(), f.PrintButton);
+
+    // Ctrl+P from the Exit button, then Enter: the program stays, on its main screen.
     f.ExitButton->setFocus();
-    const QStringList printing = {"PrintButton",    "WEdit",        "HEdit", "PrinterSetupButton",
-                                  "TagsAcrossEdit", "TagsDownEdit", "AdRE",  "ContinueButton",
-                                  "ExitButton"};
-    seen.clear();
-    for (int i = 0; i < printing.size(); ++i) {
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      seen << focusName();
+    QTest::keyClick(focused(), Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(rig->printer.Count(test::Call::EndDoc), 2);
+    QCOMPARE(focused(), f.ContinueButton);
+
+    // On the printing screen: no second sheet by key, Tab only between panel and Continue.
+    QTest::keyClick(focused(), Qt::Key_P, Qt::ControlModifier);
+    QTest::keyClick(f.AdRE, Qt::Key_P, Qt::ControlModifier);
+    QTest::keyClick(focused(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(rig->printer.Count(test::Call::EndDoc), 2);
+    QCOMPARE(rig->saves.size(), 0);
+    QStringList seen;
+    for (int i = 0; i < 4; ++i) {
+      QTest::keyClick(focused(), Qt::Key_Tab);
+      seen << (focused() ? focused()->objectName() : QString());
     }
-    QCOMPARE(seen, printing);
+    QCOMPARE(seen, QStringList({"AdRE", "ContinueButton", "AdRE", "ContinueButton"}));
+    // Nothing under the panel is there for a screen reader either.
+    for (QWidget* w : {static_cast<QWidget*>(f.ExitButton), static_cast<QWidget*>(f.PrintButton),
+                       static_cast<QWidget*>(f.WEdit), static_cast<QWidget*>(f.TagsDownEdit)})
+      QVERIFY2(QAccessible::queryAccessibleInterface(w)->state().invisible,
+               qPrintable(w->objectName()));
+
+    // The panel takes no typing; its message is what Continue and the panel tell a reader.
+    const QString message = f.AdRE->toPlainText();
+    f.AdRE->setFocus();
+    QTest::keyClicks(f.AdRE, "my note");
+    QTest::keyClick(f.AdRE, Qt::Key_Backspace);
+    QTest::keyClick(f.AdRE, Qt::Key_Return);
+    QCOMPARE(f.AdRE->toPlainText(), message);
+    QVERIFY(f.AdRE->isVisible());
+    for (QWidget* w : {static_cast<QWidget*>(f.AdRE), static_cast<QWidget*>(f.ContinueButton)}) {
+      const QString told = QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description);
+      QVERIFY2(told.contains("Wait for Printing to complete, before pressing Continue."),
+               qPrintable(told));
+      QVERIFY(told.contains(MakerSiteAddress));
+    }
+
+    QTest::keyClick(f.ContinueButton, Qt::Key_Return);
+    QVERIFY(f.isVisible());
+    QVERIFY(f.ExitButton->isVisible() && f.PrintButton->isVisible() && !f.AdRE->isVisible());
+    QTest::keyClick(focused(), Qt::Key_P, Qt::ControlModifier);  // the keys are back
+    QCOMPARE(rig->printer.Count(test::Call::EndDoc), 3);
   }
 
   // Enter and Return press the focused push button, as Space does, and nothing else.
@@ -688,6 +761,40 @@ class WindowTest : public QObject {
     QCOMPARE(rig->pens, QList<QColor>({QColor(128, 0, 64)}));
   }
 
+  // The colour dialog as the window opens it: arrowing to a colour and pressing Enter takes
+  // that colour, as arrowing, Space and Enter do.
+  void colourDialogEnterTakesTheFocusedColour() {
+    SheetPrinter device;
+    const TForm1Seams seams = MakeDesktopSeams(device);
+    const auto choose = [&](const QList<Qt::Key>& keys) {
+      QTimer poll;
+      poll.setInterval(20);
+      connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) return;
+        poll.stop();
+        // The first grid of colours: the first focus stop that is no button and no box.
+        QWidget* grid = nullptr;
+        for (QWidget* w : dialog->findChildren<QWidget*>())
+          if (grid == nullptr && w->focusPolicy() & Qt::TabFocus && w->isVisible() &&
+              !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QLineEdit*>(w) &&
+              !qobject_cast<QAbstractSpinBox*>(w))
+            grid = w;
+        QVERIFY(grid != nullptr);
+        grid->setFocus();
+        for (Qt::Key key : keys) QTest::keyClick(grid, key);
+      });
+      poll.start();
+      return seams.colorDialog(nullptr, Qt::black);
+    };
+    const std::optional<QColor> withSpace = choose({Qt::Key_Right, Qt::Key_Space, Qt::Key_Return});
+    QVERIFY(withSpace.has_value() && *withSpace != QColor(Qt::black));
+    QCOMPARE(choose({Qt::Key_Right, Qt::Key_Return}), withSpace);
+    QCOMPARE(choose({Qt::Key_Right, Qt::Key_Down, Qt::Key_Enter}),
+             choose({Qt::Key_Right, Qt::Key_Down, Qt::Key_Space, Qt::Key_Enter}));
+    QCOMPARE(choose({Qt::Key_Escape}), std::nullopt);
+  }
+
   void printSwitchesScreensAndWritesTheLog() {
     TForm1& f = Make();
     // What the user sees when the sheet starts: the panel, already painted.
@@ -722,7 +829,6 @@ class WindowTest : public QObject {
     QVERIFY(!f.InfoRichEdit->isVisible());
     QVERIFY(!f.SelectPrintColorButton->isVisible());
     QVERIFY(!f.HoleCB1->isVisible());
-    QVERIFY(f.PrintButton->isVisible());  // covered, not hidden
 
     QCOMPARE(rig->printer.Count(test::Call::BeginDoc), 1);
     QCOMPARE(rig->printer.Count(test::Call::EndDoc), 1);
@@ -778,16 +884,36 @@ class WindowTest : public QObject {
     QVERIFY(!f.ContinueButton->isVisible());
     QVERIFY(f.InfoRichEdit->isVisible());
     QVERIFY(errors.isEmpty());
+    // Each save names its file; a cancelled one says nothing.
+    QCOMPARE(rig->boxes, QStringList({"The sheet has been saved as a PDF file:\n"
+                                      "/home/ann/Documents/tag sheet 1.svg",
+                                      "The sheet has been saved for a cutting machine:\n"
+                                      "/home/ann/Documents/tag sheet 1.svg"}));
+    QCOMPARE(rig->kinds, QList<TForm1Seams::BoxKind>(2, TForm1Seams::BoxKind::Information));
+    rig->savedFile.clear();
+    QTest::keyClick(f.WEdit, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(rig->saves.size(), 3);
+    QCOMPARE(rig->boxes.size(), 2);
+
+    // Print in the preview: the window's own Print once the preview is closed.
+    rig->printFromPreview = true;
+    QTest::keyClick(f.WEdit, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(rig->previews, 2);
+    QCOMPARE(rig->printer.Count(test::Call::EndDoc), 1);
+    QVERIFY(f.ContinueButton->isVisible() && f.AdRE->isVisible());
+    QVERIFY(QFile::exists(DriveC() + "/_~Quorvel.Txt"));
+    Click(f.ContinueButton);
 
     QTest::keyClick(&f, Qt::Key_P, Qt::ControlModifier);  // Print, as the button
-    QCOMPARE(rig->printer.Count(test::Call::BeginDoc), 1);
+    QCOMPARE(rig->printer.Count(test::Call::BeginDoc), 2);
     QVERIFY(f.ContinueButton->isVisible());
   }
 
-  // The preview as the window opens it, on a printer that writes PDF files: it offers nothing
-  // that would make its page differ from the printer's (no orientation, no page setup, no
-  // Print of its own), opens with its whole toolbar and the whole page in view on the screen,
-  // and draws the outlines at least a screen pixel wide in their full colour.
+  // The preview as the window opens it, on a printer that writes PDF files: it offers what
+  // one sheet needs (zoom, the whole page, Print, Close) and nothing that would make its page
+  // differ from the printer's, opens with its whole toolbar and the whole page in view on the
+  // screen, and draws the outlines at least a screen pixel wide in their full colour. Its
+  // Print closes it and answers that Print was chosen; Close answers that it was not.
   void previewShowsOnlyWhatPrintSends() {
     QTemporaryDir folder;
     SheetPrinter device;
@@ -796,7 +922,7 @@ class WindowTest : public QObject {
     TForm1Seams seams = MakeDesktopSeams(device);
 
     struct Seen {
-      QStringList hidden;  // the toolbar's actions not offered
+      QStringList offered;  // the toolbar's actions
       bool extension = true;
       bool fitsScreen = false;
       QSize size;
@@ -804,16 +930,17 @@ class WindowTest : public QObject {
       int fullColour = 0;  // pixels of the pen's own colour on screen
     };
     std::optional<Seen> seen;
+    QString closeWith;
     QTimer poll;
     poll.setInterval(20);
     connect(&poll, &QTimer::timeout, [&] {
-      auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
       if (dialog == nullptr || !dialog->isVisible() || seen) return;
       QApplication::processEvents();
       Seen s;
-      for (QAction* a : dialog->findChildren<QAction*>())
-        if (!a->isVisible() && !a->isSeparator()) s.hidden << a->text().remove('&');
       auto* bar = dialog->findChild<QToolBar*>();
+      for (QAction* a : bar->actions())
+        if (a->isVisible() && !a->isSeparator()) s.offered << a->text().remove('&');
       auto* more = bar ? bar->findChild<QToolButton*>("qt_toolbar_ext_button") : nullptr;
       s.extension = more == nullptr || more->isVisible();
       s.size = dialog->size();
@@ -825,19 +952,21 @@ class WindowTest : public QObject {
         for (int x = 0; x < shot.width(); ++x)
           s.fullColour += (shot.pixel(x, y) & 0xffffff) == 0xff00ff;
       seen = s;
-      dialog->reject();
+      const QString answer = closeWith;
+      for (QAction* a : bar->actions())
+        if (a->text().remove('&') == answer) a->trigger();
     });
     poll.start();
-    seams.previewSheet(nullptr, [&](PrinterDevice& page) {
+    const auto job = [&](PrinterDevice& page) {
       PrinterMetrics metrics;
       HoleBox hole;
       SheetSettings settings;
       RunSheetJob(page, metrics, DefaultKindNames(), settings, hole);
-    });
+    };
+    closeWith = "Close";
+    QVERIFY(!seams.previewSheet(nullptr, job));
     QVERIFY(seen.has_value());
-    QStringList hidden = seen->hidden;
-    hidden.sort();
-    QCOMPARE(hidden, QStringList({"Landscape", "Page setup", "Portrait", "Print"}));
+    QCOMPARE(seen->offered, QStringList({"Zoom in", "Zoom out", "Whole page", "Print", "Close"}));
     QVERIFY2(!seen->extension, "the toolbar is cut");
     QVERIFY(seen->fitsScreen);
     // Most of the screen's height, where a Letter page fits whole.
@@ -846,6 +975,70 @@ class WindowTest : public QObject {
     // Ten 4 by 2 inch outlines, some 1000 pixels of them even on a small page.
     QVERIFY2(seen->fullColour > 1000, qPrintable(QString::number(seen->fullColour)));
     QVERIFY(!QFile::exists(folder.filePath("sheet.pdf")));  // shown, not written
+    seen.reset();
+    closeWith = "Print";
+    QVERIFY(seams.previewSheet(nullptr, job));
+    QVERIFY(!QFile::exists(folder.filePath("sheet.pdf")));  // the window prints, not the preview
+  }
+
+  // The Save dialogs as the window opens them: a name typed without an ending gets the
+  // format's; the next dialog opens in the folder of the last save that succeeded, not in one
+  // where the file could not be written.
+  void saveDialogAddsTheEndingAndKeepsAGoodFolder() {
+    QTemporaryDir good;
+    SheetPrinter device;
+    device.UsePdfFile(good.filePath("unused.pdf"), 600);
+    TForm1Seams seams = MakeDesktopSeams(device);
+    const auto job = [](PrinterDevice& page) {
+      PrinterMetrics metrics;
+      HoleBox hole;
+      RunSheetJob(page, metrics, DefaultKindNames(), SheetSettings(), hole);
+    };
+    // Answers the next Save dialog with `name` (a path), after noting the folder it opened in.
+    QString openedIn;
+    QString typedName;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      auto* typed = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+      if (typed == nullptr || !dialog->isVisible() || typedName.isEmpty()) return;
+      openedIn = dialog->directory().absolutePath();
+      // Typed as a whole path into the name box, as a user may.
+      typed->setText(std::exchange(typedName, QString()));
+      static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+    });
+    poll.start();
+    const auto answer = [&](const QString& name) { typedName = name; };
+
+    struct Case {
+      TForm1Seams::SaveAs what;
+      const char* typed;
+      const char* saved;
+      QByteArray head;
+    };
+    for (const Case& c : {Case{TForm1Seams::SaveAs::Pdf, "mytags", "mytags.pdf", "%PDF-"},
+                          Case{TForm1Seams::SaveAs::CutFile, "mytags", "mytags.svg", "<?xml"},
+                          Case{TForm1Seams::SaveAs::CutFile, "plan.dxf", "plan.dxf", "999"}}) {
+      answer(good.filePath(c.typed));
+      QCOMPARE(seams.saveSheet(nullptr, c.what, job), good.filePath(c.saved));
+      QFile saved(good.filePath(c.saved));
+      QVERIFY2(saved.open(QIODevice::ReadOnly), c.saved);
+      QCOMPARE(saved.read(c.head.size()), c.head);
+    }
+    QVERIFY(!QFile::exists(good.filePath("mytags")));
+
+    // A save into another folder that fails while the sheet is written: that folder is not
+    // proposed again.
+    QVERIFY(QDir(good.path()).mkdir("other"));
+    answer(good.filePath("other/failed.pdf"));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             seams.saveSheet(nullptr, TForm1Seams::SaveAs::Pdf, [](PrinterDevice&) {
+                               throw std::runtime_error("No space left on device");
+                             }));
+    answer(good.filePath("again.pdf"));
+    QCOMPARE(seams.saveSheet(nullptr, TForm1Seams::SaveAs::Pdf, job), good.filePath("again.pdf"));
+    QCOMPARE(openedIn, QDir(good.path()).absolutePath());
   }
 
   void printsTheSelectedKind_data() {
@@ -891,6 +1084,61 @@ class WindowTest : public QObject {
     QVERIFY(errors.isEmpty());
   }
 
+  // A size of which not one tag fits the page: Print, the preview and both saves refuse it
+  // with why and what the page allows, before the printing screen, the printer, a file or the
+  // log. (A5 less quarter-inch margins at 300 dpi: 1598 by 2330 dots, 5.327 by 7.767 in.)
+  void sheetWithoutATagIsRefused_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QString>("error");
+    const QString length =
+        "No tag fits on Test Printer: the length (8.000 in) is more than the printable area's "
+        "width (5.327 in).";
+    QTest::newRow("Print button") << "button" << 2330 << length + " Nothing was printed.";
+    QTest::newRow("Print key") << "Ctrl+P" << 2330 << length + " Nothing was printed.";
+    QTest::newRow("preview") << "Ctrl+Shift+P" << 2330 << length + " There is nothing to preview.";
+    QTest::newRow("PDF") << "Ctrl+S" << 2330 << length + " Nothing was saved.";
+    QTest::newRow("cut file") << "Ctrl+Shift+S" << 2330 << length + " Nothing was saved.";
+    QTest::newRow("both ways") << "button" << 500
+                               << "No tag fits on Test Printer: the length (8.000 in) is more than "
+                                  "the printable area's width (5.327 in) and the width (2.000 in) "
+                                  "is more than the printable area's height (1.667 in). Nothing "
+                                  "was printed.";
+  }
+
+  void sheetWithoutATagIsRefused() {
+    QFETCH(QString, action);
+    QFETCH(int, height);
+    QFETCH(QString, error);
+    rig->printer.width = 1598;
+    rig->printer.height = height;
+    TForm1& f = Make();
+    while (f.HUpDown->Position() < kLengthMax) Click(f.HUpDown->UpArrow());
+    QCOMPARE(f.TagsAcrossEdit->text(), QString("Tags Across = 0"));
+    const auto before = Shown(f);
+
+    if (action == "button")
+      Click(f.PrintButton);
+    else
+      QTest::keySequence(f.WEdit, QKeySequence(action));
+
+    QCOMPARE(errors, QStringList{error});
+    QCOMPARE(Shown(f), before);
+    QCOMPARE(rig->draws, 1);  // only the one of start-up
+    QVERIFY(rig->printer.canvas.calls.empty());
+    QVERIFY(rig->preview.canvas.calls.empty());
+    QCOMPARE(rig->previews + int(rig->saves.size()), 0);
+    QVERIFY(!QFile::exists(DriveC() + "/_~Quorvel.Txt"));
+    QVERIFY(rig->boxes.isEmpty());
+
+    // Short enough for one tag across, the same sheet prints.
+    if (height < 600) return;
+    while (f.TagsAcrossEdit->text() == "Tags Across = 0") Click(f.HUpDown->DownArrow());
+    QCOMPARE(f.HEdit->text(), QString("5.312"));
+    Click(f.PrintButton);
+    QCOMPARE(rig->printer.Count(test::Call::EndDoc), 1);
+  }
+
   void continueRestoresTheMainScreenAndTheSettings() {
     TForm1& f = Make();
     Click(f.TypeRadioGroup->Item(4));
@@ -908,23 +1156,21 @@ class WindowTest : public QObject {
     QCOMPARE(f.WEdit->text(), QString("2.062"));
   }
 
-  void panelCoversTheWindowDownToContinue() {
+  // The window keeps its designed size: it can be made neither smaller, where the status bar
+  // would cover the controls, nor larger; the panel reaches down to Continue.
+  void windowKeepsItsSizeAndThePanelReachesContinue() {
     TForm1& f = Make();
-    f.resize(700, 480);
-    // Only the status bar follows the window's edges.
-    QCOMPARE(f.StatusBar1->geometry(), QRect(0, 461, 700, 19));
-    QCOMPARE(f.ExitButton->geometry(), QRect(16, 336, 75, 25));
-    QCOMPARE(f.InfoRichEdit->geometry(), QRect(168, 0, 417, 305));
-    QCOMPARE(f.AdRE->geometry(), QRect(0, 0, 592, 368));  // placed again only by a print
+    for (const QSize asked : {QSize(700, 480), QSize(300, 200)}) {
+      f.resize(asked);
+      QCOMPARE(f.size(), QSize(592, 413));
+    }
+    QCOMPARE(f.minimumSize(), QSize(592, 413));
+    QCOMPARE(f.maximumSize(), QSize(592, 413));
+    QCOMPARE(f.StatusBar1->geometry(), QRect(0, 394, 592, 19));
 
     Click(f.PrintButton);
-    QCOMPARE(f.AdRE->geometry(), QRect(0, 0, 700, 368));
+    QCOMPARE(f.AdRE->geometry(), QRect(0, 0, 592, 368));
     QCOMPARE(f.AdRE->geometry().bottom() + 1, f.ContinueButton->y());
-
-    f.resize(500, 420);
-    QCOMPARE(f.AdRE->width(), 700);  // the next print, not the resize, takes the new width
-    Click(f.PrintButton);
-    QCOMPARE(f.AdRE->geometry(), QRect(0, 0, 500, 368));
   }
 
   void eachMessageShowsInItsColour_data() {
@@ -1060,17 +1306,13 @@ class WindowTest : public QObject {
     rig->nextMessage = 1;
     Click(f.PrintButton);
     QCOMPARE(rig->draws, 2);
-    // Typed into the panel, then a print from the printing screen (the Print button is
-    // covered but keeps the focus): the same switch, a new draw, the typing gone.
-    QTest::keyClicks(f.AdRE, "my note");
-    QVERIFY(f.AdRE->toPlainText().contains("my note"));
+    QVERIFY(f.AdRE->toPlainText().contains("sheets of rubber"));
+    Click(f.ContinueButton);
     rig->nextMessage = 3;
-    f.PrintButton->setFocus();
-    const auto printing = Shown(f);
-    QTest::keyClick(f.PrintButton, Qt::Key_Space);
+    const auto main = Shown(f);
+    Click(f.PrintButton);
     QCOMPARE(rig->draws, 3);
-    QCOMPARE(Shown(f), printing);
-    QVERIFY(!f.AdRE->toPlainText().contains("my note"));
+    QVERIFY(Shown(f) != main);
     QVERIFY(f.AdRE->toPlainText().contains("Tindle Doll Kit"));
     QCOMPARE(rig->printer.Count(test::Call::EndDoc), 2);
   }
@@ -1089,6 +1331,53 @@ class WindowTest : public QObject {
     QCOMPARE(errors.size(), 1);
   }
 
+  // With no printer set up and a sheets' folder that takes no file: the failure offers another
+  // folder; chosen, the same sheet goes there at once, and so do later ones; declined, nothing
+  // more is said. With a printer, a failure is the usual error.
+  void unwritableSheetFolderOffersAnother() {
+    rig->sheetFolder = "/home/ann/Documents";
+    rig->sheetFile = "/home/ann/Documents/tagprint-sheet.pdf";  // not there: not made
+    TForm1& f = Make();
+    rig->boxes.clear();  // the notice at start
+    rig->printer.failEndDoc = true;
+    rig->onFolder = [&] {
+      // Only one offer is expected; a second would start the same loop again.
+      if (!rig->folderQuestions.isEmpty() && rig->folderQuestions.size() > 1) return false;
+      rig->printer.failEndDoc = false;
+      rig->printer.docOpen = false;  // the failed document was dropped
+      rig->sheetFolder = "/media/ann/card";
+      rig->sheetFile = "/media/ann/card/tagprint-sheet.pdf";
+      return true;
+    };
+    Click(f.PrintButton);
+    QCOMPARE(rig->folderQuestions.size(), 1);
+    QVERIFY(rig->folderQuestions[0].contains("The printer refused the document"));
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+    QCOMPARE(rig->printer.Count(test::Call::EndDoc), 1);
+    QCOMPARE(rig->boxes, QStringList{"The sheet has been saved as a PDF file:\n"
+                                     "/media/ann/card/tagprint-sheet.pdf"});
+
+    Click(f.ContinueButton);
+    rig->printer.failEndDoc = true;
+    rig->onFolder = [&] {
+      rig->printer.docOpen = false;
+      return false;
+    };
+    Click(f.PrintButton);
+    QCOMPARE(rig->folderQuestions.size(), 2);
+    QVERIFY(errors.isEmpty());
+    QCOMPARE(rig->boxes.size(), 1);
+    QVERIFY(f.AdRE->isVisible());  // the printing screen, as after any failed sheet
+
+    Click(f.ContinueButton);
+    rig->sheetFolder.clear();
+    rig->sheetFile.clear();
+    Click(f.PrintButton);
+    QCOMPARE(rig->folderQuestions.size(), 2);
+    QVERIFY(errors.value(0).contains("The printer refused the document"));
+    QCOMPARE(errors.size(), 1);
+  }
+
   void handlerErrorIsShownAndTheWindowCarriesOn_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("refused");
@@ -1096,7 +1385,9 @@ class WindowTest : public QObject {
     QTest::addColumn<int>("endDocs");
     QTest::newRow("printer refuses") << 0 << true << "The printer refused the document" << 0;
     // Curved Ends logs into a Temp folder that this drive lacks: printed, then the error.
-    QTest::newRow("no log folder") << 2 << false << "Cannot create file" << 1;
+    QTest::newRow("no log folder")
+        << 2 << false << "No such file or directory. Nothing was saved. The sheet itself is done"
+        << 1;
   }
 
   void handlerErrorIsShownAndTheWindowCarriesOn() {
@@ -1337,6 +1628,9 @@ class WindowTest : public QObject {
       int widest = 0;  // its widest line
       bool onScreen = false;
       QStringList rows;  // of a wrapped text
+      QSize iconPixels;
+      qreal iconRatio = 0;
+      qreal screenRatio = 0;
     };
     std::optional<Seen> seen;
     QTimer poll;
@@ -1351,6 +1645,10 @@ class WindowTest : public QObject {
       Seen s;
       s.icon = box->icon();
       s.pixmap = !box->iconPixmap().isNull();
+      // Drawn for the screen's pixels, not a small picture stretched on a scaled screen.
+      s.iconPixels = box->iconPixmap().size();
+      s.iconRatio = box->iconPixmap().devicePixelRatio();
+      s.screenRatio = box->devicePixelRatio();
       s.title = box->windowTitle();
       s.wrapped = label == nullptr || label->wordWrap();
       if (label != nullptr) {
@@ -1390,6 +1688,8 @@ class WindowTest : public QObject {
     QVERIFY(seen.has_value());
     QCOMPARE(int(seen->icon), icon);
     QVERIFY(seen->pixmap);
+    QCOMPARE(seen->iconRatio, seen->screenRatio);
+    QCOMPARE(seen->iconPixels, QSize(32, 32) * seen->screenRatio);
     QCOMPARE(seen->title, QString("Bramblewick, Inc. Tag Printing"));
     // A line too wide for a box on this screen may wrap, between words and never inside a
     // name; the others never wrap, nor are they cut.
