@@ -41,6 +41,11 @@ int32_t SheetFileDevice::PageHeight() {
   return std::max(0, AreaDots().height());
 }
 
+QString SheetFileDevice::SheetDoneText() {
+  return QStringLiteral("The sheet itself has been written to \"%1\"; only its log is missing.")
+      .arg(QDir::toNativeSeparators(target_));
+}
+
 void SheetFileDevice::WriteFreshFileIn(const QString& folder, std::function<QString(int)> name) {
   freshFolder_ = folder;
   freshName_ = std::move(name);

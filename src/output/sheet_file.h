@@ -23,7 +23,7 @@ class SheetDestination {
   virtual QString SheetDoneText() = 0;
 };
 
-class SheetFileDevice : public PrinterDevice {
+class SheetFileDevice : public PrinterDevice, public SheetDestination {
  public:
   // The page: `layout`'s paper, orientation and margins; `dpi` dots per inch both ways.
   SheetFileDevice(const QString& target, const QPageLayout& layout, int dpi, const QColor& pen);
@@ -47,6 +47,8 @@ class SheetFileDevice : public PrinterDevice {
   void BeginDoc() override;
   void SetPenWidth(int32_t dots) override;
   void EndDoc() override;
+  // Names the file the sheet went into, whatever its format.
+  QString SheetDoneText() override;
 
  protected:
   // The page in dots: the paper, and the printable area's place on it.
