@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "sheet/printer_metrics.h"
+
 namespace tagprint {
 
 namespace {

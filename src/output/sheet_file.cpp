@@ -86,7 +86,7 @@ BoxF AreaBox(const QRectF& area) {
 }
 
 std::vector<Contour> CutFileContours(const std::vector<Contour>& cell, const QRectF& area) {
-  if (!Reaches(cell, area)) return {};
+  if (!Reaches(cell, AreaBox(area))) return {};
   return ClipContours(cell, AreaBox(area));
 }
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "sheet/printer_metrics.h"
+#include "sheet/printer_device.h"
 #include "sheet/shapes.h"
 
 namespace tagprint {

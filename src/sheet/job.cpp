@@ -73,9 +73,7 @@ void RefuseOversizedPage(const PrinterMetrics& metrics) {
 std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metrics,
                                      const std::vector<std::string>& kindNames,
                                      const SheetSettings& settings, HoleBox& hole) {
-  const TagKindInfo* kind = FindKind(settings.kindIndex);
-  if (kind == nullptr) throw std::out_of_range("No kind of tag is selected.");
-  return RunSheetJob(device, metrics, kindNames, *kind, settings, hole);
+  return RunSheetJob(device, metrics, kindNames, SelectedKind(settings.kindIndex), settings, hole);
 }
 
 std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metrics,

@@ -13,7 +13,7 @@
 #include <array>
 #include <utility>
 
-#include "app/print_sheet.h"
+#include "output/print_sheet.h"
 #include "application.h"
 #include "fonts.h"
 #include "sheet/kinds.h"

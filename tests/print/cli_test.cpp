@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "cli/arguments.h"
+#include "app/arguments.h"
 #include "cli/request.h"
 #include "image_device.h"
 #include "output/atomic_file.h"
