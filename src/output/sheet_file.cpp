@@ -9,13 +9,9 @@
 
 namespace tagprint {
 
-namespace {
-
 [[noreturn]] void Fail(const QString& text) {
   throw std::runtime_error(text.toStdString());
 }
-
-}  // namespace
 
 // ---- the page ----
 

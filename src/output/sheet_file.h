@@ -14,6 +14,9 @@
 
 namespace tagprint {
 
+// Throws `text` as the error a person reads (std::runtime_error), as every device does.
+[[noreturn]] void Fail(const QString& text);
+
 // A device that can say where its last sheet went, for the message about a log that could not
 // be saved: the person must not print the sheet again.
 class SheetDestination {
