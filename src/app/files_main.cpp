@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QTextStream>
 
-#include "cli/arguments.h"
+#include "app/arguments.h"
 #include "cli/command_line.h"
 
 int TAGPRINT_FILES_MAIN(int argc, char** argv) {

@@ -12,8 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/arguments.h"
 #include "app/qt_messages.h"
-#include "cli/arguments.h"
 #include "cli/command_line.h"
 #include "cli/queue_job.h"
 #include "cli/request.h"

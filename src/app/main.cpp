@@ -10,9 +10,10 @@
 #include <QTextStream>
 #include <cstring>
 
+#include "app/arguments.h"
 #include "app/files_main.h"
 #include "app/gui_main.h"
-#include "cli/arguments.h"
+#include "cli/version.h"
 
 #ifdef TAGPRINT_PARTS_FOLDER
 #include <string>

@@ -8,8 +8,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "app/print_sheet.h"
-#include "cli/arguments.h"
+#include "cli/version.h"
+#include "output/print_sheet.h"
 #include "output/sheet_file.h"
 
 namespace tagprint {

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "cli/request.h"
-#include "sheet/printer_metrics.h"
+#include "sheet/printer_device.h"
 
 namespace tagprint {
 

@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "output/papers.h"
+#include "sheet/printer_metrics.h"
+
 namespace tagprint {
 
 namespace {
@@ -39,20 +42,9 @@ const TagKindInfo& ParseKind(const QString& value) {
 }
 
 // The papers by the names people use; Qt's own keys ("Executive.7.5x10in") are taken too.
-struct Paper {
-  const char* name;
-  QPageSize::PageSizeId id;
-};
-constexpr Paper kPapers[] = {
-    {"Letter", QPageSize::Letter}, {"Legal", QPageSize::Legal},
-    {"A4", QPageSize::A4},         {"A5", QPageSize::A5},
-    {"A3", QPageSize::A3},         {"Tabloid", QPageSize::Tabloid},
-    {"Ledger", QPageSize::Ledger}, {"Executive", QPageSize::Executive},
-};
-
 QPageSize ParsePaper(const QString& value) {
   QStringList names;
-  for (const Paper& paper : kPapers) {
+  for (const Paper& paper : Papers()) {
     const QPageSize size(paper.id);
     if (value.compare(QLatin1String(paper.name), Qt::CaseInsensitive) == 0 ||
         value.compare(size.key(), Qt::CaseInsensitive) == 0)
@@ -229,7 +221,7 @@ SheetRequest ParseRequest(const QStringList& arguments) {
           QStringLiteral("--margin must be inches from 0 to 2, not \"%1\".").arg(value("margin"))};
     const qreal points = inches * 72.0;
     request.fileLayout =
-        QPageLayout(request.paper.value_or(QPageSize(QPageSize::Letter)), QPageLayout::Portrait,
+        QPageLayout(request.paper.value_or(DefaultPage().pageSize()), QPageLayout::Portrait,
                     QMarginsF(points, points, points, points));
   }
   return request;

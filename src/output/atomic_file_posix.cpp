@@ -339,6 +339,31 @@ Target Split(const QString& target) {
   CannotCreate(target, QStringLiteral("Nothing is created or replaced under /dev or /proc."));
 }
 
+// A target and what stands at its name now.
+struct CheckedTarget {
+  Target t;
+  bool exists = false;
+  struct stat old {};
+};
+
+// The checks that refuse a target whatever is written into it: a folder, a name ending in
+// '/', a new file under /dev or /proc, a link to a device. Standard output is taken as it is.
+// Writing a sheet and checking its target before the sheet is drawn both start here, so that
+// neither takes what the other refuses.
+CheckedTarget CheckTarget(const QString& target) {
+  CheckedTarget c{Split(target)};
+  if (c.t.standardOutput) return c;
+  if (c.t.path.isEmpty() || c.t.path.endsWith('/')) CannotCreate(target, EISDIR);
+  c.exists = ::lstat(c.t.path.constData(), &c.old) == 0;
+  if (c.exists && S_ISDIR(c.old.st_mode)) CannotCreate(target, EISDIR);
+  if (c.t.systemFolder) {
+    if (!c.exists) NothingCreatedInSystemFolder(target);
+    return c;
+  }
+  if (c.exists) RefuseLinkToDevice(target, c.t.path, c.old);
+  return c;
+}
+
 // Writes into the device, pipe or file that `path` names (links followed), with nothing
 // created or renamed.
 void WriteInPlace(const QString& target, const QByteArray& path, const QByteArray& bytes) {
@@ -395,24 +420,20 @@ void SyncFolder(const QByteArray& folder) {
 
 void ReplaceFile(const QString& target, const QByteArray& bytes) {
   InstallSignalHandlers();  // also for what is written in place: a size limit is an error
-  const Target t = Split(target);
+  const CheckedTarget checked = CheckTarget(target);
+  const Target& t = checked.t;
+  const bool exists = checked.exists;
+  const struct stat& old = checked.old;
   if (t.standardOutput) {
     // The process's own standard output as it stands: a file, a pipe or a terminal.
     if (const int error = WriteAll(STDOUT_FILENO, bytes)) CannotCreate(target, error);
     return;
   }
-  if (t.path.isEmpty() || t.path.endsWith('/')) CannotCreate(target, EISDIR);
-
-  struct stat old;
-  const bool exists = ::lstat(t.path.constData(), &old) == 0;
-  if (exists && S_ISDIR(old.st_mode)) CannotCreate(target, EISDIR);
   if (t.systemFolder) {
     // The system's devices and links there are its own: written through, never replaced.
-    if (!exists) NothingCreatedInSystemFolder(target);
     WriteInPlace(target, t.path, bytes);
     return;
   }
-  if (exists) RefuseLinkToDevice(target, t.path, old);
   if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
     // A device or a pipe takes the bytes as they come; renaming over it would remove it.
     Fd fd(OpenExistingForWriting(target, t.path, O_NOFOLLOW));
@@ -505,22 +526,12 @@ QString HomeFolder() {
 }
 
 void CheckReplaceable(const QString& target) {
-  const Target t = Split(target);
-  if (t.standardOutput) return;
-  if (t.path.isEmpty() || t.path.endsWith('/')) CannotCreate(target, EISDIR);
-  struct stat old;
-  const bool exists = ::lstat(t.path.constData(), &old) == 0;
-  if (exists && S_ISDIR(old.st_mode)) CannotCreate(target, EISDIR);
-  if (t.systemFolder) {
-    if (!exists) NothingCreatedInSystemFolder(target);
-    return;
-  }
-  if (exists) {
-    RefuseLinkToDevice(target, t.path, old);
-    // A device or a pipe is opened only when the document is ready: opening a pipe now and
-    // closing it again would end what its reader reads.
-    if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) return;
-  }
+  const CheckedTarget checked = CheckTarget(target);
+  const Target& t = checked.t;
+  if (t.standardOutput || t.systemFolder) return;
+  // A device or a pipe is opened only when the document is ready: opening a pipe now and
+  // closing it again would end what its reader reads.
+  if (checked.exists && !S_ISREG(checked.old.st_mode) && !S_ISLNK(checked.old.st_mode)) return;
   Created probe;
   if (const int error = CreateTemporary(t.folder, t.prefix, 0600, probe))
     CannotCreate(target, error);

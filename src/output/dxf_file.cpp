@@ -8,14 +8,12 @@
 #include <map>
 #include <string>
 
-#include "output/qt_canvas.h"
-
 namespace tagprint {
 
 std::vector<CutPolyline> DxfFileDevice::CellPolylines(const std::vector<Contour>& cell,
                                                       const QRectF& area, int dpi) {
   std::vector<CutPolyline> polylines;
-  if (!Reaches(cell, area)) return polylines;
+  if (!Reaches(cell, AreaBox(area))) return polylines;
   const double tolerance = std::min(0.25, 0.0005 * dpi);
   std::vector<BoxF> boxes;
   for (const Contour& c : cell) boxes.push_back(Bounds(c));

@@ -53,11 +53,6 @@ void PdfFileDevice::SetPenWidth(int32_t dots) {
   if (painter_ && painter_->isActive()) painter_->setPen(SheetPen(pen_, penWidth_));
 }
 
-QString PdfFileDevice::SheetDoneText() {
-  return QStringLiteral("The sheet itself has been written to \"%1\"; only its log is missing.")
-      .arg(QDir::toNativeSeparators(Target()));
-}
-
 void PdfFileDevice::Open() {
   EndQuietly();  // what an earlier sheet left open when it failed
   painter_.reset();

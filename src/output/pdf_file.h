@@ -19,14 +19,13 @@ inline constexpr const char* kPdfPrinterName = "PDF file";
 // The printable area clipped, each cell one stroked path. The document is made in memory,
 // checked whole and made to ask viewers for actual size (AskViewersNotToScale) before it is
 // put into place; no printer and no spooler is asked anything.
-class PdfFileDevice : public SheetFileDevice, public SheetDestination {
+class PdfFileDevice : public SheetFileDevice {
  public:
   PdfFileDevice(const QString& target, const QPageLayout& layout, int dpi, const QColor& pen);
   ~PdfFileDevice() override;
   std::string PrinterName() override { return kPdfPrinterName; }
   Canvas& GetCanvas() override { return canvas_; }
   void SetPenWidth(int32_t dots) override;
-  QString SheetDoneText() override;
 
  protected:
   void Open() override;

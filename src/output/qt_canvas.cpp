@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "output/sheet_file.h"
+
 namespace tagprint {
 
 QtCanvas::~QtCanvas() {
@@ -13,18 +15,6 @@ QtCanvas::~QtCanvas() {
 void QtCanvas::Attach(QPainter* painter) {
   Flush();
   painter_ = painter;
-}
-
-bool Reaches(const std::vector<Contour>& contours, const QRectF& area) {
-  for (const Contour& c : contours) {
-    const BoxF box = Bounds(c);
-    // More than a dot in: Bow Tie's corners, truncated, end a fraction of a dot past the
-    // border of a cell that lies above the page, on the points the first row draws anyway.
-    if (box.right > area.left() + 1 && box.left < area.right() - 1 && box.bottom > area.top() + 1 &&
-        box.top < area.bottom() - 1)
-      return true;
-  }
-  return false;
 }
 
 QPainterPath QtCanvas::PathOf(const std::vector<Contour>& contours, double bridge, QPoint origin) {
@@ -90,7 +80,7 @@ QPainterPath QtCanvas::PathOf(const std::vector<Contour>& contours, double bridg
 }
 
 void QtCanvas::DrawCell(const std::vector<Contour>& contours) {
-  if (area_ && !Reaches(contours, *area_)) return;
+  if (area_ && !Reaches(contours, AreaBox(*area_))) return;
   // Drawn from the cell's own corner: every cell of a sheet is then the same path moved, and
   // a PDF compresses the repeats.
   BoxF box = Bounds(contours.front());

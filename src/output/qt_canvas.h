@@ -45,7 +45,4 @@ class QtCanvas : public ShapeCanvas {
   std::optional<QRectF> area_;
 };
 
-// True when the contours reach more than a dot into `area` (touching its edge is not enough).
-bool Reaches(const std::vector<Contour>& contours, const QRectF& area);
-
 }  // namespace tagprint

@@ -9,13 +9,9 @@
 
 namespace tagprint {
 
-namespace {
-
 [[noreturn]] void Fail(const QString& text) {
   throw std::runtime_error(text.toStdString());
 }
-
-}  // namespace
 
 // ---- the page ----
 
@@ -39,6 +35,11 @@ int32_t SheetFileDevice::PageWidth() {
 
 int32_t SheetFileDevice::PageHeight() {
   return std::max(0, AreaDots().height());
+}
+
+QString SheetFileDevice::SheetDoneText() {
+  return QStringLiteral("The sheet itself has been written to \"%1\"; only its log is missing.")
+      .arg(QDir::toNativeSeparators(target_));
 }
 
 void SheetFileDevice::WriteFreshFileIn(const QString& folder, std::function<QString(int)> name) {
@@ -81,7 +82,7 @@ BoxF AreaBox(const QRectF& area) {
 }
 
 std::vector<Contour> CutFileContours(const std::vector<Contour>& cell, const QRectF& area) {
-  if (!Reaches(cell, area)) return {};
+  if (!Reaches(cell, AreaBox(area))) return {};
   return ClipContours(cell, AreaBox(area));
 }
 

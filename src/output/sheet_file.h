@@ -9,10 +9,13 @@
 #include <functional>
 #include <vector>
 
-#include "sheet/printer_metrics.h"
+#include "sheet/printer_device.h"
 #include "sheet/shapes.h"
 
 namespace tagprint {
+
+// Throws `text` as the error a person reads (std::runtime_error), as every device does.
+[[noreturn]] void Fail(const QString& text);
 
 // A device that can say where its last sheet went, for the message about a log that could not
 // be saved: the person must not print the sheet again.
@@ -23,7 +26,7 @@ class SheetDestination {
   virtual QString SheetDoneText() = 0;
 };
 
-class SheetFileDevice : public PrinterDevice {
+class SheetFileDevice : public PrinterDevice, public SheetDestination {
  public:
   // The page: `layout`'s paper, orientation and margins; `dpi` dots per inch both ways.
   SheetFileDevice(const QString& target, const QPageLayout& layout, int dpi, const QColor& pen);
@@ -47,6 +50,8 @@ class SheetFileDevice : public PrinterDevice {
   void BeginDoc() override;
   void SetPenWidth(int32_t dots) override;
   void EndDoc() override;
+  // Names the file the sheet went into, whatever its format.
+  QString SheetDoneText() override;
 
  protected:
   // The page in dots: the paper, and the printable area's place on it.

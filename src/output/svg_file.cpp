@@ -9,10 +9,6 @@ namespace tagprint {
 
 namespace {
 
-[[noreturn]] void Fail(const QString& text) {
-  throw std::runtime_error(text.toStdString());
-}
-
 // A coordinate to a thousandth of a dot, with no exponent and no trailing zeros.
 QString SvgNumber(double value) {
   QString text = QString::number(value, 'f', 3);

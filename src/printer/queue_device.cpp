@@ -32,10 +32,6 @@ namespace tagprint {
 namespace {
 constexpr int kFallbackResolution = 600;
 
-[[noreturn]] void Fail(const QString& text) {
-  throw std::runtime_error(text.toStdString());
-}
-
 [[noreturn]] void SpoolerDown(const QString& queue, const QString& down);
 
 // Every request to the spooler runs on a thread of its own while this one keeps a window

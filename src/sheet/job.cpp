@@ -51,19 +51,17 @@ std::vector<std::string> DefaultKindNames() {
   return names;
 }
 
-void DrawPunchHole(Canvas& canvas, HoleBox& hole, int32_t x1, int32_t y0, int32_t Wd, int32_t Ld,
-                   bool ticked) {
+HoleBox DrawPunchHole(Canvas& canvas, int32_t x1, int32_t y0, int32_t Wd, int32_t Ld, bool ticked) {
   const int32_t mid = y0 + Wd / 2;
   // Fixed offsets in dots, not scaled by the resolution.
-  if (Ld <= 2000) {
-    hole = {x1 - 125, mid - 31, x1 - 63, mid + 31};
-  } else {
-    hole = {x1 - 375, mid - 62, x1 - 250, mid + 62};
+  const HoleBox hole = Ld <= 2000 ? HoleBox{x1 - 125, mid - 31, x1 - 63, mid + 31}
+                                  : HoleBox{x1 - 375, mid - 62, x1 - 250, mid + 62};
+  if (ticked) {
+    const auto [L, T, R, B] = hole;
+    canvas.Arc(L, T, R, B, L, T, R, B);  // lower-left half
+    canvas.Arc(L, T, R, B, R, B, L, T);  // upper-right half
   }
-  if (!ticked) return;
-  const auto [L, T, R, B] = hole;
-  canvas.Arc(L, T, R, B, L, T, R, B);  // lower-left half
-  canvas.Arc(L, T, R, B, R, B, L, T);  // upper-right half
+  return hole;
 }
 
 namespace {
@@ -98,9 +96,7 @@ void RefuseOversizedPage(const PrinterMetrics& metrics) {
 std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metrics,
                                      const std::vector<std::string>& kindNames,
                                      const SheetSettings& settings, HoleBox& hole) {
-  const TagKindInfo* kind = FindKind(settings.kindIndex);
-  if (kind == nullptr) throw std::out_of_range("No kind of tag is selected.");
-  return RunSheetJob(device, metrics, kindNames, *kind, settings, hole);
+  return RunSheetJob(device, metrics, kindNames, SelectedKind(settings.kindIndex), settings, hole);
 }
 
 std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metrics,
@@ -149,7 +145,7 @@ std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metr
       const int32_t x1 = x0 + Ld;
       const int32_t y1 = y0 + Wd;
       outline->Draw(canvas, x0, y0, x1, y1);
-      DrawPunchHole(canvas, hole, x1, y0, Wd, Ld, settings.holeTicked());
+      hole = DrawPunchHole(canvas, x1, y0, Wd, Ld, settings.holeTicked());
       canvas.EndCell();
       y0 += Wd;
     }

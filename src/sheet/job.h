@@ -48,8 +48,8 @@ std::string NoTagFits(int16_t widthPosition, int16_t lengthPosition, const Print
 std::vector<std::string> DefaultKindNames();
 
 // Works out the cell's punch-hole box and, when ticked, draws the hole as two half ellipses.
-void DrawPunchHole(Canvas& canvas, HoleBox& hole, int32_t x1, int32_t y0, int32_t Wd, int32_t Ld,
-                   bool ticked);
+// Returns the box, drawn or not.
+HoleBox DrawPunchHole(Canvas& canvas, int32_t x1, int32_t y0, int32_t Wd, int32_t Ld, bool ticked);
 
 // The longest side of a page that is drawn at all, in micrometres: 5 m, more than the largest
 // paper a printer driver declares in practice. A page past it (a driver's bogus size) would

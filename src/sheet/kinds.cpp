@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
 namespace tagprint {
 
@@ -30,6 +31,12 @@ const std::array<TagKindInfo, kKindCount>& TagKinds() {
 const TagKindInfo* FindKind(int index) {
   if (index < 0 || index >= kKindCount) return nullptr;
   return &kKinds[static_cast<size_t>(index)];
+}
+
+const TagKindInfo& SelectedKind(int index) {
+  const TagKindInfo* kind = FindKind(index);
+  if (kind == nullptr) throw std::out_of_range("No kind of tag is selected.");
+  return *kind;
 }
 
 const TagKindInfo* FindKindByName(const std::string& name) {

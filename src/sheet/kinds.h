@@ -26,6 +26,9 @@ const std::array<TagKindInfo, kKindCount>& TagKinds();
 
 // The kind whose index is given, or nullptr for anything outside 0..9.
 const TagKindInfo* FindKind(int index);
+// The kind a sheet is asked for by index; anything outside 0..9 is refused with
+// std::out_of_range ("No kind of tag is selected.").
+const TagKindInfo& SelectedKind(int index);
 // By name, case-insensitively, or nullptr.
 const TagKindInfo* FindKindByName(const std::string& name);
 

@@ -3,25 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "canvas.h"
+#include "printer_device.h"
 
 namespace tagprint {
-
-enum class Cap { LOGPIXELSX, LOGPIXELSY };
-
-// What the sheet job needs of a printer. The Qt one wraps QPrinter; tests use a recorder.
-// Every failure is thrown as an exception whose what() a person can read.
-struct PrinterDevice {
-  virtual ~PrinterDevice() = default;
-  virtual std::string PrinterName() = 0;  // throws when no printer can be named
-  virtual int32_t PageWidth() = 0;        // printable area, dots
-  virtual int32_t PageHeight() = 0;
-  virtual int32_t DeviceCaps(Cap cap) = 0;
-  virtual void BeginDoc() = 0;  // throws if a document is already open
-  virtual void SetPenWidth(int32_t dots) = 0;
-  virtual Canvas& GetCanvas() = 0;
-  virtual void EndDoc() = 0;  // throws if the document cannot be handed over
-};
 
 struct PrinterMetrics {
   int32_t DpiX = 0;

@@ -264,6 +264,18 @@ std::vector<Piece> ClipPiece(const Piece& p, const BoxF& box) {
 
 }  // namespace
 
+bool Reaches(const std::vector<Contour>& contours, const BoxF& area) {
+  for (const Contour& c : contours) {
+    const BoxF box = Bounds(c);
+    // More than a dot in: Bow Tie's corners, truncated, end a fraction of a dot past the
+    // border of a cell that lies above the page, on the points the first row draws anyway.
+    if (box.right > area.left + 1 && box.left < area.right - 1 && box.bottom > area.top + 1 &&
+        box.top < area.bottom - 1)
+      return true;
+  }
+  return false;
+}
+
 std::vector<Contour> ClipContours(const std::vector<Contour>& contours, const BoxF& box) {
   std::vector<Contour> out;
   for (const Contour& c : contours) {

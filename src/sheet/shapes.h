@@ -68,6 +68,9 @@ BoxF Bounds(const Contour& contour);
 // is not repeated at the end.
 std::vector<PointF> Flatten(const Contour& contour, double tolerance);
 
+// True when the contours reach more than a dot into `area` (touching its edge is not enough).
+bool Reaches(const std::vector<Contour>& contours, const BoxF& area);
+
 // What of the contours lies in `box` (its edges included), as the page's clip shows it: a
 // contour wholly inside is kept as it is, one wholly outside is left out, and one that
 // crosses an edge is cut there into open contours, one for each run of it inside (a closed

@@ -38,6 +38,7 @@
 #include "application.h"
 #include "output/file_names.h"
 #include "output/formats.h"
+#include "output/papers.h"
 #include "printer/preview_device.h"
 #include "printer/sheet_printer.h"
 #include "printer/spooler.h"
@@ -139,9 +140,7 @@ void ShowPrinterSetup(SheetPrinter& printer, QWidget* owner) {
     papers.clear();
     if (!queue.isEmpty()) papers = QueueDevice::QueuePapers(queue);
     if (papers.isEmpty()) {
-      for (auto id : {QPageSize::Letter, QPageSize::Legal, QPageSize::A4, QPageSize::A5,
-                      QPageSize::A3, QPageSize::Tabloid, QPageSize::Executive})
-        papers << QPageSize(id);
+      for (const Paper& paper : Papers()) papers << QPageSize(paper.id);
     }
     paperBox->clear();
     for (const QPageSize& paper : papers)

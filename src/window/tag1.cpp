@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "app/print_sheet.h"
+#include "output/print_sheet.h"
 #include "application.h"
 #include "fonts.h"
 #include "sheet/kinds.h"

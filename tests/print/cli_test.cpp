@@ -21,10 +21,11 @@
 #include <memory>
 #include <vector>
 
-#include "cli/arguments.h"
+#include "app/arguments.h"
 #include "cli/request.h"
 #include "image_device.h"
 #include "output/atomic_file.h"
+#include "output/formats.h"
 #include "output/pdf_file.h"
 #include "sheet/job.h"
 
@@ -260,18 +261,24 @@ TEST_F(PrintToPdf, MissingLogFolderFailsAfterTheSheetAndKeepsTheEarlierLog) {
   ASSERT_EQ(Print({"--pdf", dir.filePath("first.pdf"), "--dpi", "300"}).exitCode, 0);
   const QByteArray earlier = ReadLog("_~Quorvel.Txt");
 
-  const QString pdf = dir.filePath("curved.pdf");
-  const Outcome run = Print({"--pdf", pdf, "--dpi", "300", "--kind", "Curved Ends"});
-  EXPECT_NE(run.exitCode, 0);
-  EXPECT_TRUE(run.err.contains("Cannot create file")) << run.err.toStdString();
-  EXPECT_TRUE(run.err.contains(QDir::toNativeSeparators(driveC + "/Temp/_~Quorvel.Txt")))
-      << run.err.toStdString();
-  EXPECT_TRUE(run.err.contains("The sheet itself has been written to \"" +
-                               QDir::toNativeSeparators(pdf) + "\""))
-      << run.err.toStdString();
-  EXPECT_TRUE(QFile::exists(pdf)) << "the sheet printed before the log failed";
-  EXPECT_EQ(ReadLog("_~Quorvel.Txt"), earlier);
-  EXPECT_FALSE(QFile::exists(driveC + "/Temp"));
+  // Whatever the format, the message names the file the sheet went into, so that it is not
+  // printed again.
+  for (const SheetFormat& format : SheetFormats()) {
+    const QString extension = QString::fromLatin1(format.extension);
+    SCOPED_TRACE(extension.toStdString());
+    const QString sheet = dir.filePath("curved." + extension);
+    const Outcome run = Print({"--" + extension, sheet, "--dpi", "300", "--kind", "Curved Ends"});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.err.contains("Cannot create file")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QDir::toNativeSeparators(driveC + "/Temp/_~Quorvel.Txt")))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("The sheet itself has been written to \"" +
+                                 QDir::toNativeSeparators(sheet) + "\"; only its log is missing."))
+        << run.err.toStdString();
+    EXPECT_TRUE(QFile::exists(sheet)) << "the sheet printed before the log failed";
+    EXPECT_EQ(ReadLog("_~Quorvel.Txt"), earlier);
+    EXPECT_FALSE(QFile::exists(driveC + "/Temp"));
+  }
 }
 
 TEST_F(PrintToPdf, WithNoPrinterAtAllTheSheetGoesToAPdfAndSaysWhere) {

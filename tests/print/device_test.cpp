@@ -10,7 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "app/print_sheet.h"
+#include "output/print_sheet.h"
 #include "output/file_names.h"
 #include "output/log_file.h"
 #include "printer/sheet_printer.h"

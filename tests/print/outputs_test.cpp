@@ -105,7 +105,7 @@ TEST_P(EveryOutput, DrawsTheCallsOfEverySizeWithinHalfADot) {
           const std::vector<Contour> contours = ChainPieces(cells[i]);
           // A cell reaching no more than a dot into the area is not drawn: the row beside it
           // draws those points.
-          const bool drawnAtAll = Reaches(contours, area);
+          const bool drawnAtAll = Reaches(contours, AreaBox(area));
           std::vector<Polyline> calls;
           if (drawnAtAll)
             for (const Piece& p : cells[i]) calls.push_back(test::CallPolyline(p));

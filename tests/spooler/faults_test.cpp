@@ -13,7 +13,7 @@
 #include <QThread>
 #include <stdexcept>
 
-#include "app/print_sheet.h"
+#include "output/print_sheet.h"
 #include "printer/sheet_printer.h"
 #include "spooler_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <QPrinter>
 #include <QTransform>
 
-#include "app/print_sheet.h"
+#include "output/print_sheet.h"
 #include "print/preview_page.h"
 #include "print/strays.h"
 #include "printer/preview_device.h"

@@ -17,7 +17,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/print_sheet.h"
+#include "output/print_sheet.h"
 #include "printer/sheet_printer.h"
 #include "printer/spooler.h"
 #include "silent_relay.h"

@@ -6,7 +6,7 @@
 #include <QTransform>
 #include <cmath>
 
-#include "app/print_sheet.h"
+#include "output/print_sheet.h"
 #include "printer/sheet_printer.h"
 #include "spooler_fixture.h"
 

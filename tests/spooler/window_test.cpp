@@ -279,9 +279,15 @@ TEST_F(SpoolerTest, PrinterSetupAfterTheOnlyPrinterHasGone) {
   EXPECT_TRUE(w.errors[0].contains("no such printer any more")) << w.errors[0].toStdString();
   Click(w.form->ContinueButton);
 
-  QStringList listed;
-  w.PrinterSetup([&](QDialog* d) { listed = Items(d->findChild<QComboBox*>("PrinterBox")); });
+  QStringList listed, papers;
+  w.PrinterSetup([&](QDialog* d) {
+    listed = Items(d->findChild<QComboBox*>("PrinterBox"));
+    papers = Items(d->findChild<QComboBox*>("PaperBox"));
+  });
   EXPECT_EQ(listed, QStringList{WindowTexts::PdfFileEntry(true)});
+  // PDF files are offered every paper the command line takes.
+  EXPECT_EQ(papers, (QStringList{"US Letter", "US Legal", "A4", "A5", "A3", "Tabloid", "Ledger",
+                                 "Executive (7.5 x 10 in)"}));
   const QString documents = home + "/Documents";
   EXPECT_EQ(w.boxes, QStringList{WindowTexts::NoPrinterNotice(documents)});
   EXPECT_EQ(w.form->Metrics.PrinterName, kPdfPrinterName);

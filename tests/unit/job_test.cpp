@@ -160,8 +160,7 @@ TEST(PunchHole, BoxBySizeWithTheThresholdAt2000Dots) {
   };
   for (const auto& c : cases) {
     test::RecordingCanvas cv;
-    HoleBox box;
-    DrawPunchHole(cv, box, c.x1, c.y0, c.Wd, c.Ld, true);
+    const HoleBox box = DrawPunchHole(cv, c.x1, c.y0, c.Wd, c.Ld, true);
     EXPECT_EQ(std::tie(box.Left, box.Top, box.Right, box.Bottom),
               std::tie(c.box.Left, c.box.Top, c.box.Right, c.box.Bottom))
         << c.Wd << "x" << c.Ld;

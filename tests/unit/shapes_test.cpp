@@ -62,8 +62,7 @@ TEST(ChainPieces, EveryKindMakesOneClosedTagAndOneClosedHolePerCell) {
           CellShapes canvas;
           const int32_t x0 = 3 * Ld, y0 = 2 * Wd;  // away from the origin
           outline->Draw(canvas, x0, y0, x0 + Ld, y0 + Wd);
-          HoleBox hole;
-          DrawPunchHole(canvas, hole, x0 + Ld, y0, Wd, Ld, true);
+          DrawPunchHole(canvas, x0 + Ld, y0, Wd, Ld, true);
           canvas.EndCell();
           const std::string where = std::string(kind.name) + " " + std::to_string(w) + "x" +
                                     std::to_string(l) + " at " + std::to_string(res.dpi);

@@ -67,8 +67,7 @@ DrawnCell DrawCell(const Outline& outline, const Size& s, int32_t x0, int32_t y0
   DrawnCell cell;
   cell.outline = std::move(cv.calls);
   cv.calls.clear();
-  HoleBox box;
-  DrawPunchHole(cv, box, x0 + s.Ld, y0, s.Wd, s.Ld, true);
+  DrawPunchHole(cv, x0 + s.Ld, y0, s.Wd, s.Ld, true);
   cell.hole = std::move(cv.calls);
   return cell;
 }

@@ -1,4 +1,4 @@
-#include "cli/arguments.h"
+#include "app/arguments.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -76,10 +76,6 @@ bool WantsCommandLine(int argc, char** argv) {
       return true;
   }
   return false;
-}
-
-QString VersionLine() {
-  return QStringLiteral("tagprint " TAGPRINT_VERSION);
 }
 
 bool AsksForSheetFile(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "app/print_sheet.h"
+#include "output/print_sheet.h"
 
 #include <stdexcept>
 
@@ -20,15 +20,14 @@ QString SheetDone(PrinterDevice& device, const PrinterMetrics& metrics) {
 QString PrintSheet(PrinterDevice& device, PrinterMetrics& metrics,
                    const std::vector<std::string>& kindNames, const SheetSettings& settings,
                    HoleBox& hole) {
-  const TagKindInfo* kind = FindKind(settings.kindIndex);
-  if (kind == nullptr) throw std::out_of_range("No kind of tag is selected.");
+  const TagKindInfo& kind = SelectedKind(settings.kindIndex);
   const std::vector<std::string> log =
-      RunSheetJob(device, metrics, kindNames, *kind, settings, hole);
+      RunSheetJob(device, metrics, kindNames, kind, settings, hole);
   // The sheet has gone to the printer before the log is written: a log that cannot be saved
   // is reported, but does not take the sheet back.
-  QString file = QString::fromStdString(kind->logFile);
+  QString file = QString::fromStdString(kind.logFile);
   try {
-    file = MapProgramPath(kind->logFile);  // makes the log's folder, which can fail too
+    file = MapProgramPath(kind.logFile);  // makes the log's folder, which can fail too
     SaveLog(file, log);
   } catch (const std::runtime_error& e) {
     QString text = QString::fromLocal8Bit(e.what());

@@ -12,9 +12,6 @@ namespace tagprint {
 // rather than for the window, which would ignore them.
 bool WantsCommandLine(int argc, char** argv);
 
-// "tagprint 1.1.0": what --version says.
-QString VersionLine();
-
 // True when the arguments ask for a sheet written into a file (--print with --pdf, --svg or
 // --dxf, and no --help-all): the part of the program with Qt's painting and the DXF library
 // runs them; anything else (the window, a sheet for a printer, --help-all and what the parser
