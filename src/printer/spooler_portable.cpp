@@ -81,22 +81,28 @@ SystemPrinter FindSystemPrinter() {
 }
 
 QString SpoolerUnreachable() {
-  return Queues() ? QString() : SpoolerSilentReason();
+  // Qt tells a spooler that is not there from one with no printer by nothing; one that does
+  // not answer shows in the time the system's default printer takes to be named, the
+  // cheapest question it asks.
+  const auto named = OnSpoolerThread([] { return QPrinterInfo::defaultPrinterName(); }, true);
+  return named ? QString() : SpoolerSilentReason();
 }
 
 int QueueDefaultResolution(const QString& queue) {
-  // A printer object of Qt's in its high resolution takes the driver's own figure where the
-  // system reports one (Windows); elsewhere it says 1200 whatever the queue, so a figure the
-  // queue does not list counts only when the queue lists one alone.
   const auto resolution = OnSpoolerThread(
       [queue] {
         const QPrinterInfo info = QPrinterInfo::printerInfo(queue);
         if (info.isNull()) return 0;
-        const QList<int> listed = info.supportedResolutions();
+#ifdef Q_OS_WIN
+        // A printer object in its high resolution takes the driver's own default.
         QPrinter printer(QPrinter::HighResolution);
         printer.setPrinterName(queue);
-        if (printer.printerName() == queue && listed.contains(printer.resolution()))
-          return printer.resolution();
+        if (printer.printerName() == queue && printer.resolution() > 0) return printer.resolution();
+#endif
+        // Elsewhere Qt's printer object says 1200 whatever the queue, and Qt reports no
+        // default among the resolutions a queue lists: only a queue that lists one alone has
+        // a figure to tell.
+        const QList<int> listed = info.supportedResolutions();
         return listed.size() == 1 ? listed.first() : 0;
       },
       true);

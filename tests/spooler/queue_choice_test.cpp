@@ -58,6 +58,8 @@ class QueueChoice : public SpoolerTest {
 // A default that names a queue the spooler does not have is an error that names it, whichever
 // way it was set; the spooler's default or first queue never takes the sheet in its place.
 TEST_F(QueueChoice, DefaultThatNamesAMissingQueue) {
+  SKIP_WHERE_QT_ASKS_THE_SPOOLER(
+      "a default printer (LPDEST, lpoptions) that names a queue the spooler does not have");
   struct Case {
     const char* what;
     std::function<void(QProcessEnvironment&)> set;
@@ -95,6 +97,8 @@ TEST_F(QueueChoice, DefaultThatNamesAMissingQueue) {
 // A print server that is set up but cannot be reached is an error, not a machine with no
 // printer: no PDF in the documents folder, no success.
 TEST_F(QueueChoice, UnreachablePrintServer) {
+  SKIP_WHERE_QT_ASKS_THE_SPOOLER(
+      "a print server that does not answer from a machine with no printer");
   // An address reserved for documentation: nothing answers there.
   const QString server = "192.0.2.1:631";
   struct Case {
@@ -174,6 +178,9 @@ TEST_F(QueueChoice, QueueRemovedAtAnyMomentOfARun) {
 // The spooler dies (as with SIGKILL) at every moment of a run: the run ends at once and says
 // that the spooler stopped answering, neither that the queue is unknown nor that it waited.
 TEST_F(QueueChoice, SpoolerKilledAtAnyMomentOfARun) {
+  SKIP_WHERE_QT_ASKS_THE_SPOOLER(
+      "a spooler that stopped answering from a queue it does not have, nor the spooler's "
+      "address");
   const QStringList arguments{"--printer", "q1"};
   const int pieces = PiecesOfARun(arguments);
   ASSERT_GE(pieces, 6) << "the relay did not see the run's requests";
