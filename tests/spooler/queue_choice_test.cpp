@@ -132,6 +132,29 @@ TEST_F(QueueChoice, UnreachablePrintServer) {
 
 // --printer takes a queue, or a queue's instance that the user's options define; an empty
 // name, an empty instance or one nobody defined is refused before anything is asked.
+// Without --printer a sheet goes to the spooler's default queue, else to its first: a machine
+// with printers never gets PDF files instead, whichever way the spooler is asked.
+TEST_F(QueueChoice, SheetWithoutAPrinterGoesToTheDefaultElseTheFirstQueue) {
+  struct Case {
+    const char* what;
+    QStringList admin;  // run before the sheet
+    QString queue;
+  };
+  const Case cases[] = {
+      {"the spooler's default", {}, "q1"},
+      {"the default removed: the first queue", {"-x", "q1"}, "alpha"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.admin.isEmpty()) ASSERT_EQ(spooler.Admin("lpadmin", c.admin), 0);
+    const int before = JobsOn(c.queue);
+    const Outcome run = Print({});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(JobsOn(c.queue), before + 1) << run.out.toStdString();
+    EXPECT_TRUE(NoPdfInDocuments());
+  }
+}
+
 TEST_F(QueueChoice, PrinterNamesThatAreRefused) {
   WriteText(Home() + "/.cups/lpoptions", "Dest q1/card media=A4\n");
   for (const QString& name : {QString(""), QString("q1/"), QString("q1/inst"), QString("/inst")}) {
