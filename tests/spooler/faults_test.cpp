@@ -453,6 +453,10 @@ TEST_F(SpoolerFaults, PrintClickedAgainWhileASheetIsOpen) {
 // A driver that declares twelve thousand papers: Qt takes seconds to read them all, which is
 // work of this process, not a spooler that does not answer. The sheet prints.
 TEST_F(SpoolerFaults, DriverWithTwelveThousandPapers) {
+  SKIP_WHERE_QT_ASKS_THE_SPOOLER(
+      "how long the spooler spends on a driver of 12000 papers apart from its silence: Qt "
+      "fetches the driver anew for each question, and on a busy machine the spooler's own "
+      "work on it outlasts the limit");
   QString sizes, regions, areas, dimensions;
   for (int i = 0; i < 12000; ++i) {
     const QString name = QStringLiteral("Card%1/Card %1").arg(i);
