@@ -25,11 +25,15 @@ endif()
 # As every program of the system: relocations read-only once loaded, and a stripped package
 # binary also loses the compiler's notes, which only make it bigger.
 target_link_options(tagprint PRIVATE LINKER:-z,relro LINKER:-z,now)
-target_link_options(tagprint-files PRIVATE LINKER:-z,relro LINKER:-z,now)
-target_link_options(tagprint-gui PRIVATE LINKER:-z,relro LINKER:-z,now)
+set(tagprint_binaries ${CMAKE_INSTALL_BINDIR}/tagprint)
+if(TARGET tagprint-gui)
+  target_link_options(tagprint-files PRIVATE LINKER:-z,relro LINKER:-z,now)
+  target_link_options(tagprint-gui PRIVATE LINKER:-z,relro LINKER:-z,now)
+  list(APPEND tagprint_binaries ${TAGPRINT_PARTS_DIR}/tagprint-files.so
+       ${TAGPRINT_PARTS_DIR}/tagprint-gui.so)
+endif()
 if(CMAKE_OBJCOPY)
-  foreach(binary ${CMAKE_INSTALL_BINDIR}/tagprint ${TAGPRINT_PARTS_DIR}/tagprint-files.so
-                 ${TAGPRINT_PARTS_DIR}/tagprint-gui.so)
+  foreach(binary ${tagprint_binaries})
     install(CODE "
       if(CMAKE_INSTALL_DO_STRIP)
         execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment

@@ -5,8 +5,6 @@
 #include "app/gui_main.h"
 
 #include <QApplication>
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -18,6 +16,7 @@
 #include "cli/queue_job.h"
 #include "cli/request.h"
 #include "printer/sheet_printer.h"
+#include "printer/spooler_thread.h"
 #include "window/application.h"
 #include "window/gui.h"
 
@@ -44,13 +43,7 @@ int RunCommandLine(int argc, char** argv) {
     result = tagprint::RunFileJob(request);
   else
     result = tagprint::RunQueueJob(request);
-  // A call into Qt's printer support still waiting on a frozen spooler must not see the
-  // application torn down under it.
-  if (tagprint::SpoolerCallsLeftRunning()) {
-    std::fflush(nullptr);
-    std::_Exit(result);
-  }
-  return result;
+  return tagprint::LeaveProcess(result);
 }
 
 }  // namespace
@@ -81,6 +74,5 @@ int TAGPRINT_GUI_MAIN(int argc, char** argv) {
   // file was complete when its sheet ended and nothing is saved at the end, so the teardown
   // of the application object (platform connection, font database, plugins) is skipped: it
   // can hold the process after the window has gone.
-  std::fflush(nullptr);
-  std::_Exit(result);
+  tagprint::EndProcess(result);
 }

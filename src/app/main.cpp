@@ -15,6 +15,37 @@
 #include "app/gui_main.h"
 #include "cli/version.h"
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <cstdio>
+
+namespace {
+
+// The program is a window program on Windows: it gets no console of its own. Started from one
+// (cmd, PowerShell), its command line answers there; output the caller redirected stays where it
+// was sent.
+void AnswerInStartingConsole() {
+  const auto unset = [](DWORD which) {
+    return GetFileType(GetStdHandle(which)) == FILE_TYPE_UNKNOWN;
+  };
+  const bool out = unset(STD_OUTPUT_HANDLE);
+  const bool err = unset(STD_ERROR_HANDLE);
+  if (!(out || err) || !AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  FILE* stream = nullptr;
+  if (out) freopen_s(&stream, "CONOUT$", "w", stdout);
+  if (err) freopen_s(&stream, "CONOUT$", "w", stderr);
+}
+
+}  // namespace
+#endif
+
 #ifdef TAGPRINT_PARTS_FOLDER
 #include <string>
 
@@ -56,6 +87,9 @@ int RunGui(int argc, char** argv) {
 #endif
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  AnswerInStartingConsole();
+#endif
   for (const QString& refused :
        {tagprint::UnusableArgument(argc, argv), tagprint::MissingOptionValue(argc, argv)}) {
     if (!refused.isEmpty()) {

@@ -5,8 +5,9 @@
 #include <QString>
 #include <QStringList>
 #include <cstdio>
-#include <cstdlib>
 #include <utility>
+
+#include "printer/spooler_thread.h"
 
 namespace tagprint {
 
@@ -64,8 +65,7 @@ void Filter(QtMsgType type, const QMessageLogContext& context, const QString& me
     }
     if (type == QtFatalMsg && message.contains(QLatin1String("platform plugin"))) {
       std::fprintf(stderr, "%s\n", CannotOpenDisplay(*heldBack, message).toLocal8Bit().constData());
-      std::fflush(nullptr);
-      std::_Exit(2);
+      EndProcess(2);
     }
   }
   qtHandler(type, context, message);

@@ -1,31 +1,18 @@
 #include "printer/queue_device.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QThread>
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
-#include <optional>
 #include <stdexcept>
-#include <thread>
 #include <vector>
-
-#ifndef Q_OS_WIN
-#include <pthread.h>
-#include <time.h>
-#endif
 
 #include "output/atomic_file.h"
 #include "output/pdf_file.h"
+#include "printer/spooler_thread.h"
 
 namespace tagprint {
 
@@ -35,104 +22,21 @@ constexpr int kFallbackResolution = 600;
 [[noreturn]] void SpoolerDown(const QString& queue, const QString& down);
 
 // Every request to the spooler runs on a thread of its own while this one keeps a window
-// painted (clicks wait until the answer is in). Qt's printer support asks over the library's
-// shared connection, which has no limit of ours and waits for a spooler that froze for
-// minutes; the library keeps that connection per thread, so with `limited` this thread waits
-// no longer than a request of ours may. When the time runs out the other thread is left to
-// finish on its own: what it works on was handed to it and goes with it. Our own requests
+// painted. Qt's printer support asks over the library's shared connection, which has no limit
+// of ours and waits for a spooler that froze for minutes; the library keeps that connection per
+// thread, so such calls are given the spooler's limit here and throw past it. Our own requests
 // carry their own limit and are waited for.
-//
-// The limit is on the spooler's answers, not on the work done with them: the time the other
-// thread spends computing (Qt reading a queue's PPD of thousands of papers takes seconds) is
-// not counted, only the time it spends waiting.
-std::atomic<int> callsLeftRunning{0};
-
-template <class Work>
-auto OnSpoolerThread(const QString& queue, Work work, bool limited) {
-  using Result = decltype(work());
-  struct State {
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    bool abandoned = false;
-    bool hasClock = false;
-#ifndef Q_OS_WIN
-    clockid_t clock{};  // the other thread's processor time
-#endif
-    std::optional<Result> result;
-    std::exception_ptr error;
-  };
-  auto state = std::make_shared<State>();
-  std::thread([state, work = std::move(work)]() mutable {
-#ifndef Q_OS_WIN
-    {
-      std::lock_guard lock(state->mutex);
-      state->hasClock = pthread_getcpuclockid(pthread_self(), &state->clock) == 0;
-    }
-#endif
-    std::optional<Result> result;
-    std::exception_ptr error;
-    try {
-      result.emplace(work());
-    } catch (...) {
-      error = std::current_exception();
-    }
-    std::lock_guard lock(state->mutex);
-    if (state->abandoned) {
-      --callsLeftRunning;
-      return;  // the result goes with this thread
-    }
-    state->result = std::move(result);
-    state->error = error;
-    state->done = true;
-    state->finished.notify_all();
-  }).detach();
-
-  using Clock = std::chrono::steady_clock;
-  const auto start = Clock::now();
-  const auto limit = std::chrono::milliseconds(SpoolerWaitMs());
-  // How long the other thread has waited so far. Read with the lock held and before it is
-  // done, so the thread, and with it its clock, still exists.
-  const auto waited = [&] {
-    auto elapsed = Clock::now() - start;
-#ifndef Q_OS_WIN
-    timespec busy{};
-    if (state->hasClock && clock_gettime(state->clock, &busy) == 0)
-      elapsed -= std::chrono::seconds(busy.tv_sec) + std::chrono::nanoseconds(busy.tv_nsec);
-#endif
-    return elapsed;
-  };
-  // Only the window's thread paints; clicks wait until the answer is in.
-  const bool paint = QCoreApplication::instance() != nullptr &&
-                     QThread::currentThread() == QCoreApplication::instance()->thread();
-  std::unique_lock lock(state->mutex);
-  while (!state->done) {
-    if (limited && waited() >= limit) {
-      state->abandoned = true;
-      ++callsLeftRunning;
-      NoteSpoolerSilent();
-      SpoolerDown(queue, SpoolerSilentReason());
-    }
-    state->finished.wait_for(lock, std::chrono::milliseconds(50));
-    if (!state->done && paint) {
-      lock.unlock();
-      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-      lock.lock();
-    }
-  }
-  if (state->error) std::rethrow_exception(state->error);
-  return std::move(*state->result);
-}
 template <class Work>
 auto WithinSpoolerLimit(const QString& queue, Work work) {
-  return OnSpoolerThread(queue, std::move(work), true);
+  auto result = OnSpoolerThread(std::move(work), true);
+  if (!result) SpoolerDown(queue, SpoolerSilentReason());
+  return std::move(*result);
 }
 template <class Work>
 auto WhilePainting(Work work) {
-  return OnSpoolerThread(QString(), std::move(work), false);
+  return *OnSpoolerThread(std::move(work), false);
 }
 
-#ifndef Q_OS_WIN
 // The options sent with every job. Paper, copies and orientation are what the setup dialog
 // chose. The rest hold the sheet at true scale, one page per sheet, whatever the queue's own
 // defaults say: a 2-up or a 90 % default would shrink every tag while the log still claims
@@ -190,7 +94,6 @@ void SubmitToSpooler(QPrinter& printer, const QString& queue, const QString& fil
   while (reason.endsWith('.')) reason.chop(1);
   Fail(QStringLiteral("The sheet could not be sent to the printer \"%1\": %2.").arg(queue, reason));
 }
-#endif
 
 // The queue must answer before Qt asks it anything: Qt's own requests wait for minutes.
 [[noreturn]] void SpoolerDown(const QString& queue, const QString& down) {
@@ -217,10 +120,6 @@ QString NoPrintableAreaText(const QString& printer, int32_t width, int32_t heigh
       .arg(printer)
       .arg(width)
       .arg(height);
-}
-
-bool SpoolerCallsLeftRunning() {
-  return callsLeftRunning > 0;
 }
 
 SystemPrinter QueueDevice::FindSystemQueue() {
@@ -452,10 +351,12 @@ void QueueDevice::BeginDoc() {
   // took the job. The document goes into a scratch place of ours instead, and EndDoc checks
   // it whole before it goes to the spooler, which can then report a refusal. (A scratch name
   // never ends in .pdf, which would turn a queue into PDF output.)
-#ifndef Q_OS_WIN  // Windows printers report their own errors
-  scratch_ = std::make_unique<DocumentScratch>();
-  printer_->setOutputFileName(scratch_->Path());
-#endif
+  // Where the spooler is not ours to ask (Windows), Qt's print engine hands the document over
+  // itself and the printer's driver reports its own errors.
+  if (SpoolerTakesDocuments()) {
+    scratch_ = std::make_unique<DocumentScratch>();
+    printer_->setOutputFileName(scratch_->Path());
+  }
   if (!painter_.begin(printer_.get())) {
     if (scratch_) {
       printer_->setOutputFileName(QString());
@@ -509,9 +410,7 @@ void QueueDevice::EndDoc() {
                               "could not write all of it into \"%2\" (is it full?).")
                    .arg(target, QDir::toNativeSeparators(folder)));
   }
-#ifndef Q_OS_WIN
   SubmitToSpooler(*printer_, queueName_, scratch->Path());
-#endif
 }
 
 }  // namespace tagprint

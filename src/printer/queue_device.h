@@ -110,9 +110,4 @@ class QueueDevice : public PrinterDevice, public SheetDestination {
 // drawn, for a queue or the PDF files of a machine with no printer.
 QString NoPrintableAreaText(const QString& printer, int32_t width, int32_t height);
 
-// True while a call into Qt's printer support that took longer than the spooler's time limit
-// is still waiting on a thread of its own (see QueueDevice): the process should then end with
-// _Exit, not tear down what that thread still uses.
-bool SpoolerCallsLeftRunning();
-
 }  // namespace tagprint

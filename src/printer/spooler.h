@@ -1,6 +1,9 @@
 // What the program asks of the print spooler. Every request has a time limit: a spooler that
 // has stopped answering (frozen, overloaded, a dead network server) ends in an error after
-// kSpoolerTimeLimitSeconds, never in a hang.
+// kSpoolerTimeLimitSeconds, never in a hang. Two implementations: spooler_cups.cpp speaks to
+// CUPS itself; spooler_portable.cpp asks Qt's printer support (QPrinterInfo), on every system
+// Qt prints on, and gives each of its calls the time limit on a thread of its own
+// (spooler_thread.h).
 #pragma once
 #include <QByteArray>
 #include <QString>
@@ -11,15 +14,13 @@ namespace tagprint {
 
 inline constexpr int kSpoolerTimeLimitSeconds = 5;
 
-// How long the next request may wait, in milliseconds: the time limit, or one second once a
-// request has gone unanswered and none has been answered since, so that a spooler that froze
-// during a sheet costs one wait of the full limit, not one for every request after it.
-int SpoolerWaitMs();
-// Records that a request made elsewhere (Qt's printer support) got no answer in time.
-void NoteSpoolerSilent();
 // "the print spooler (/run/cups/cups.sock) does not answer within 5 seconds", for a request
 // that got no answer in time.
 QString SpoolerSilentReason();
+
+// Whether SubmitToQueue hands documents to the spooler. Where it does not, Qt's print engine
+// sends them to the queue itself, and the printer's driver reports its own errors.
+bool SpoolerTakesDocuments();
 
 // Which printer the machine offers when the user has not named one.
 struct SystemPrinter {

@@ -1,13 +1,15 @@
 // The print spooler's side: which queue to use, its resolution, handing it a document, and
 // whether it answers at all. Every request goes over a connection of our own with a time
 // limit, never over the library's shared one, which waits for a frozen spooler for minutes.
+#include <cups/cups.h>
+#include <cups/ppd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryFile>
-#include <atomic>
 #include <cerrno>
 #include <initializer_list>
 #include <iterator>
@@ -15,19 +17,11 @@
 #include <mutex>
 
 #include "printer/spooler.h"
-
-#ifndef Q_OS_WIN
-#include <cups/cups.h>
-#include <cups/ppd.h>
-#endif
+#include "printer/spooler_thread.h"
 
 namespace tagprint {
 
-#ifndef Q_OS_WIN
 namespace {
-
-// Set while the last request got no answer within its time limit.
-std::atomic<bool> spoolerSilent{false};
 
 // The spoolers that answered a request of this process. One of them that no longer takes a
 // connection has stopped answering (killed, or shut down), which is not the same news as a
@@ -43,7 +37,7 @@ QString Server() {
 }
 
 void NoteAnswered() {
-  spoolerSilent = false;
+  NoteSpoolerSilent(false);
   const QString server = Server();
   std::lock_guard lock(answeredMutex);
   if (!answeredServers.contains(server)) answeredServers << server;
@@ -118,7 +112,7 @@ bool LastUnanswered(const Connection& http) {
   if (!silent)
     NoteAnswered();
   else
-    spoolerSilent = http.TimedOut();
+    NoteSpoolerSilent(http.TimedOut());
   return silent;
 }
 bool Unanswered(const Connection& http, ipp_t* response) {
@@ -241,12 +235,8 @@ QString Text(ipp_t* response, const char* name) {
 
 }  // namespace
 
-int SpoolerWaitMs() {
-  return spoolerSilent ? 1000 : kSpoolerTimeLimitSeconds * 1000;
-}
-
-void NoteSpoolerSilent() {
-  spoolerSilent = true;
+bool SpoolerTakesDocuments() {
+  return true;
 }
 
 QString SpoolerSilentReason() {
@@ -458,47 +448,5 @@ int SubmitToQueue(const QString& queue, const QString& file,
   *error = QString::fromLocal8Bit(cupsLastErrorString());
   return 0;
 }
-#else
-int SpoolerWaitMs() {
-  return kSpoolerTimeLimitSeconds * 1000;
-}
-
-void NoteSpoolerSilent() {}
-
-QString SpoolerSilentReason() {
-  return QStringLiteral("the print spooler does not answer within %1 seconds")
-      .arg(kSpoolerTimeLimitSeconds);
-}
-
-int QueueKnown(const QString&) {
-  return -1;
-}
-
-QueueState AskQueueState(const QString&) {
-  return {};
-}
-
-bool InstanceDefined(const QString&) {
-  return true;
-}
-
-SystemPrinter FindSystemPrinter() {
-  return {};
-}
-
-QString SpoolerUnreachable() {
-  return {};
-}
-
-int QueueDefaultResolution(const QString&) {
-  return 0;
-}
-
-int SubmitToQueue(const QString&, const QString&,
-                  const std::vector<std::pair<QByteArray, QByteArray>>&, QString* error) {
-  *error = QStringLiteral("printing to a queue is not built in");
-  return -1;
-}
-#endif
 
 }  // namespace tagprint

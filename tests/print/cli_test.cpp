@@ -1069,6 +1069,9 @@ TEST_F(PrintToPdf, NoTagFitsWritesNothingAndSaysWhy) {
 // library itself needs Qt's D-Bus library on Debian, so that one cannot be left out and is not
 // checked. A sheet for a printer, which needs all of them, shows that the checks see them.
 TEST_F(PrintToPdf, SheetFilesLoadOnlyWhatTheyUse) {
+#ifdef TAGPRINT_ONE_PROGRAM
+  GTEST_SKIP() << "the parts are linked into the program: every command loads all of it";
+#endif
   QProcess strace;
   strace.start("strace", {"-V"});
   ASSERT_TRUE(strace.waitForFinished() && strace.exitCode() == 0) << "this test needs strace";

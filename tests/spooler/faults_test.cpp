@@ -67,6 +67,7 @@ class SpoolerFaults : public SpoolerTest {
 };
 
 TEST_F(SpoolerFaults, SpoolerDownWhenTheProgramStarts) {
+  SKIP_WHERE_QT_ASKS_THE_SPOOLER("a stopped spooler from a machine with no printer");
   ASSERT_EQ(spooler.Admin("lpadmin", {"-d", kQueue}), 0) << spooler.LastAdminError().toStdString();
   spooler.Stop();
   WriteEarlierLog();
@@ -91,6 +92,8 @@ TEST_F(SpoolerFaults, SpoolerDownWhenTheProgramStarts) {
 }
 
 TEST_F(SpoolerFaults, SpoolerGoesDownAfterTheQueueWasChosen) {
+  SKIP_WHERE_QT_ASKS_THE_SPOOLER(
+      "whether the spooler took the sheet: Qt's print engine hands it over and reports no refusal");
   SheetPrinter device;
   ASSERT_NO_THROW(device.UseQueue(kQueue));
   ASSERT_EQ(PrintWith(device, {0}), "");
@@ -137,6 +140,9 @@ TEST_F(SpoolerFaults, PausedQueueKeepsTheSheetUntilResumed) {
 
 // The queue chosen in Printer Setup stops taking jobs before Print is clicked.
 TEST_F(SpoolerFaults, QueueThatNoLongerTakesJobs) {
+  SKIP_WHERE_QT_ASKS_THE_SPOOLER(
+      "whether the spooler took the sheet: Qt's print engine hands it over and reports no refusal, "
+      "nor why a queue takes no jobs");
   struct Case {
     const char* what;
     QString program;
@@ -282,6 +288,8 @@ INSTANTIATE_TEST_SUITE_P(Spooler, LogFaults,
 // queue is whole, or the program says it could not make it; never a cut document and "Sheet
 // sent".
 TEST_F(SpoolerFaults, FullTemporaryFolderNeverSendsACutSheet) {
+  SKIP_WHERE_QT_ASKS_THE_SPOOLER(
+      "whether the spooler took the sheet: Qt's print engine hands it over and reports no refusal");
   if (!CanMount()) GTEST_SKIP() << "a full file system needs root to mount one in a namespace";
   const QString tmp = spooler.Folder() + "/tmp";
   const QStringList prefix = {"unshare",
@@ -309,6 +317,8 @@ TEST_F(SpoolerFaults, FullTemporaryFolderNeverSendsACutSheet) {
 // A printer whose driver says it has one dot per inch: a tag of under an inch has no dots and
 // is refused before anything reaches the queue; larger tags print, at that resolution.
 TEST_F(SpoolerFaults, PrinterWithOneDotPerInch) {
+  SKIP_WHERE_QT_ASKS_THE_SPOOLER(
+      "a CUPS queue's default resolution (it says 1200 for every queue)");
   const QString ppd = spooler.PpdVariant(
       "one",
       {{"*DefaultResolution:", "*DefaultResolution: 1dpi"},
@@ -391,6 +401,8 @@ TEST_F(SpoolerFaults, NoTagFitsOnTheQueuesPage) {
 
 // A page of a hundred thousand dots each way: the walk ends and the sheet comes out.
 TEST_F(SpoolerFaults, PageOfAHundredThousandDots) {
+  SKIP_WHERE_QT_ASKS_THE_SPOOLER(
+      "a CUPS queue's default resolution (it says 1200 for every queue)");
   spooler.AddQueue("huge", kPdfPrinterPpd, {"-o", "Resolution=600dpi"});
   QueueDevice device;
   ASSERT_NO_THROW(device.UseQueue("huge"));
@@ -441,6 +453,10 @@ TEST_F(SpoolerFaults, PrintClickedAgainWhileASheetIsOpen) {
 // A driver that declares twelve thousand papers: Qt takes seconds to read them all, which is
 // work of this process, not a spooler that does not answer. The sheet prints.
 TEST_F(SpoolerFaults, DriverWithTwelveThousandPapers) {
+  SKIP_WHERE_QT_ASKS_THE_SPOOLER(
+      "how long the spooler spends on a driver of 12000 papers apart from its silence: Qt "
+      "fetches the driver anew for each question, and on a busy machine the spooler's own "
+      "work on it outlasts the limit");
   QString sizes, regions, areas, dimensions;
   for (int i = 0; i < 12000; ++i) {
     const QString name = QStringLiteral("Card%1/Card %1").arg(i);

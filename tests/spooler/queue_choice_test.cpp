@@ -58,6 +58,8 @@ class QueueChoice : public SpoolerTest {
 // A default that names a queue the spooler does not have is an error that names it, whichever
 // way it was set; the spooler's default or first queue never takes the sheet in its place.
 TEST_F(QueueChoice, DefaultThatNamesAMissingQueue) {
+  SKIP_WHERE_QT_ASKS_THE_SPOOLER(
+      "a default printer (LPDEST, lpoptions) that names a queue the spooler does not have");
   struct Case {
     const char* what;
     std::function<void(QProcessEnvironment&)> set;
@@ -95,6 +97,8 @@ TEST_F(QueueChoice, DefaultThatNamesAMissingQueue) {
 // A print server that is set up but cannot be reached is an error, not a machine with no
 // printer: no PDF in the documents folder, no success.
 TEST_F(QueueChoice, UnreachablePrintServer) {
+  SKIP_WHERE_QT_ASKS_THE_SPOOLER(
+      "a print server that does not answer from a machine with no printer");
   // An address reserved for documentation: nothing answers there.
   const QString server = "192.0.2.1:631";
   struct Case {
@@ -128,6 +132,29 @@ TEST_F(QueueChoice, UnreachablePrintServer) {
 
 // --printer takes a queue, or a queue's instance that the user's options define; an empty
 // name, an empty instance or one nobody defined is refused before anything is asked.
+// Without --printer a sheet goes to the spooler's default queue, else to its first: a machine
+// with printers never gets PDF files instead, whichever way the spooler is asked.
+TEST_F(QueueChoice, SheetWithoutAPrinterGoesToTheDefaultElseTheFirstQueue) {
+  struct Case {
+    const char* what;
+    QStringList admin;  // run before the sheet
+    QString queue;
+  };
+  const Case cases[] = {
+      {"the spooler's default", {}, "q1"},
+      {"the default removed: the first queue", {"-x", "q1"}, "alpha"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.admin.isEmpty()) ASSERT_EQ(spooler.Admin("lpadmin", c.admin), 0);
+    const int before = JobsOn(c.queue);
+    const Outcome run = Print({});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(JobsOn(c.queue), before + 1) << run.out.toStdString();
+    EXPECT_TRUE(NoPdfInDocuments());
+  }
+}
+
 TEST_F(QueueChoice, PrinterNamesThatAreRefused) {
   WriteText(Home() + "/.cups/lpoptions", "Dest q1/card media=A4\n");
   for (const QString& name : {QString(""), QString("q1/"), QString("q1/inst"), QString("/inst")}) {
@@ -174,6 +201,9 @@ TEST_F(QueueChoice, QueueRemovedAtAnyMomentOfARun) {
 // The spooler dies (as with SIGKILL) at every moment of a run: the run ends at once and says
 // that the spooler stopped answering, neither that the queue is unknown nor that it waited.
 TEST_F(QueueChoice, SpoolerKilledAtAnyMomentOfARun) {
+  SKIP_WHERE_QT_ASKS_THE_SPOOLER(
+      "a spooler that stopped answering from a queue it does not have, nor the spooler's "
+      "address");
   const QStringList arguments{"--printer", "q1"};
   const int pieces = PiecesOfARun(arguments);
   ASSERT_GE(pieces, 6) << "the relay did not see the run's requests";

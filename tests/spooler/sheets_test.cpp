@@ -35,6 +35,8 @@ std::string Describe(const SheetRequest& r) {
 class EveryKind : public SpoolerTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(EveryKind, PrintsItsSheetAtTheDefaultSize) {
+  SKIP_WHERE_QT_ASKS_THE_SPOOLER(
+      "a CUPS queue's default resolution (it says 1200 for every queue)");
   spooler.AddQueue(kPlain);
   const SheetRequest request{GetParam()};
   const Outcome run = Print(PrintArguments(kPlain, request));
@@ -69,6 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Spooler, EveryKind, ::testing::Range(0, kKindCount), []
 class SizesAtTheLimits : public SpoolerTest, public ::testing::WithParamInterface<SheetRequest> {};
 
 TEST_P(SizesAtTheLimits, PrintOnAPrinterWithAnUnprintableEdge) {
+  SKIP_WHERE_QT_ASKS_THE_SPOOLER(
+      "a CUPS queue's default resolution (it says 1200 for every queue)");
   AddEdgedQueue(spooler);
   const SheetRequest request = GetParam();
   const Outcome run = Print(PrintArguments(kEdged, request));
@@ -113,6 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The resolution the device takes for a queue: what the spooler reports as the queue's
 // default, read from its IPP attributes, else from its PPD, else 600.
 TEST_F(SpoolerTest, LogShowsTheResolutionOfTheQueue) {
+  SKIP_WHERE_QT_ASKS_THE_SPOOLER(
+      "a CUPS queue's default resolution (it says 1200 for every queue)");
   struct Case {
     const char* queue;
     std::vector<std::pair<QString, QString>> ppdLines;

@@ -16,6 +16,16 @@
 #include "sheet_match.h"
 #include "support/recorder.h"
 
+// The program asks the spooler itself (CUPS), or through Qt's printer support alone in the
+// one-program shape, as on Windows. Qt tells less; a test of what it cannot tell is skipped
+// there, saying what.
+#ifdef TAGPRINT_PORTABLE_SPOOLER
+#define SKIP_WHERE_QT_ASKS_THE_SPOOLER(what) \
+  GTEST_SKIP() << "the spooler is asked through Qt's printer support, which does not tell " what
+#else
+#define SKIP_WHERE_QT_ASKS_THE_SPOOLER(what) static_cast<void>(0)
+#endif
+
 namespace tagprint::test {
 
 struct Outcome {

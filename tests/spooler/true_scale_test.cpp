@@ -53,6 +53,8 @@ LogFacts Facts(const QByteArray& log) {
 }
 
 TEST_F(SpoolerTest, PrintableAreaIsTheOneTheQueueDeclares) {
+  SKIP_WHERE_QT_ASKS_THE_SPOOLER(
+      "a CUPS queue's default resolution (it says 1200 for every queue)");
   constexpr int dpi = 300;  // the PPD's default
   const Declared cases[] = {
       {"a4_zero", "A4", 595, 842, 0, 0, 595, 842},
@@ -152,6 +154,9 @@ std::vector<double> InkRuns(const QImage& page, bool alongRow, int at) {
 // Defaults that would put two sheets on a page at 90 %, turned: the sheet still comes out
 // alone and upright, its tags 4 inches apart across and 2 inches down.
 TEST_F(SpoolerTest, QueueDefaultsCannotShrinkTheSheet) {
+  SKIP_WHERE_QT_ASKS_THE_SPOOLER(
+      "which options a job carries: Qt's print engine sends its own, not those that hold the sheet "
+      "at true scale");
   spooler.AddQueue("squeezed", kPdfPrinterPpd,
                    {"-o", "number-up-default=2", "-o", "scaling-default=90", "-o",
                     "fit-to-page-default=true", "-o", "orientation-requested-default=4"});
@@ -199,6 +204,8 @@ TEST_F(SpoolerTest, QueueDeclaringNoPaperKeepsAQuarterInch) {
 
 // A driver that claims an absurd resolution: refused, saying it is too high, nothing sent.
 TEST_F(SpoolerTest, AbsurdResolutionIsRefusedAsTooHigh) {
+  SKIP_WHERE_QT_ASKS_THE_SPOOLER(
+      "a CUPS queue's default resolution (it says 1200 for every queue)");
   for (const char* dpi : {"40000000", "2147483647"}) {
     SCOPED_TRACE(dpi);
     const QString queue = QStringLiteral("dpi%1").arg(dpi);
@@ -223,6 +230,8 @@ TEST_F(SpoolerTest, AbsurdResolutionIsRefusedAsTooHigh) {
 // An area declared beyond the edges of the paper is cut to the paper, in the log, the counts
 // and the device's placement, upright and turned.
 TEST_F(SpoolerTest, PrintableAreaBeyondThePaperIsCutToThePaper) {
+  SKIP_WHERE_QT_ASKS_THE_SPOOLER(
+      "a CUPS queue's default resolution (it says 1200 for every queue)");
   constexpr int dpi = 300;
   // Corners as a PPD writes them (left bottom right top, in points), then what is left of
   // them on Letter (612 x 792 points).
