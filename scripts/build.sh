@@ -16,6 +16,7 @@ packages=(
   cups cups-client cups-bsd cups-filters printer-driver-cups-pdf ghostscript
   poppler-utils xvfb xauth fonts-wine strace valgrind
   libdxflib-dev librsvg2-bin python3-ezdxf libqpdf-dev qpdf mupdf-tools
+  ccache
 )
 # Making the .deb and checking it (scripts/check-package.sh).
 if [ "$mode" = package ]; then
@@ -38,7 +39,11 @@ if [ "$mode" = sanitize ]; then
   build=build-sanitize
   flags=(-DTAGPRINT_SANITIZE=ON -DTAGPRINT_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
 fi
-cmake -S . -B "$build" "${flags[@]}"
+# Objects that another build of this tree (the sanitizers', the one-program shape) or an earlier
+# run already compiled are taken from ccache's store; paths are taken relative to the tree so
+# that its build folders share them.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "${flags[@]}"
 cmake --build "$build" -j"$(nproc)"
 
 case "$mode" in
