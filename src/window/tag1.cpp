@@ -165,7 +165,6 @@ auto TForm1::RunModal(F&& show) {
 
 void TForm1::FormCreate() {
   if (seams_.seedRandom) seams_.seedRandom();
-  KindNames = DefaultKindNames();
   RefreshPrinterMetrics(*seams_.printer, Metrics);
   UpdateTagCounts();
   ShowPromotion();
@@ -246,7 +245,7 @@ void TForm1::PrintKind(int kindIndex) {
 
 TForm1::SheetOutcome TForm1::PrintSheetOrChooseFolder(const SheetSettings& settings) {
   try {
-    PrintSheet(*seams_.printer, Metrics, KindNames, settings, Hole);
+    PrintSheet(*seams_.printer, Metrics, settings, Hole);
     return SheetOutcome::Made;
   } catch (const std::exception& e) {
     // With no printer set up the sheet is a file in the sheets' folder. When that file could
@@ -270,7 +269,7 @@ std::function<void(PrinterDevice&)> TForm1::SelectedSheetJob() {
     // The job's own copies: a preview or a file changes nothing the next sheet reads.
     PrinterMetrics metrics = Metrics;
     HoleBox hole;
-    RunSheetJob(device, metrics, KindNames, settings, hole);
+    RunSheetJob(device, metrics, settings, hole);
   };
 }
 

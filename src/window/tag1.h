@@ -81,7 +81,6 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   QTimer* CloseTimer;
 
   // The kind names in kind order, filled by FormCreate and read by every sheet's log.
-  std::vector<std::string> KindNames;
   PrinterMetrics Metrics;
   HoleBox Hole;
 
