@@ -28,7 +28,7 @@ int RunSheetRequest(PrinterDevice& device, const SheetRequest& request,
     const SheetSettings settings = MakeSheetSettings(
         request.kind->index, request.width, request.length, metrics, [hole] { return hole; });
     HoleBox holeBox;
-    const QString log = PrintSheet(device, metrics, DefaultKindNames(), settings, holeBox);
+    const QString log = PrintSheet(device, metrics, settings, holeBox);
     QTextStream& status = request.targetIsStdout ? err : out;
     const QString file = sheetFile();
     if (request.targetIsStdout)

@@ -17,10 +17,6 @@
 
 namespace tagprint {
 
-QPen SheetPen(const QColor& color, int32_t width) {
-  return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
-
 PdfFileDevice::PdfFileDevice(const QString& target, const QPageLayout& layout, int dpi,
                              const QColor& pen)
     : SheetFileDevice(target, layout, dpi, pen) {}

@@ -43,9 +43,6 @@ class PdfFileDevice : public SheetFileDevice {
   QtCanvas canvas_;
 };
 
-// The pen of a sheet: solid with round ends and joins, as a two-dot printer pen.
-QPen SheetPen(const QColor& color, int32_t width);
-
 // `pdf` with its catalog asking viewers to print it at actual size rather than fitted to the
 // paper (/ViewerPreferences << /PrintScaling /None >>), which Qt's engine cannot write: the
 // document is read and written again whole by libqpdf, its objects and streams otherwise as

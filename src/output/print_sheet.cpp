@@ -17,12 +17,10 @@ QString SheetDone(PrinterDevice& device, const PrinterMetrics& metrics) {
 }
 }  // namespace
 
-QString PrintSheet(PrinterDevice& device, PrinterMetrics& metrics,
-                   const std::vector<std::string>& kindNames, const SheetSettings& settings,
+QString PrintSheet(PrinterDevice& device, PrinterMetrics& metrics, const SheetSettings& settings,
                    HoleBox& hole) {
   const TagKindInfo& kind = SelectedKind(settings.kindIndex);
-  const std::vector<std::string> log =
-      RunSheetJob(device, metrics, kindNames, kind, settings, hole);
+  const std::vector<std::string> log = RunSheetJob(device, metrics, kind, settings, hole);
   // The sheet has gone to the printer before the log is written: a log that cannot be saved
   // is reported, but does not take the sheet back.
   QString file = QString::fromStdString(kind.logFile);

@@ -11,8 +11,7 @@ namespace tagprint {
 // Runs the sheet job and saves its log to the kind's log file. Returns the file written.
 // Errors propagate: a sheet that failed leaves no log, and a log that cannot be saved is
 // reported after the sheet went to the printer, with a word that the sheet itself is done.
-QString PrintSheet(PrinterDevice& device, PrinterMetrics& metrics,
-                   const std::vector<std::string>& kindNames, const SheetSettings& settings,
+QString PrintSheet(PrinterDevice& device, PrinterMetrics& metrics, const SheetSettings& settings,
                    HoleBox& hole);
 
 }  // namespace tagprint

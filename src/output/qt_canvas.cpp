@@ -8,6 +8,10 @@
 
 namespace tagprint {
 
+QPen SheetPen(const QColor& color, int32_t width) {
+  return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
 QtCanvas::~QtCanvas() {
   Flush();
 }

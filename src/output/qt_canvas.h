@@ -1,14 +1,21 @@
 // The sheet canvas drawn through a QPainter, in device dots with no scaling. The calls of each
 // cell are joined into one path and stroked once.
 #pragma once
+#include <QColor>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 #include <QRectF>
+#include <cstdint>
 #include <optional>
 
 #include "sheet/shapes.h"
 
 namespace tagprint {
+
+// The pen every sheet is drawn with: solid with round ends and joins, `width` device dots
+// wide whatever the painter's scale.
+QPen SheetPen(const QColor& color, int32_t width);
 
 class QtCanvas : public ShapeCanvas {
  public:

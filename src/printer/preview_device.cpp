@@ -55,7 +55,7 @@ void PreviewDevice::BeginDoc() {
 }
 
 void PreviewDevice::SetPenWidth(int32_t dots) {
-  painter_.setPen(QPen(pen_, dots, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter_.setPen(SheetPen(pen_, dots));
   painter_.setBrush(Qt::NoBrush);
 }
 

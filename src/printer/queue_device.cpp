@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "output/atomic_file.h"
+#include "output/papers.h"
 #include "output/pdf_file.h"
 #include "printer/spooler_thread.h"
 
@@ -286,8 +287,8 @@ void QueueDevice::ApplyDeclaredMargins() {
   if (!queueDeclaresPaper_) {
     // A queue that declares no paper at all: a quarter inch all round, as a usual desktop
     // printer keeps clear.
-    upright = QPageLayout(layout.pageSize(), QPageLayout::Portrait, QMarginsF(18, 18, 18, 18),
-                          QPageLayout::Point)
+    upright = QPageLayout(layout.pageSize(), QPageLayout::Portrait,
+                          DefaultPage().margins(QPageLayout::Point), QPageLayout::Point)
                   .margins(units);
   }
   // An area declared beyond the edges of the paper is cut to the paper: nothing prints there.
@@ -383,8 +384,7 @@ void QueueDevice::SetPenWidth(int32_t dots) {
 
 void QueueDevice::ApplyPen() {
   if (!painter_.isActive()) return;
-  // Solid with round ends and joins, that many device dots wide whatever the scale.
-  painter_.setPen(QPen(penColor_, penWidth_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter_.setPen(SheetPen(penColor_, penWidth_));
   painter_.setBrush(Qt::NoBrush);
 }
 

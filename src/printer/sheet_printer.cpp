@@ -24,11 +24,6 @@ QString DefaultMissingText(const QString& queue, const QString& where) {
 SheetPrinter::SheetPrinter() = default;
 SheetPrinter::~SheetPrinter() = default;
 
-QPageLayout SheetPrinter::DefaultPdfPage() {
-  return QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(18, 18, 18, 18),
-                     QPageLayout::Point);
-}
-
 PrinterDevice& SheetPrinter::Picked() {
   if (pdf_) return *pdf_;
   if (!queue_.HasQueue()) UseSystemPrinter();

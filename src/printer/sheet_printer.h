@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "output/papers.h"
 #include "output/pdf_file.h"
 #include "output/sheet_file.h"
 #include "printer/queue_device.h"
@@ -36,9 +37,9 @@ class SheetPrinter : public PrinterDevice, public SheetDestination {
   void UseQueue(const QString& name);
   // Writes sheets into a PDF file at `dpi` dots per inch instead of a queue, on this page.
   // Never touches the spooler.
-  void UsePdfFile(const QString& path, int dpi, const QPageLayout& page = DefaultPdfPage());
+  void UsePdfFile(const QString& path, int dpi, const QPageLayout& page = DefaultPage());
   // No printer is set up: every sheet goes into a new PDF file in `folder` (FreshSheetPath),
-  // on DefaultPdfPage(); NoPrinterSetUp() says so.
+  // on DefaultPage(); NoPrinterSetUp() says so.
   void UseSheetFolder(const QString& folder);
 
   bool IsPdfOutput() const { return pdf_ != nullptr; }
@@ -66,10 +67,6 @@ class SheetPrinter : public PrinterDevice, public SheetDestination {
   QPrinter& PreviewPrinter();
   // Where the sheet lies on the paper, in dots: the box PageWidth and PageHeight measure.
   QRect PrintableArea();
-
-  // Letter with a quarter-inch margin, the printable area of a usual desktop printer, so that
-  // the counts match what a printer would take (2 x 4 in tags: 2 across, not 1).
-  static QPageLayout DefaultPdfPage();
 
   QColor PenColor() const { return penColor_; }
   void SetPenColor(const QColor& color);

@@ -14,6 +14,11 @@ namespace tagprint {
 
 inline constexpr int kSpoolerTimeLimitSeconds = 5;
 
+// Qt names a printer instance "queue/instance"; the spooler knows the queue alone.
+inline QString QueueOf(const QString& printer) {
+  return printer.section('/', 0, 0);
+}
+
 // "the print spooler (/run/cups/cups.sock) does not answer within 5 seconds", for a request
 // that got no answer in time.
 QString SpoolerSilentReason();

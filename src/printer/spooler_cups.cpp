@@ -203,15 +203,26 @@ int ParseResolution(const char* text) {
 // know the queue or did not answer (then `unanswered` is set). The library's named-queue
 // lookup is not used: when its request fails it looks again over the library's shared
 // connection, which waits for a frozen spooler for minutes.
+// The spooler's resource for a queue: its PPD is the same path with ".ppd".
+QByteArray QueueResource(const QByteArray& queue) {
+  return "/printers/" + queue;
+}
+
+// The spooler's ipp:// address of a queue, as its requests name it.
+QByteArray QueueUri(const QByteArray& queue) {
+  char uri[1024];
+  httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                  QueueResource(queue).constData());
+  return QByteArray(uri);
+}
+
 ipp_t* QueueAttributes(const Connection& http, const QByteArray& queue,
                        std::initializer_list<const char*> attributes, bool* unanswered) {
   *unanswered = false;
   if (queue.isEmpty()) return nullptr;
-  char uri[1024];
-  httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
-                  ("/printers/" + queue).constData());
+  const QByteArray uri = QueueUri(queue);
   ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                cupsUser());
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
@@ -275,7 +286,7 @@ SystemPrinter FindSystemPrinter() {
   const NamedDefault named = UserDefault();
   if (!named.name.isEmpty()) {
     found.queue = named.name;
-    if (queues.contains(named.name.section('/', 0, 0), Qt::CaseInsensitive)) {
+    if (queues.contains(QueueOf(named.name), Qt::CaseInsensitive)) {
       found.state = SystemPrinter::State::Queue;
     } else {
       found.state = SystemPrinter::State::DefaultMissing;
@@ -310,7 +321,7 @@ QString SpoolerUnreachable() {
 }
 
 int QueueDefaultResolution(const QString& queue) {
-  const QByteArray name = queue.section('/', 0, 0).toUtf8();
+  const QByteArray name = QueueOf(queue).toUtf8();
   if (name.isEmpty()) return 0;
   Connection http;
   if (!http) return 0;
@@ -339,7 +350,7 @@ int QueueDefaultResolution(const QString& queue) {
   // PPD call may open a second connection of its own, with no limit of ours.)
   QTemporaryFile ppdFile(QDir::tempPath() + QStringLiteral("/tagprint-ppd-XXXXXX"));
   if (!ppdFile.open()) return 0;
-  const QByteArray resource = "/printers/" + name + ".ppd";
+  const QByteArray resource = QueueResource(name) + ".ppd";
   if (cupsGetFd(http.get(), resource.constData(), ppdFile.handle()) != HTTP_STATUS_OK) {
     LastUnanswered(http);
     return 0;
@@ -363,7 +374,7 @@ QueueState AskQueueState(const QString& queue) {
     state.down = NotReached();
     return state;
   }
-  const QByteArray name = queue.section('/', 0, 0).toUtf8();
+  const QByteArray name = QueueOf(queue).toUtf8();
   bool unanswered = false;
   ipp_t* response = QueueAttributes(http, name,
                                     {"printer-state", "printer-state-message",
@@ -416,13 +427,10 @@ int SubmitToQueue(const QString& queue, const QString& file,
     raw.push_back({const_cast<char*>(name.constData()), const_cast<char*>(value.constData())});
   // One Print-Job request on this connection. The library's own print calls look the queue
   // up again on its shared connection, which has no time limit.
-  // Qt names a printer instance "queue/instance"; the spooler wants the queue.
-  const QByteArray resource = "/printers/" + queue.section('/', 0, 0).toUtf8();
-  char uri[1024];
-  httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
-                  resource.constData());
+  const QByteArray resource = QueueResource(QueueOf(queue).toUtf8());
+  const QByteArray uri = QueueUri(QueueOf(queue).toUtf8());
   ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                cupsUser());
   // Named, so that the queue's list and a PDF queue's file name say what the job is.

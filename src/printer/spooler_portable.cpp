@@ -18,11 +18,6 @@ namespace tagprint {
 
 namespace {
 
-// Qt names a printer instance "queue/instance"; the queue is the part before the slash.
-QString QueueOf(const QString& name) {
-  return name.section('/', 0, 0);
-}
-
 // The printers Qt lists, asked within the time limit; empty when the spooler did not answer.
 std::optional<QStringList> Queues() {
   return OnSpoolerThread([] { return QPrinterInfo::availablePrinterNames(); }, true);

@@ -45,12 +45,6 @@ std::string NoTagFits(int16_t widthPosition, int16_t lengthPosition,
   return "No tag fits on " + metrics.PrinterName + ": " + reasons + ".";
 }
 
-std::vector<std::string> DefaultKindNames() {
-  std::vector<std::string> names;
-  for (const auto& kind : TagKinds()) names.emplace_back(kind.name);
-  return names;
-}
-
 HoleBox DrawPunchHole(Canvas& canvas, int32_t x1, int32_t y0, int32_t Wd, int32_t Ld, bool ticked) {
   const int32_t mid = y0 + Wd / 2;
   // Fixed offsets in dots, not scaled by the resolution.
@@ -94,19 +88,17 @@ void RefuseOversizedPage(const PrinterMetrics& metrics) {
 }
 
 std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metrics,
-                                     const std::vector<std::string>& kindNames,
                                      const SheetSettings& settings, HoleBox& hole) {
-  return RunSheetJob(device, metrics, kindNames, SelectedKind(settings.kindIndex), settings, hole);
+  return RunSheetJob(device, metrics, SelectedKind(settings.kindIndex), settings, hole);
 }
 
 std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metrics,
-                                     const std::vector<std::string>& kindNames,
                                      const TagKindInfo& kind, const SheetSettings& settings,
                                      HoleBox& hole) {
   RefreshPrinterMetrics(device, metrics);
   std::vector<std::string> log;
   log.push_back(metrics.PrinterName);
-  log.push_back(kindNames.at(static_cast<size_t>(kind.index)));
+  log.push_back(kind.name);
   log.push_back("Printable area is X =" + std::to_string(metrics.PageWidth) +
                 " Y =" + std::to_string(metrics.PageHeight));
   log.push_back("dpi =" + std::to_string(metrics.DpiX));

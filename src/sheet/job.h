@@ -44,9 +44,6 @@ SheetSettings MakeSheetSettings(int kindIndex, int16_t widthPosition, int16_t le
 // anything is sent or written: it would be a blank page reported as done.
 std::string NoTagFits(int16_t widthPosition, int16_t lengthPosition, const PrinterMetrics& metrics);
 
-// The ten kind names in kind order, as the kind selector lists them.
-std::vector<std::string> DefaultKindNames();
-
 // Works out the cell's punch-hole box and, when ticked, draws the hole as two half ellipses.
 // Returns the box, drawn or not.
 HoleBox DrawPunchHole(Canvas& canvas, int32_t x1, int32_t y0, int32_t Wd, int32_t Ld, bool ticked);
@@ -66,11 +63,9 @@ void RefuseOversizedPage(const PrinterMetrics& metrics);
 // never calls the job for one); an oversized page before the document is opened. `hole` is the one
 // box of the process, overwritten every cell.
 std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metrics,
-                                     const std::vector<std::string>& kindNames,
                                      const SheetSettings& settings, HoleBox& hole);
 // The same for a kind the caller has looked up already (settings.kindIndex is `kind`'s).
 std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metrics,
-                                     const std::vector<std::string>& kindNames,
                                      const TagKindInfo& kind, const SheetSettings& settings,
                                      HoleBox& hole);
 

@@ -94,8 +94,7 @@ void ShowPrinterSetup(SheetPrinter& printer, QWidget* owner) {
   const bool onQueue = printer.HasPicked() && !printer.IsPdfOutput();
   const QString inUse = onQueue ? QString::fromStdString(printer.PrinterName()) : QString();
   if (onQueue && !queues.contains(inUse)) note = WindowTexts::PrinterGone(inUse);
-  const QPageLayout current =
-      printer.HasPicked() ? printer.PageLayout() : SheetPrinter::DefaultPdfPage();
+  const QPageLayout current = printer.HasPicked() ? printer.PageLayout() : DefaultPage();
 
   QDialog dialog(owner);
   dialog.setWindowTitle(WindowTexts::DialogTitle(WindowTexts::Dialog::PrinterSetup));

@@ -11,13 +11,12 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
-#include <array>
 #include <stdexcept>
 #include <utility>
 
-#include "output/print_sheet.h"
 #include "application.h"
 #include "fonts.h"
+#include "output/print_sheet.h"
 #include "sheet/kinds.h"
 #include "texts.h"
 
@@ -28,17 +27,6 @@ static void InitWindowResources() {
 }
 
 namespace tagprint {
-
-namespace {
-
-// What Print runs for the selected kind, in kind order.
-constexpr std::array<void (TForm1::*)(), kKindCount> kPrintRoutines = {
-    &TForm1::PrintStandard,  &TForm1::PrintRoundedCorners, &TForm1::PrintCurvedEnds,
-    &TForm1::PrintBowTie,    &TForm1::PrintRectangle,      &TForm1::PrintOvalCircle,
-    &TForm1::PrintScalloped, &TForm1::PrintTriangle,       &TForm1::PrintSouthwestern,
-    &TForm1::PrintTapered};
-
-}  // namespace
 
 QString LowerAsciiLetters(const QString& text) {
   QString lower = text;
@@ -177,7 +165,6 @@ auto TForm1::RunModal(F&& show) {
 
 void TForm1::FormCreate() {
   if (seams_.seedRandom) seams_.seedRandom();
-  KindNames = DefaultKindNames();
   RefreshPrinterMetrics(*seams_.printer, Metrics);
   UpdateTagCounts();
   ShowPromotion();
@@ -197,8 +184,8 @@ void TForm1::ExitButtonClick() {
 void TForm1::PrintButtonClick() {
   const int kind = TypeRadioGroup->ItemIndex();
   // No kind selected: no printing screen, no sheet.
-  if (kind < 0 || kind >= static_cast<int>(kPrintRoutines.size())) return;
-  (this->*kPrintRoutines[kind])();
+  if (FindKind(kind) == nullptr) return;
+  PrintKind(kind);
 }
 
 void TForm1::CreatePrintMenu() {
@@ -258,7 +245,7 @@ void TForm1::PrintKind(int kindIndex) {
 
 TForm1::SheetOutcome TForm1::PrintSheetOrChooseFolder(const SheetSettings& settings) {
   try {
-    PrintSheet(*seams_.printer, Metrics, KindNames, settings, Hole);
+    PrintSheet(*seams_.printer, Metrics, settings, Hole);
     return SheetOutcome::Made;
   } catch (const std::exception& e) {
     // With no printer set up the sheet is a file in the sheets' folder. When that file could
@@ -282,7 +269,7 @@ std::function<void(PrinterDevice&)> TForm1::SelectedSheetJob() {
     // The job's own copies: a preview or a file changes nothing the next sheet reads.
     PrinterMetrics metrics = Metrics;
     HoleBox hole;
-    RunSheetJob(device, metrics, KindNames, settings, hole);
+    RunSheetJob(device, metrics, settings, hole);
   };
 }
 

@@ -81,7 +81,6 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   QTimer* CloseTimer;
 
   // The kind names in kind order, filled by FormCreate and read by every sheet's log.
-  std::vector<std::string> KindNames;
   PrinterMetrics Metrics;
   HoleBox Hole;
 
@@ -96,18 +95,6 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void SelectPrintColorButtonClick();
   void ContinueButtonClick();
   void CloseTimerTimer();
-
-  // The print routine of each kind: the printing screen, then that kind's sheet.
-  void PrintStandard() { PrintKind(0); }
-  void PrintRoundedCorners() { PrintKind(1); }
-  void PrintCurvedEnds() { PrintKind(2); }
-  void PrintBowTie() { PrintKind(3); }
-  void PrintRectangle() { PrintKind(4); }
-  void PrintOvalCircle() { PrintKind(5); }
-  void PrintScalloped() { PrintKind(6); }
-  void PrintTriangle() { PrintKind(7); }
-  void PrintSouthwestern() { PrintKind(8); }
-  void PrintTapered() { PrintKind(9); }
 
   void PreviewSheet();
   void SaveSheetAsPdf();
@@ -126,8 +113,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
 
  private:
   void ConnectHandlers();
-  // The sheet job of one kind with the window's settings as they stand; runs after the
-  // switch to the printing screen.
+  // The sheet of one kind with the window's settings as they stand: the printing screen,
+  // then the sheet.
   void PrintKind(int kindIndex);
   // Prints one sheet; with no printer set up and a folder that takes no sheets, offers another
   // folder: the sheet is then to be made again there, or not at all when the user declined.

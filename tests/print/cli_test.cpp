@@ -154,7 +154,7 @@ QImage Expected(int kind, int16_t w, int16_t l, bool hole, int pen) {
   s.widthPosition = w;
   s.lengthPosition = l;
   s.holeTicked = [hole] { return hole; };
-  RunSheetJob(device, metrics, DefaultKindNames(), s, box);
+  RunSheetJob(device, metrics, s, box);
   return device.image;
 }
 

@@ -72,7 +72,7 @@ inline std::vector<std::vector<Piece>> SheetCells(int kind, int w, int l, int32_
   settings.holeTicked = [hole] { return hole; };
   PrinterMetrics metrics;
   HoleBox box;
-  RunSheetJob(device, metrics, DefaultKindNames(), settings, box);
+  RunSheetJob(device, metrics, settings, box);
   return device.cells;
 }
 

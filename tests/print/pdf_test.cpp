@@ -140,7 +140,7 @@ class SheetFile : public ::testing::Test {
     device.image.fill(Qt::white);
     PrinterMetrics metrics;
     HoleBox hole;
-    RunSheetJob(device, metrics, DefaultKindNames(), sheet.Settings(), hole);
+    RunSheetJob(device, metrics, sheet.Settings(), hole);
     return device.image;
   }
 
@@ -150,7 +150,7 @@ class SheetFile : public ::testing::Test {
     auto device = FormatOf(kind).makeWriter(file, layout, dpi, pen);
     PrinterMetrics metrics;
     HoleBox hole;
-    RunSheetJob(*device, metrics, DefaultKindNames(), sheet.Settings(), hole);
+    RunSheetJob(*device, metrics, sheet.Settings(), hole);
   }
 
   // Without anti-aliasing, so that every inked pixel has the pen's colour exactly.

@@ -35,7 +35,6 @@ TEST(Preview, ThePreviewPageIsThePrintedPage) {
   printer.SetPenColor(Qt::darkBlue);
   SheetSettings settings;
   settings.kindIndex = 6;  // Scalloped: lines and arcs
-  const auto names = DefaultKindNames();
 
   // The preview, as the window opens it.
   int pages = 0;
@@ -44,7 +43,7 @@ TEST(Preview, ThePreviewPageIsThePrintedPage) {
     PreviewDevice device(*page, "preview", printer.PenColor(), printer.PrintableArea());
     PrinterMetrics metrics;
     HoleBox hole;
-    RunSheetJob(device, metrics, names, settings, hole);
+    RunSheetJob(device, metrics, settings, hole);
     ++pages;
   });
   dialog.show();
@@ -61,7 +60,7 @@ TEST(Preview, ThePreviewPageIsThePrintedPage) {
   // The printed page: the same job on the same printer, into its PDF.
   PrinterMetrics metrics;
   HoleBox hole;
-  RunSheetJob(printer, metrics, names, settings, hole);
+  RunSheetJob(printer, metrics, settings, hole);
   ASSERT_EQ(QProcess::execute("pdftoppm", {"-r", QString::number(kDpi), "-gray", "-singlefile",
                                            dir.filePath("printed.pdf"), dir.filePath("printed")}),
             0);

@@ -70,7 +70,7 @@ TEST_P(SheetRender, MatchesTheSavedRender) {
   HoleBox hole;
   SheetSettings settings;
   settings.kindIndex = kind.index;
-  RunSheetJob(printer, metrics, DefaultKindNames(), settings, hole);
+  RunSheetJob(printer, metrics, settings, hole);
   const QImage& actual = printer.image;
 
   size_t black = 0, grey = 0;

@@ -36,7 +36,7 @@ class SpoolerFaults : public SpoolerTest {
   std::string PrintWith(PrinterDevice& device, const SheetRequest& request) {
     try {
       RefreshPrinterMetrics(device, metrics);
-      PrintSheet(device, metrics, DefaultKindNames(), SettingsFor(request, metrics), hole);
+      PrintSheet(device, metrics, SettingsFor(request, metrics), hole);
       return {};
     } catch (const std::exception& e) {
       return e.what();

@@ -50,7 +50,6 @@ TEST_F(SpoolerTest, PreviewShowsThePageTheQueuePrints) {
   // reach the paper.
   const SheetRequest request{2};
   const QString logFile = QString::fromLatin1(FindKind(request.kind)->logFile).mid(3);
-  const auto names = DefaultKindNames();
   int printed = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -72,7 +71,7 @@ TEST_F(SpoolerTest, PreviewShowsThePageTheQueuePrints) {
                            printer.PrintableArea());
       PrinterMetrics copy = metrics;
       HoleBox hole;
-      RunSheetJob(device, copy, names, settings, hole);
+      RunSheetJob(device, copy, settings, hole);
       ++paints;
     });
     dialog.show();
@@ -89,7 +88,7 @@ TEST_F(SpoolerTest, PreviewShowsThePageTheQueuePrints) {
 
     // The same sheet printed as Print prints it, the page that came out at the same resolution.
     HoleBox hole;
-    ASSERT_NO_THROW(PrintSheet(printer, metrics, names, settings, hole));
+    ASSERT_NO_THROW(PrintSheet(printer, metrics, settings, hole));
     ASSERT_TRUE(QFile::remove(driveC + "/" + logFile)) << "the print wrote its log";
     const QStringList pdfs = spooler.WaitForPdfs(kQueue, ++printed);
     ASSERT_EQ(pdfs.size(), printed);

@@ -241,7 +241,7 @@ TEST_F(SpoolerTest, WindowOnAFrozenSpooler) {
   clock.restart();
   try {
     RefreshPrinterMetrics(device, metrics);
-    PrintSheet(device, metrics, DefaultKindNames(), SettingsFor({0}, metrics), hole);
+    PrintSheet(device, metrics, SettingsFor({0}, metrics), hole);
     ADD_FAILURE() << "the sheet was reported as sent";
   } catch (const std::exception& e) {
     EXPECT_EQ(std::string(e.what()), ("The sheet could not be sent to the printer \"pdf\": " +

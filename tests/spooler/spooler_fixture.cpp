@@ -28,7 +28,7 @@ ExpectedSheet Expect(const SheetRequest& request, const PrinterMetrics& printer)
   const SheetSettings settings = SettingsFor(request, printer);
   HoleBox box;
   ExpectedSheet expected;
-  expected.log = RunSheetJob(device, metrics, DefaultKindNames(), settings, box);
+  expected.log = RunSheetJob(device, metrics, settings, box);
   expected.calls = std::move(device.canvas.calls);
   return expected;
 }

@@ -112,8 +112,7 @@ TEST_F(SpoolerTest, PrintableAreaIsTheOneTheQueueDeclares) {
     device.SetOrientation(QPageLayout::Landscape);
     PrinterMetrics turned;
     HoleBox hole;
-    ASSERT_NO_THROW(
-        PrintSheet(device, turned, DefaultKindNames(), SettingsFor(request, turned), hole));
+    ASSERT_NO_THROW(PrintSheet(device, turned, SettingsFor(request, turned), hole));
     EXPECT_NEAR(turned.PageWidth, areaHeight, 0.5);
     EXPECT_NEAR(turned.PageHeight, areaWidth, 0.5);
     const QStringList both = spooler.WaitForPdfs(d.queue, 2);

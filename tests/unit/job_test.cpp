@@ -18,7 +18,6 @@ class SheetJob : public ::testing::Test {
   test::RecordingDevice dev;
   PrinterMetrics metrics;
   HoleBox hole;
-  std::vector<std::string> names = DefaultKindNames();
 
   // Settings as the window would hand them over, with the counts it would show.
   SheetSettings Settings(int kind, int16_t w = 32, int16_t l = 64) {
@@ -28,7 +27,7 @@ class SheetJob : public ::testing::Test {
   }
 
   std::vector<std::string> Run(const SheetSettings& s) {
-    return RunSheetJob(dev, metrics, names, s, hole);
+    return RunSheetJob(dev, metrics, s, hole);
   }
 
   // Top-left corners of the cells, from the one MoveTo of every Standard cell.
@@ -139,9 +138,9 @@ TEST_F(SheetJob, LogCopiesTheWindowsTextsAndOnlyDpiX) {
   EXPECT_EQ(metrics.DpiY, 300);  // the job refreshed the metrics
 }
 
-TEST_F(SheetJob, LogNamesTheKindFromTheNamesList) {
-  names[7] = "Triangle!";
-  EXPECT_EQ(Run(Settings(7))[1], "Triangle!");
+TEST_F(SheetJob, LogNamesTheKind) {
+  EXPECT_EQ(Run(Settings(5))[1], "Oval/Circle");
+  EXPECT_EQ(Run(Settings(7))[1], "Triangle");
 }
 
 struct HoleCase {

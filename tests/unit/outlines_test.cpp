@@ -332,7 +332,7 @@ class OutlineSheet : public ::testing::Test {
     s.holeTicked = [] { return false; };
     PrinterMetrics metrics;
     HoleBox hole;
-    log = RunSheetJob(dev, metrics, DefaultKindNames(), s, hole);
+    log = RunSheetJob(dev, metrics, s, hole);
     // Drop BeginDoc, the pen and EndDoc: what is left is the outlines, cell by cell.
     return {dev.canvas.calls.begin() + 2, dev.canvas.calls.end() - 1};
   }

@@ -256,10 +256,9 @@ class WindowTest : public QObject {
     QCOMPARE(f.CloseTimer->interval(), 1000);
     QCOMPARE(f.focusWidget(), f.ExitButton);
 
-    // FormCreate: seeded once, the kind names filled, and the hidden panel given a message.
+    // FormCreate: seeded once, and the hidden panel given a message.
     QCOMPARE(rig->seeds, 1);
     QCOMPARE(rig->draws, 1);
-    QCOMPARE(f.KindNames, DefaultKindNames());
     QCOMPARE(f.AdRE->toPlainText().left(6), QString("Visit "));
     QCOMPARE(f.Metrics.PrinterName, std::string("Test Printer"));
     QVERIFY(errors.isEmpty());
@@ -961,7 +960,7 @@ class WindowTest : public QObject {
       PrinterMetrics metrics;
       HoleBox hole;
       SheetSettings settings;
-      RunSheetJob(page, metrics, DefaultKindNames(), settings, hole);
+      RunSheetJob(page, metrics, settings, hole);
     };
     closeWith = "Close";
     QVERIFY(!seams.previewSheet(nullptr, job));
@@ -992,7 +991,7 @@ class WindowTest : public QObject {
     const auto job = [](PrinterDevice& page) {
       PrinterMetrics metrics;
       HoleBox hole;
-      RunSheetJob(page, metrics, DefaultKindNames(), SheetSettings(), hole);
+      RunSheetJob(page, metrics, SheetSettings(), hole);
     };
     // Answers the next Save dialog with `name` (a path), after noting the folder it opened in.
     QString openedIn;
@@ -1469,7 +1468,6 @@ class WindowTest : public QObject {
     TForm1& f = Make();
     QCOMPARE(errors, QStringList{"There is no default printer currently selected."});
     QCOMPARE(rig->seeds, 1);
-    QCOMPARE(f.KindNames.size(), size_t{10});  // the step before the failing one
     QCOMPARE(f.TagsAcrossEdit->text(), QString("TagsAcrossEdit"));
     QCOMPARE(f.TagsDownEdit->text(), QString("TagsDownEdit"));
     QCOMPARE(rig->draws, 0);  // no message put into the panel, which keeps its first place
