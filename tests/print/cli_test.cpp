@@ -955,11 +955,19 @@ TEST_F(PrintToPdf, UnreachableDisplayIsRefusedWithWhatWasTried) {
   struct Case {
     QStringList args;
     QStringList environment;  // NAME=VALUE
-    const char* tried;
+    QString tried;
   };
+  // A display number no X server of this machine answers on (tests elsewhere start Xvfb on
+  // the first free numbers, from 99 on).
+  int number = 7391;
+  while (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(number)) ||
+         QFile::exists(QString("/tmp/.X%1-lock").arg(number)))
+    ++number;
+  const QString display = QString(":%1").arg(number);
+  const QString unreachable = "xcb (could not connect to display " + display + ")";
   const Case cases[] = {
-      {{}, {"DISPLAY=:99"}, "xcb (could not connect to display :99)"},
-      {{"-display", ":99"}, {}, "xcb (could not connect to display :99)"},
+      {{}, {"DISPLAY=" + display}, unreachable},
+      {{"-display", display}, {}, unreachable},
       {{}, {"WAYLAND_DISPLAY=bogus"}, "xcb (could not connect to display (none is set))"},
       {{"-platform", "bogus"}, {}, "tried bogus (no such platform)"},
       {{}, {"QT_QPA_PLATFORM=bogus"}, "tried bogus (no such platform)"},
