@@ -149,13 +149,15 @@ TEST_F(KeyboardTest, PrintingScreenKeepsTheKeysAndExitEndsTheProcessAtOnce) {
   // Enter on Exit to the end of the process: no more than half a second.
   ASSERT_NO_FATAL_FAILURE(Keys({"shift+Tab"}));
   const qint64 exitPressed = NowNs();
-  ASSERT_EQ(Xdotool({"key", "Return"}), 0);
+  // The display may go with the program before xdotool has finished talking to it.
+  Xdotool({"key", "Return"});
   ASSERT_TRUE(program_.waitForFinished(30000)) << "Exit did not end the program";
   EXPECT_EQ(JobsSeen(), 3u);
   QFile code(spooler.Folder() + "/code"), ended(spooler.Folder() + "/ended");
   ASSERT_TRUE(code.open(QIODevice::ReadOnly) && ended.open(QIODevice::ReadOnly));
   EXPECT_EQ(code.readAll().trimmed(), "0");
   const qint64 lingeredMs = (ended.readAll().trimmed().toLongLong() - exitPressed) / 1000000;
+  RecordProperty("exit_ms", static_cast<int>(lingeredMs));
   EXPECT_LE(lingeredMs, 500) << "the process ended " << lingeredMs << " ms after Exit";
 }
 
