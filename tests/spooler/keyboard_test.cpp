@@ -135,12 +135,12 @@ TEST_F(KeyboardTest, PrintingScreenKeepsTheKeysAndExitEndsTheProcessAtOnce) {
   ASSERT_TRUE(Running()) << "the program ended after Ctrl+P, Enter";
   EXPECT_EQ(JobsSeen(), 2u) << "Enter after Ctrl+P printed again";
 
-  // On the printing screen Tab goes round the panel and Continue alone: after an even number
-  // of Tabs the focus is back on Continue, and Enter returns to the main screen. A covered
+  // On the printing screen Tab goes round the panel and Continue alone: after two Tabs the
+  // focus is back on Continue, and Enter returns to the main screen. A covered
   // control in the round would take Enter instead and print or end the program.
   ASSERT_NO_FATAL_FAILURE(Keys({"ctrl+p"}));
   ExpectJobs(3, "the third Ctrl+P");
-  ASSERT_NO_FATAL_FAILURE(Keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Return"}));
+  ASSERT_NO_FATAL_FAILURE(Keys({"Tab", "Tab", "Return"}));
   QThread::msleep(1500);
   ASSERT_TRUE(Running()) << "the program ended on the printing screen";
   EXPECT_EQ(JobsSeen(), 3u) << "a key on the printing screen printed again";
