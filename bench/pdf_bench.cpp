@@ -98,14 +98,13 @@ void BM_PdfSheet(benchmark::State& state) {
   MemoryPdf device(dense ? 2400 : 600, writer);
   PrinterMetrics metrics;
   HoleBox hole;
-  const auto names = DefaultKindNames();
   SheetSettings settings;
   if (dense) {
     settings.widthPosition = kWidthMin;
     settings.lengthPosition = kLengthMin;
   }
   for (auto _ : state) {
-    auto log = RunSheetJob(device, metrics, names, settings, hole);
+    auto log = RunSheetJob(device, metrics, settings, hole);
     benchmark::DoNotOptimize(log);
   }
   state.counters["bytes"] = static_cast<double>(device.bytes.size());

@@ -35,13 +35,12 @@ void BM_DensestSheet(benchmark::State& state) {
   DenseDevice device;
   PrinterMetrics metrics;
   HoleBox hole;
-  const auto names = DefaultKindNames();
   SheetSettings settings;
   settings.kindIndex = static_cast<int>(state.range(0));
   settings.widthPosition = kWidthMin;
   settings.lengthPosition = kLengthMin;
   for (auto _ : state) {
-    auto log = RunSheetJob(device, metrics, names, settings, hole);
+    auto log = RunSheetJob(device, metrics, settings, hole);
     benchmark::DoNotOptimize(log);
   }
   state.counters["calls/sheet"] =
