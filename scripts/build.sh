@@ -56,8 +56,11 @@ case "$mode" in
     # The whole-domain check of every output (every size of every kind, twice) is minutes of
     # plain arithmetic, several times that under the sanitizers; the drawing code it holds to
     # the calls runs here in the print, cut-file and sampled-sheet tests.
+    # The spooler's answers about a driver of 12,000 papers are timed against its limit: a
+    # check of the spooler's own pace, which the first run holds, and which a sanitized test
+    # beside it on two cores can push past the limit without any fault of the program.
     cd "$build"
-    exec ctest --output-on-failure -j"$(nproc)" -E 'EveryOutput\.'
+    exec ctest --output-on-failure -j"$(nproc)" -E 'EveryOutput\.|DriverWithTwelveThousandPapers'
     ;;
   package) cd "$build" && exec cpack -G DEB ;;
   *) echo "usage: $0 [run|test|sanitize|package]" >&2; exit 2 ;;
