@@ -156,6 +156,10 @@ TEST_F(SpoolerTest, LogShowsTheResolutionOfTheQueue) {
 // middle lies well inside the printable area is measured across, on the page that came out of
 // the queue rasterised at 8 pixels a dot: two dots are 16 pixels there, one dot would be 8.
 TEST_F(SpoolerTest, QueueDrawsWithAPenTwoDotsWide) {
+  // The dots are measured at the queue's own 300 dpi, which only the CUPS side can tell; the
+  // pen is set by the same queue device in either shape.
+  SKIP_WHERE_QT_ASKS_THE_SPOOLER(
+      "a CUPS queue's default resolution (it says 1200 for every queue)");
   spooler.AddQueue(kPlain);
   const SheetRequest request{4, kWidthStart, kLengthStart, false};  // rectangles, no hole
   const Outcome run = Print(PrintArguments(kPlain, request));
