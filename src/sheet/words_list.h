@@ -1,0 +1,23 @@
+// The words of the tags: one tag's lines, and a list file of one tag per line.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tagprint {
+
+inline constexpr int kMaxWordLines = 4;
+
+// The words of one tag: 0 to kMaxWordLines lines of UTF-8 text, top to bottom.
+struct TagWords {
+  std::vector<std::string> lines;
+};
+
+// Reads a list file's bytes: one tag per line, '|' splitting a tag's lines
+// ("Anna Lindqvist|Table 4"); a blank line gives a tag with no words; a UTF-8 byte order mark
+// and CR LF line ends are accepted; a last line end does not start another tag. Throws
+// std::runtime_error with a message a person can read, naming the line, for bytes that are not
+// UTF-8, a tag of more than kMaxWordLines lines, and a list with no tag at all.
+std::vector<TagWords> ParseWordsList(std::string_view bytes);
+
+}  // namespace tagprint

@@ -1,0 +1,26 @@
+// Where words go on a tag: the writing area of each kind, worked out from its outline.
+#pragma once
+#include <cstdint>
+
+#include "job.h"
+#include "kinds.h"
+
+namespace tagprint {
+
+// A rectangle in page dots; empty when Right <= Left or Bottom <= Top.
+struct WritingArea {
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Right = 0;
+  int32_t Bottom = 0;
+  bool Empty() const { return Right <= Left || Bottom <= Top; }
+};
+
+// The writing area of one tag of `kind`, Wd by Ld dots, in the cell whose top-left corner is
+// (x0, y0): the largest rectangle centred on the tag's axis (the line across its middle) that
+// lies inside the outline with `margin` dots to spare and, when `hole` is not null (the hole is
+// drawn), `margin` dots clear of the hole's box. Empty when no such rectangle exists.
+WritingArea TagWritingArea(const TagKindInfo& kind, int32_t Wd, int32_t Ld, int32_t x0, int32_t y0,
+                           const HoleBox* hole, int32_t margin);
+
+}  // namespace tagprint
