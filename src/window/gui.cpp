@@ -25,7 +25,6 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -342,8 +341,12 @@ QString SaveSheetFile(SheetPrinter& printer, QWidget* owner, TForm1Seams::SaveAs
   // failed is not offered again.
   static QString folder;
   if (folder.isEmpty()) {
-    folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty()) folder = QDir::homePath();
+    // Where sheets go when there is no printer. With no home folder at all the dialog opens in
+    // the working folder instead: the person can still pick a place.
+    try {
+      folder = DocumentsFolder();
+    } catch (const std::runtime_error&) {
+    }
   }
   const bool cut = what == TForm1Seams::SaveAs::CutFile;
   // The formats this dialog offers, in the table's order; the first is proposed.
