@@ -608,7 +608,9 @@ TEST_F(PrintToPdf, SignalDuringAWriteLeavesNoScratchFile) {
     EXPECT_EQ(Temporaries(driveC), QStringList());
     // Killed before its rename, the sheet is not there; after it, it is whole.
     EXPECT_EQ(QFile::exists(file), c.fsync == 3);
-    if (c.fsync == 3) EXPECT_TRUE(IsCompletePdf(ReadFile(file)));
+    if (c.fsync == 3) {
+      EXPECT_TRUE(IsCompletePdf(ReadFile(file)));
+    }
     EXPECT_TRUE(ReadLog("_~Quorvel.Txt").isEmpty());
   }
 }
