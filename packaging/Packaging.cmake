@@ -15,7 +15,7 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 install(TARGETS tagprint RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The parts the program loads on demand, private to it (see CMakeLists.txt).
 if(TARGET tagprint-gui)
-  install(TARGETS tagprint-files tagprint-gui LIBRARY DESTINATION ${TAGPRINT_PARTS_DIR})
+  install(TARGETS tagprint-files tagprint-gui tagprint-pdf LIBRARY DESTINATION ${TAGPRINT_PARTS_DIR})
 endif()
 
 if(WIN32 OR APPLE)
@@ -27,10 +27,10 @@ endif()
 target_link_options(tagprint PRIVATE LINKER:-z,relro LINKER:-z,now)
 set(tagprint_binaries ${CMAKE_INSTALL_BINDIR}/tagprint)
 if(TARGET tagprint-gui)
-  target_link_options(tagprint-files PRIVATE LINKER:-z,relro LINKER:-z,now)
-  target_link_options(tagprint-gui PRIVATE LINKER:-z,relro LINKER:-z,now)
-  list(APPEND tagprint_binaries ${TAGPRINT_PARTS_DIR}/tagprint-files.so
-       ${TAGPRINT_PARTS_DIR}/tagprint-gui.so)
+  foreach(part tagprint-files tagprint-gui tagprint-pdf)
+    target_link_options(${part} PRIVATE LINKER:-z,relro LINKER:-z,now)
+    list(APPEND tagprint_binaries ${TAGPRINT_PARTS_DIR}/${part}.so)
+  endforeach()
 endif()
 if(CMAKE_OBJCOPY)
   foreach(binary ${tagprint_binaries})

@@ -7,6 +7,7 @@
 #   scripts/build.sh package    build build/tagprint_<version>_amd64.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/install-missing.sh
 mode=${1:-run}
 
 packages=(
@@ -22,16 +23,7 @@ packages=(
 if [ "$mode" = package ]; then
   packages+=(dpkg-dev file lintian desktop-file-utils appstream man-db)
 fi
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=""
-  [ "$(id -u)" = 0 ] || sudo=sudo
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
-fi
+install_missing "${packages[@]}"
 
 build=build
 flags=()

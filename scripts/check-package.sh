@@ -83,7 +83,7 @@ log="$home/.local/state/tagprint/_~Quorvel.Txt"
 [ -s "$log" ] || fail "no log at $log"
 head -n 3 "$log" | tr -d '\r'
 # The window's part (widgets, printer support), which --help-all loads for Qt's options.
-for part in tagprint-files.so tagprint-gui.so; do
+for part in tagprint-files.so tagprint-gui.so tagprint-pdf.so; do
   [ -f "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/tagprint/$part" ] || fail "no $part"
 done
 run /usr/bin/tagprint --help-all | grep -q -e '-platform' || fail "--help-all lists no Qt options"

@@ -21,3 +21,5 @@
 
 #define TAGPRINT_FILES_MAIN TAGPRINT_JOIN(tagprint_files_main_, TAGPRINT_ENTRY_VERSION)
 #define TAGPRINT_GUI_MAIN TAGPRINT_JOIN(tagprint_gui_main_, TAGPRINT_ENTRY_VERSION)
+// The PDF step's part (tagprint-pdf.so), which the other parts load when they write a PDF.
+#define TAGPRINT_PDF_PREFERENCES TAGPRINT_JOIN(tagprint_pdf_preferences_, TAGPRINT_ENTRY_VERSION)

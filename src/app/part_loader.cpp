@@ -122,7 +122,7 @@ std::string PartProblem(const std::string& path, const char* entry) {
   return problem;
 }
 
-PartEntry LoadPart(const std::vector<std::string>& places, const char* entry, const char* note) {
+void* FindPartEntry(const std::vector<std::string>& places, const char* entry, std::string& why) {
   QStringList reasons;
   for (const std::string& place : places) {
     const QString path = QString::fromLocal8Bit(place.c_str());
@@ -139,8 +139,8 @@ PartEntry LoadPart(const std::vector<std::string>& places, const char* entry, co
       part.setLoadHints(QLibrary::ResolveAllSymbolsHint);
       if (!part.load()) {
         problem = part.errorString().toLocal8Bit().constData();
-      } else if (const auto function = reinterpret_cast<PartEntry>(part.resolve(entry))) {
-        return function;
+      } else if (const auto function = part.resolve(entry)) {
+        return reinterpret_cast<void*>(function);
       } else {
         problem = std::string("it is not the part of tagprint " TAGPRINT_VERSION " (it has no ") +
                   entry + ")";
@@ -149,9 +149,17 @@ PartEntry LoadPart(const std::vector<std::string>& places, const char* entry, co
     reasons << path + QStringLiteral(": ") + QString::fromLocal8Bit(problem.c_str());
     break;
   }
+  why = reasons.join(QStringLiteral("\n  ")).toLocal8Bit().toStdString();
+  return nullptr;
+}
+
+PartEntry LoadPart(const std::vector<std::string>& places, const char* entry, const char* note) {
+  std::string why;
+  if (void* function = FindPartEntry(places, entry, why))
+    return reinterpret_cast<PartEntry>(function);
   QTextStream(stderr) << "tagprint cannot load a part of itself; reinstalling tagprint may fix "
                          "this."
-                      << note << " Looked at:\n  " << reasons.join(QStringLiteral("\n  "))
+                      << note << " Looked at:\n  " << QString::fromLocal8Bit(why.c_str())
                       << Qt::endl;
   std::exit(1);
 }

@@ -24,6 +24,10 @@ std::string OwnPath();
 // not the part of tagprint 1.1.0 (...)"). Reads the file; maps and runs nothing of it.
 std::string PartProblem(const std::string& path, const char* entry);
 
+// The symbol `entry` of the first of `places` that is there, loaded for the rest of the
+// process; null where none can be loaded, and `why` then says why for each place looked at.
+void* FindPartEntry(const std::vector<std::string>& places, const char* entry, std::string& why);
+
 // The entry point `entry` of the first of `places` that is there. Where none can be loaded,
 // says why for each place looked at, after `note`, and ends the process with exit code 1.
 PartEntry LoadPart(const std::vector<std::string>& places, const char* entry, const char* note);

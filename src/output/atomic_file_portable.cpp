@@ -1,7 +1,6 @@
 // Output files where the POSIX calls are not at hand (Windows): Qt's QSaveFile writes beside
 // the target and renames into place, and every step is checked here. Windows has no device
 // files at ordinary paths and its links need rights a user rarely has.
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -9,19 +8,9 @@
 #include <stdexcept>
 
 #include "output/atomic_file.h"
+#include "output/cannot_create.h"
 
 namespace tagprint {
-
-namespace {
-[[noreturn]] void CannotCreate(const QString& file, const QString& reason) {
-  // The system's reasons come without a full stop; the person also learns that no file of
-  // that name was made or changed.
-  const QString stop = reason.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral(".");
-  throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2%3 Nothing was saved.")
-                               .arg(QDir::toNativeSeparators(file), reason, stop)
-                               .toStdString());
-}
-}  // namespace
 
 void ReplaceFile(const QString& target, const QByteArray& bytes) {
   QSaveFile out(target);
@@ -63,44 +52,6 @@ void CheckReplaceable(const QString& target) {
   if (info.isDir()) CannotCreate(target, QStringLiteral("It is a folder."));
   QTemporaryFile probe(info.absolutePath() + QStringLiteral("/.tagprint-XXXXXX"));
   if (!probe.open()) CannotCreate(target, probe.errorString());
-}
-
-struct DocumentScratch::Impl {
-  QTemporaryFile file;
-};
-
-DocumentScratch::DocumentScratch(Place) : impl_(std::make_unique<Impl>()) {
-  impl_->file.setFileTemplate(
-      QDir::tempPath() +
-      QStringLiteral("/tagprint-%1-XXXXXX").arg(QCoreApplication::applicationPid()));
-  if (!impl_->file.open()) {
-    throw std::runtime_error(
-        QStringLiteral("Cannot create a temporary file in \"%1\". %2")
-            .arg(QDir::toNativeSeparators(QDir::tempPath()), impl_->file.errorString())
-            .toStdString());
-  }
-  // The writer opens the file by its name.
-  impl_->file.close();
-}
-
-DocumentScratch::~DocumentScratch() = default;
-
-QString DocumentScratch::Path() const {
-  return impl_->file.fileName();
-}
-
-QString DocumentScratch::Folder() const {
-  return QFileInfo(impl_->file.fileName()).absolutePath();
-}
-
-QByteArray DocumentScratch::Contents() const {
-  QFile in(impl_->file.fileName());
-  if (!in.open(QIODevice::ReadOnly)) {
-    throw std::runtime_error(QStringLiteral("Cannot read the document back from \"%1\". %2")
-                                 .arg(QDir::toNativeSeparators(in.fileName()), in.errorString())
-                                 .toStdString());
-  }
-  return in.readAll();
 }
 
 void CreateFolders(const QString& folder, int) {

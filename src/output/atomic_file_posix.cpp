@@ -1,50 +1,27 @@
 // Output files on POSIX systems, written with the system's own calls: Qt's QSaveFile follows a
 // symbolic link at the target and writes through it, and renames over whatever is there.
-#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
-#include <algorithm>
-#include <atomic>
-#include <cctype>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <limits>
-#include <mutex>
 #include <stdexcept>
-#include <utility>
 #include <vector>
 
 #include "output/atomic_file.h"
-
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
+#include "output/cannot_create.h"
+#include "output/scratch_files_posix.h"
 
 namespace tagprint {
 
 namespace {
-
-[[noreturn]] void CannotCreate(const QString& file, const QString& reason) {
-  // The system's reasons come without a full stop; the person also learns that no file of
-  // that name was made or changed.
-  const QString stop = reason.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral(".");
-  throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2%3 Nothing was saved.")
-                               .arg(QDir::toNativeSeparators(file), reason, stop)
-                               .toStdString());
-}
-[[noreturn]] void CannotCreate(const QString& file, int error) {
-  CannotCreate(file, qt_error_string(error));
-}
 
 // A link to a device or a pipe (/dev/stdout, or one planted towards a disk) is neither
 // written through nor replaced, which would remove a link of the system's.
@@ -54,31 +31,6 @@ void RefuseLinkToDevice(const QString& target, const QByteArray& path, const str
     CannotCreate(target, QStringLiteral("It is a link to a device, a pipe or a folder, which "
                                         "is neither written through nor replaced."));
 }
-
-// A file descriptor closed on every path out; Close reports what closing found.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  void Reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  // 0, or the error of close(): a file system may report a failed write only here.
-  int Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 // 0 when every byte was written, else the error.
 int WriteAll(int fd, const QByteArray& bytes) {
@@ -113,196 +65,6 @@ int OpenExistingForWriting(const QString& target, const QByteArray& path, int fl
     CannotCreate(target, error);
   }
   return fd;
-}
-
-// ---- scratch files and signals ----
-//
-// While a scratch file exists (a sheet or a log written beside its target, a document in the
-// temporary folder), its path is in a fixed table that a handler for SIGINT, SIGTERM and
-// SIGHUP can read without allocating or locking: the handler removes every file in it and
-// then lets the signal end the process as it would have, with the usual status. A file is
-// listed from the moment it is created (signals are held back meanwhile) until after it has
-// been renamed into place or removed: a signal in between finds the name gone, never a
-// finished file under it, since nothing else ever takes a name with this process's id.
-
-constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-struct ScratchSlot {
-  std::atomic<bool> used{false};
-  char path[PATH_MAX];
-};
-// More scratch files than this at once go unlisted (and are then left to RemoveStale).
-ScratchSlot scratchSlots[16];
-std::mutex scratchClaim;
-
-extern "C" void RemoveScratchAndEnd(int signal) {
-  const int saved = errno;
-  for (ScratchSlot& slot : scratchSlots)
-    if (slot.used.load(std::memory_order_acquire)) ::unlink(slot.path);
-  // The handler was installed for one delivery (SA_RESETHAND): the signal, blocked while
-  // the handler runs, ends the process with the default action as soon as it returns.
-  ::raise(signal);
-  errno = saved;
-}
-
-// Installed once, before the first scratch file. A signal the process was told to ignore
-// (nohup, a shell's background job) stays ignored. A file past the size limit (ulimit -f)
-// is a failed write with EFBIG, reported with the file's name, rather than SIGXFSZ killing
-// the process and leaving the scratch file behind.
-void InstallSignalHandlers() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    for (const int signal : kTerminatingSignals) {
-      struct sigaction old {};
-      if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
-      struct sigaction action {};
-      action.sa_handler = RemoveScratchAndEnd;
-      ::sigemptyset(&action.sa_mask);
-      for (const int other : kTerminatingSignals) ::sigaddset(&action.sa_mask, other);
-      action.sa_flags = SA_RESETHAND;
-      ::sigaction(signal, &action, nullptr);
-    }
-    struct sigaction old {};
-    if (::sigaction(SIGXFSZ, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
-      ::signal(SIGXFSZ, SIG_IGN);
-  });
-}
-
-// The terminating signals held back while a file is created and listed, so that none can
-// come between the two.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t set;
-    ::sigemptyset(&set);
-    for (const int signal : kTerminatingSignals) ::sigaddset(&set, signal);
-    ::pthread_sigmask(SIG_BLOCK, &set, &old_);
-  }
-  ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t old_;
-};
-
-// A scratch file's place in the table, given up when this is destroyed or Release()d.
-class ScratchEntry {
- public:
-  ScratchEntry() = default;
-  ~ScratchEntry() { Release(); }
-  ScratchEntry(ScratchEntry&& other) noexcept : slot_(std::exchange(other.slot_, nullptr)) {}
-  ScratchEntry& operator=(ScratchEntry&& other) noexcept {
-    if (this != &other) {
-      Release();
-      slot_ = std::exchange(other.slot_, nullptr);
-    }
-    return *this;
-  }
-  ScratchEntry(const ScratchEntry&) = delete;
-  ScratchEntry& operator=(const ScratchEntry&) = delete;
-
-  void List(const QByteArray& path) {
-    Release();
-    if (path.size() >= PATH_MAX) return;
-    const std::lock_guard lock(scratchClaim);
-    for (ScratchSlot& slot : scratchSlots) {
-      if (slot.used.load(std::memory_order_relaxed)) continue;
-      std::copy(path.constData(), path.constData() + path.size() + 1, slot.path);
-      slot.used.store(true, std::memory_order_release);
-      slot_ = &slot;
-      return;
-    }
-  }
-  // Called once the file is renamed or removed.
-  void Release() {
-    if (slot_ != nullptr) slot_->used.store(false, std::memory_order_release);
-    slot_ = nullptr;
-  }
-
- private:
-  ScratchSlot* slot_ = nullptr;
-};
-
-bool ProcessEnded(pid_t pid) {
-  return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
-}
-
-// Temporary names are `prefix` + pid + '-' + six letters or digits: the pid tells whether
-// the process that made one still runs.
-QByteArray TemporaryName(const QByteArray& prefix) {
-  static constexpr char letters[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  QByteArray name = prefix + QByteArray::number(::getpid()) + '-';
-  for (int i = 0; i < 6; ++i) name += letters[QRandomGenerator::global()->bounded(62)];
-  return name;
-}
-
-// Where temporary files are: beside targets, hidden and named after the target
-// (".NAME.tagprint-PID-XXXXXX"), or in the temporary folder ("tagprint-PID-XXXXXX").
-enum class ScratchFolder { BesideTargets, Temporary };
-
-// The process id in the name of one of our temporary files, else 0. Beside targets only the
-// hidden form counts: a person's own "tagprint-2024-report" is not ours.
-qlonglong TemporaryOwner(const QByteArray& name, ScratchFolder kind) {
-  static const QByteArray marker = "tagprint-";
-  qsizetype at = 0;
-  if (kind == ScratchFolder::BesideTargets) {
-    at = name.startsWith('.') ? name.lastIndexOf('.' + marker) : -1;
-    if (at < 1) return 0;
-    at += 1;
-  } else if (!name.startsWith(marker)) {
-    return 0;
-  }
-  const QByteArray rest = name.mid(at + marker.size());
-  const qsizetype dash = rest.indexOf('-');
-  if (dash < 1 || rest.size() - dash - 1 != 6) return 0;
-  for (const char c : rest.mid(dash + 1))
-    if (!std::isalnum(static_cast<unsigned char>(c))) return 0;
-  bool ok = false;
-  const qlonglong pid = rest.left(dash).toLongLong(&ok);
-  return ok && pid > 0 ? pid : 0;
-}
-
-// Removes our temporary files in `folder` whose process has ended, whatever target they were
-// for: a process killed between writing and renaming leaves one behind.
-void RemoveStale(const QByteArray& folder, ScratchFolder kind) {
-  DIR* dir = ::opendir(folder.constData());
-  if (dir == nullptr) return;
-  while (const dirent* entry = ::readdir(dir)) {
-    const qlonglong pid = TemporaryOwner(QByteArray(entry->d_name), kind);
-    if (pid == 0 || !ProcessEnded(static_cast<pid_t>(pid))) continue;
-    struct stat st;
-    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(st.st_mode))
-      ::unlinkat(::dirfd(dir), entry->d_name, 0);
-  }
-  ::closedir(dir);
-}
-
-// A new file with a temporary name in `folder`, never one that was there before.
-// It stays listed for the signal handler until `listed` is released or destroyed.
-struct Created {
-  Fd fd;
-  QByteArray path;
-  ScratchEntry listed;
-};
-int CreateTemporary(const QByteArray& folder, const QByteArray& prefix, mode_t mode, Created& out) {
-  InstallSignalHandlers();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const QByteArray path = folder + '/' + TemporaryName(prefix);
-    const SignalsHeld held;
-    const int fd =
-        ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd >= 0) {
-      out.path = path;
-      out.fd.Reset(fd);
-      out.listed.List(path);
-      return 0;
-    }
-    if (errno != EEXIST) return errno;
-  }
-  return EEXIST;
 }
 
 struct Target {
@@ -536,81 +298,6 @@ void CheckReplaceable(const QString& target) {
   if (const int error = CreateTemporary(t.folder, t.prefix, 0600, probe))
     CannotCreate(target, error);
   ::unlink(probe.path.constData());
-}
-
-struct DocumentScratch::Impl {
-  Fd fd;                // the memory file, read back through this descriptor
-  QByteArray path;      // the name the writer is given
-  bool onDisk = false;  // a temporary file, removed with this object
-  ScratchEntry listed;  // ... or by a terminating signal before then
-};
-
-namespace {
-constexpr const char* kScratchPrefix = "tagprint-";
-}
-
-DocumentScratch::DocumentScratch(Place place) : impl_(std::make_unique<Impl>()) {
-  InstallSignalHandlers();  // a memory file has a size limit too
-#ifdef __linux__
-  const int memory =
-      place == Place::Anywhere ? ::memfd_create("tagprint-document", MFD_CLOEXEC) : -1;
-  if (memory >= 0) {
-    impl_->fd.Reset(memory);
-    impl_->path = "/proc/self/fd/" + QByteArray::number(memory);
-    // The writer opens it by that name, which needs /proc.
-    if (::access(impl_->path.constData(), W_OK) == 0) return;
-    impl_->fd.Close();
-  }
-#endif
-  const QByteArray folder = QFile::encodeName(QDir::tempPath());
-  RemoveStale(folder, ScratchFolder::Temporary);
-  Created file;
-  if (const int error = CreateTemporary(folder, kScratchPrefix, 0600, file)) {
-    throw std::runtime_error(
-        QStringLiteral("Cannot create a temporary file in \"%1\". %2")
-            .arg(QDir::toNativeSeparators(QDir::tempPath()), qt_error_string(error))
-            .toStdString());
-  }
-  file.fd.Close();
-  impl_->path = file.path;
-  impl_->listed = std::move(file.listed);
-  impl_->onDisk = true;
-}
-
-DocumentScratch::~DocumentScratch() {
-  if (impl_->onDisk) ::unlink(impl_->path.constData());
-}
-
-QString DocumentScratch::Path() const {
-  return QFile::decodeName(impl_->path);
-}
-
-QString DocumentScratch::Folder() const {
-  return impl_->onDisk ? QDir::tempPath() : QString();
-}
-
-QByteArray DocumentScratch::Contents() const {
-  Fd opened(impl_->onDisk ? ::open(impl_->path.constData(), O_RDONLY | O_CLOEXEC) : -1);
-  const int fd = impl_->onDisk ? opened.get() : impl_->fd.get();
-  auto fail = [&](int error) {
-    throw std::runtime_error(QStringLiteral("Cannot read the document back from \"%1\". %2")
-                                 .arg(Path(), qt_error_string(error))
-                                 .toStdString());
-  };
-  if (fd < 0) fail(errno);
-  QByteArray bytes;
-  char buffer[65536];
-  for (off_t at = 0;;) {
-    const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
-    }
-    if (n == 0) break;
-    bytes.append(buffer, n);
-    at += n;
-  }
-  return bytes;
 }
 
 }  // namespace tagprint

@@ -8,7 +8,7 @@
 
 namespace tagprint {
 
-QString SheetFolder() {
+QString DocumentsFolder() {
   // Qt takes the folder from $HOME, and from "/" where HOME is not set.
   QString folder;
   if (!qEnvironmentVariableIsEmpty("HOME"))
@@ -16,6 +16,11 @@ QString SheetFolder() {
   else
     folder = HomeFolder() + QStringLiteral("/Documents");
   if (folder.isEmpty()) folder = HomeFolder();
+  return folder;
+}
+
+QString SheetFolder() {
+  const QString folder = DocumentsFolder();
   CreateFolders(folder);
   return folder;
 }

@@ -6,9 +6,13 @@
 
 namespace tagprint {
 
-// The folder that holds those sheets: the user's documents folder (created when a fresh
-// account has none yet), else the home folder (see HomeFolder). Throws std::runtime_error
-// with the reason when it cannot be made.
+// The user's documents folder as the platform names it, else the home folder (see
+// HomeFolder); it may not exist yet. The Save dialogs open there first. Throws
+// std::runtime_error when there is no home folder to find.
+QString DocumentsFolder();
+
+// The folder that holds those sheets: DocumentsFolder, created when a fresh account has none
+// yet. Throws std::runtime_error with the reason when it cannot be made.
 QString SheetFolder();
 
 // The n-th of those names with the ending `extension`: tagprint-sheet.pdf for 1, else

@@ -8,13 +8,6 @@
 #include <new>
 #include <stdexcept>
 
-// libqpdf's own pointer type is not used here: its headers then offer std::shared_ptr alone.
-#define POINTERHOLDER_TRANSITION 4
-#include <qpdf/Buffer.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFWriter.hh>
-
 namespace tagprint {
 
 PdfFileDevice::PdfFileDevice(const QString& target, const QPageLayout& layout, int dpi,
@@ -99,34 +92,11 @@ QByteArray PdfFileDevice::Close() {
     return AskViewersNotToScale(pdf);
   } catch (const std::bad_alloc&) {
     throw;
+  } catch (const PdfStepMissing&) {
+    throw;
   } catch (...) {  // libqpdf's own exceptions, and whatever else it may throw
     throw unfinished();
   }
-}
-
-QByteArray AskViewersNotToScale(const QByteArray& pdf) {
-  QPDF document;
-  // Qt's document is read as it is: one that would need repairing is not whole.
-  document.setSuppressWarnings(true);
-  document.setAttemptRecovery(false);
-  document.processMemoryFile("sheet", pdf.constData(), static_cast<size_t>(pdf.size()));
-  QPDFObjectHandle preferences = QPDFObjectHandle::newDictionary();
-  preferences.replaceKey("/PrintScaling", QPDFObjectHandle::newName("/None"));
-  document.getRoot().replaceKey("/ViewerPreferences", preferences);
-
-  QPDFWriter writer(document);
-  writer.setOutputMemory();
-  // The streams are copied as Qt wrote them, and the same sheet gives the same bytes: the
-  // document's /ID comes from its contents, not from the clock.
-  writer.setCompressStreams(false);
-  writer.setDecodeLevel(qpdf_dl_none);
-  writer.setDeterministicID(true);
-  writer.write();
-  if (document.anyWarnings())
-    throw std::runtime_error("the PDF document needed repairs to be read");
-  const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
-  return QByteArray(reinterpret_cast<const char*>(out->getBuffer()),
-                    static_cast<qsizetype>(out->getSize()));
 }
 
 bool IsCompletePdf(const QByteArray& bytes) {

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QString>
 #include <memory>
+#include <stdexcept>
 
 #include "output/qt_canvas.h"
 #include "output/sheet_file.h"
@@ -48,7 +49,14 @@ class PdfFileDevice : public SheetFileDevice {
 // document is read and written again whole by libqpdf, its objects and streams otherwise as
 // they were. Throws std::runtime_error (or libqpdf's exceptions, all std::exception) where
 // `pdf` is not a sound PDF document, std::bad_alloc where memory runs out.
+// Built apart (pdf_viewer_preferences.cpp): the program's parts reach it through a part of its
+// own that is loaded only when a PDF is written (app/pdf_preferences_loader.cpp).
 QByteArray AskViewersNotToScale(const QByteArray& pdf);
+// What AskViewersNotToScale throws where that part cannot be loaded: a PDF device passes it on
+// as it is, since it says what to do.
+struct PdfStepMissing : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 // True when `bytes` is a whole PDF document as the print engines write it: the header, the
 // cross-reference table where the trailer says it is, every object it lists at its offset,

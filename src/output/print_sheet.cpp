@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "output/log_file.h"
-#include "output/sheet_file.h"
+#include "sheet/printer_device.h"
 
 namespace tagprint {
 
@@ -11,7 +11,7 @@ namespace {
 // What became of the sheet, for a message about its log: the person must not print it again.
 QString SheetDone(PrinterDevice& device, const PrinterMetrics& metrics) {
   if (auto* destination = dynamic_cast<SheetDestination*>(&device))
-    return destination->SheetDoneText();
+    return QString::fromStdString(destination->SheetDoneText());
   return QStringLiteral("The sheet itself is done (%1); only its log is missing.")
       .arg(QString::fromStdString(metrics.PrinterName));
 }

@@ -37,9 +37,10 @@ int32_t SheetFileDevice::PageHeight() {
   return std::max(0, AreaDots().height());
 }
 
-QString SheetFileDevice::SheetDoneText() {
+std::string SheetFileDevice::SheetDoneText() {
   return QStringLiteral("The sheet itself has been written to \"%1\"; only its log is missing.")
-      .arg(QDir::toNativeSeparators(target_));
+      .arg(QDir::toNativeSeparators(target_))
+      .toStdString();
 }
 
 void SheetFileDevice::WriteFreshFileIn(const QString& folder, std::function<QString(int)> name) {

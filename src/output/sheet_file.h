@@ -17,15 +17,6 @@ namespace tagprint {
 // Throws `text` as the error a person reads (std::runtime_error), as every device does.
 [[noreturn]] void Fail(const QString& text);
 
-// A device that can say where its last sheet went, for the message about a log that could not
-// be saved: the person must not print the sheet again.
-class SheetDestination {
- public:
-  virtual ~SheetDestination() = default;
-  // "The sheet itself has been written to ...", a whole sentence.
-  virtual QString SheetDoneText() = 0;
-};
-
 class SheetFileDevice : public PrinterDevice, public SheetDestination {
  public:
   // The page: `layout`'s paper, orientation and margins; `dpi` dots per inch both ways.
@@ -51,7 +42,7 @@ class SheetFileDevice : public PrinterDevice, public SheetDestination {
   void SetPenWidth(int32_t dots) override;
   void EndDoc() override;
   // Names the file the sheet went into, whatever its format.
-  QString SheetDoneText() override;
+  std::string SheetDoneText() override;
 
  protected:
   // The page in dots: the paper, and the printable area's place on it.

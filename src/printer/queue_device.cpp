@@ -10,9 +10,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "output/atomic_file.h"
 #include "output/papers.h"
 #include "output/pdf_file.h"
+#include "printer/document_scratch.h"
 #include "printer/spooler_thread.h"
 
 namespace tagprint {
@@ -316,10 +316,11 @@ QRect QueueDevice::PrintableArea() {
                qRound((paper.height() - margins.top() - margins.bottom()) * dotsPerPoint));
 }
 
-QString QueueDevice::SheetDoneText() {
+std::string QueueDevice::SheetDoneText() {
   return QStringLiteral(
              "The sheet itself has been sent to the printer \"%1\"; only its log is missing.")
-      .arg(Printer().printerName());
+      .arg(Printer().printerName())
+      .toStdString();
 }
 
 std::string QueueDevice::PrinterName() {

@@ -75,7 +75,7 @@ class QueueDevice : public PrinterDevice, public SheetDestination {
   void SetEventPump(std::function<void()> pump) { pump_ = std::move(pump); }
 
   // SheetDestination: the sheet has been sent to the queue.
-  QString SheetDoneText() override;
+  std::string SheetDoneText() override;
 
   // PrinterDevice
   std::string PrinterName() override;

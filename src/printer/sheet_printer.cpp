@@ -142,7 +142,7 @@ void SheetPrinter::SetEventPump(std::function<void()> pump) {
   queue_.SetEventPump(std::move(pump));
 }
 
-QString SheetPrinter::SheetDoneText() {
+std::string SheetPrinter::SheetDoneText() {
   if (pdf_) return pdf_->SheetDoneText();
   return queue_.SheetDoneText();
 }

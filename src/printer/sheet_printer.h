@@ -76,7 +76,7 @@ class SheetPrinter : public PrinterDevice, public SheetDestination {
   void SetEventPump(std::function<void()> pump);
 
   // SheetDestination
-  QString SheetDoneText() override;
+  std::string SheetDoneText() override;
 
   // PrinterDevice: the calls of the device picked.
   std::string PrinterName() override;

@@ -1,4 +1,5 @@
-// The printer as the sheet job sees it: a page of dots and a canvas to draw on.
+// The printer as the sheet job sees it: a page of dots and a canvas to draw on; and where a
+// finished sheet went.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -21,6 +22,14 @@ struct PrinterDevice {
   virtual void SetPenWidth(int32_t dots) = 0;
   virtual Canvas& GetCanvas() = 0;
   virtual void EndDoc() = 0;  // throws if the document cannot be handed over
+};
+
+// A device that can say where its last sheet went, for the message about a log that could not
+// be saved: the person must not print the sheet again.
+struct SheetDestination {
+  virtual ~SheetDestination() = default;
+  // "The sheet itself has been written to ...", a whole sentence (UTF-8).
+  virtual std::string SheetDoneText() = 0;
 };
 
 }  // namespace tagprint

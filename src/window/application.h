@@ -2,11 +2,11 @@
 // through Handle, which shows what it throws and lets the window carry on.
 #pragma once
 #include <QApplication>
-#include <QMessageBox>
 #include <QString>
 #include <exception>
 #include <functional>
 
+#include "message_dialog.h"
 #include "texts.h"
 
 namespace tagprint {
@@ -21,12 +21,9 @@ class TagApplication : public QApplication {
   // Shows the text the way every error is shown: a message box, unless a sink is set.
   static void ShowError(const QString& text);
 
-  // A modal message box of the program with a single OK button and the icon of its kind, its
-  // text plain and every line of it kept on one row as long as the screen is wide enough.
-  // Returns when the user has closed it.
-  static void ShowBox(QMessageBox::Icon icon, const QString& text, QWidget* owner);
-  // The picture of `box`'s kind, drawn sharp for the pixels of the box's screen.
-  static QPixmap KindIcon(QMessageBox& box);
+  // A modal message box of the program (MessageDialog) with a single OK button. Returns when
+  // the user has closed it.
+  static void ShowBox(MessageDialog::Kind kind, const QString& text, QWidget* owner);
 
   // Runs one event handler (a click, an activation, a timer's tick, a dialog's answer) and
   // hands whatever it throws to ShowError, so that no exception unwinds through Qt's event

@@ -17,7 +17,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -25,7 +24,6 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -36,6 +34,7 @@
 #include <stdexcept>
 
 #include "application.h"
+#include "message_dialog.h"
 #include "output/file_names.h"
 #include "output/formats.h"
 #include "output/papers.h"
@@ -194,13 +193,12 @@ bool ConfirmSheet(SheetPrinter& printer, QWidget* owner) {
   const QueueState state = QueueDevice::StateOf(queue);
   if (state.known != 1 || state.printer != QueueState::Printer::Stopped || !state.accepting)
     return true;  // the sheet's own request says what is wrong, if anything
-  QMessageBox box(QMessageBox::Question, WindowTexts::WindowTitle(),
-                  WindowTexts::PausedQueueQuestion(queue, WithoutFullStop(state.reason)),
-                  QMessageBox::Yes | QMessageBox::No, owner);
+  MessageDialog box(MessageDialog::Kind::Question,
+                    WindowTexts::PausedQueueQuestion(queue, WithoutFullStop(state.reason)),
+                    QDialogButtonBox::Yes | QDialogButtonBox::No, owner);
   box.setObjectName("PausedQueueQuestion");
-  box.setTextFormat(Qt::PlainText);
-  box.setDefaultButton(QMessageBox::No);
-  return box.exec() == QMessageBox::Yes;
+  box.SetDefaultButton(QDialogButtonBox::No);
+  return box.exec() == QDialog::Accepted;
 }
 
 // Enter in the colour dialog takes the colour the keyboard is on. Its grids of colours move a
@@ -245,21 +243,18 @@ void ShowMessage(QWidget* owner, const QString& text, TForm1Seams::BoxKind kind)
   // The text's lines may end in CR LF; the box breaks lines at the LF alone.
   QString shown = text;
   shown.replace("\r\n", "\n");
-  TagApplication::ShowBox(
-      kind == TForm1Seams::BoxKind::Warning ? QMessageBox::Warning : QMessageBox::Information,
-      shown, owner);
+  TagApplication::ShowBox(kind == TForm1Seams::BoxKind::Warning ? MessageDialog::Kind::Warning
+                                                                : MessageDialog::Kind::Information,
+                          shown, owner);
 }
 
 // With no printer set up and a folder that takes no sheets: says why, and asks for another
 // folder, which then takes every sheet.
 bool ChooseSheetFolder(SheetPrinter& printer, QWidget* owner, const QString& why) {
-  QMessageBox box(QMessageBox::Warning, WindowTexts::WindowTitle(),
-                  WindowTexts::SheetFolderRefused(why), QMessageBox::Yes | QMessageBox::No, owner);
-  box.setTextFormat(Qt::PlainText);
-  box.setDefaultButton(QMessageBox::Yes);
-  if (auto* iconLabel = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
-    iconLabel->setPixmap(TagApplication::KindIcon(box));
-  if (box.exec() != QMessageBox::Yes) return false;
+  MessageDialog box(MessageDialog::Kind::Warning, WindowTexts::SheetFolderRefused(why),
+                    QDialogButtonBox::Yes | QDialogButtonBox::No, owner);
+  box.SetDefaultButton(QDialogButtonBox::Yes);
+  if (box.exec() != QDialog::Accepted) return false;
   const QString folder = QFileDialog::getExistingDirectory(
       owner, WindowTexts::DialogTitle(WindowTexts::Dialog::SheetFolder), QDir::homePath());
   if (folder.isEmpty()) return false;
@@ -342,8 +337,12 @@ QString SaveSheetFile(SheetPrinter& printer, QWidget* owner, TForm1Seams::SaveAs
   // failed is not offered again.
   static QString folder;
   if (folder.isEmpty()) {
-    folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty()) folder = QDir::homePath();
+    // Where sheets go when there is no printer. With no home folder at all the dialog opens in
+    // the working folder instead: the person can still pick a place.
+    try {
+      folder = DocumentsFolder();
+    } catch (const std::runtime_error&) {
+    }
   }
   const bool cut = what == TForm1Seams::SaveAs::CutFile;
   // The formats this dialog offers, in the table's order; the first is proposed.

@@ -30,7 +30,7 @@ class PartLoading : public ::testing::Test {
     const QString built = QFileInfo(TAGPRINT_BINARY).absolutePath();
     program = dir.filePath("tagprint");
     filesPart = dir.filePath("tagprint-files.so");
-    for (const char* name : {"tagprint", "tagprint-files.so", "tagprint-gui.so"})
+    for (const char* name : {"tagprint", "tagprint-files.so", "tagprint-gui.so", "tagprint-pdf.so"})
       ASSERT_TRUE(QFile::copy(built + "/" + name, dir.filePath(name))) << name;
   }
 
@@ -71,6 +71,24 @@ TEST_F(PartLoading, CutShortPartIsRefusedWithTheReason) {
                                      : "is not a shared library"))
         << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath("s.pdf")));
+  }
+}
+
+// The PDF step is a part of its own, loaded only when a PDF is written: without it a PDF is
+// refused with the reason and nothing is written, while SVG and DXF files do not need it.
+TEST_F(PartLoading, MissingPdfStepRefusesOnlyPdfs) {
+  const QString pdfPart = dir.filePath("tagprint-pdf.so");
+  ASSERT_TRUE(QFile::remove(pdfPart));
+  ASSERT_TRUE(QDir(dir.path()).mkpath("c"));  // drive C, for the log
+  const Outcome pdf = Run(SheetFile());
+  EXPECT_NE(pdf.exitCode, 0);
+  EXPECT_TRUE(pdf.err.contains("tagprint cannot load a part of itself")) << pdf.err.toStdString();
+  EXPECT_TRUE(pdf.err.contains(pdfPart + ": No such file or directory")) << pdf.err.toStdString();
+  EXPECT_FALSE(QFile::exists(dir.filePath("s.pdf")));
+  for (const QString format : {"svg", "dxf"}) {
+    const Outcome cut = Run({"--print", "--" + format, dir.filePath("s." + format)});
+    EXPECT_EQ(cut.exitCode, 0) << cut.err.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath("s." + format))) << format.toStdString();
   }
 }
 

@@ -608,7 +608,9 @@ TEST_F(PrintToPdf, SignalDuringAWriteLeavesNoScratchFile) {
     EXPECT_EQ(Temporaries(driveC), QStringList());
     // Killed before its rename, the sheet is not there; after it, it is whole.
     EXPECT_EQ(QFile::exists(file), c.fsync == 3);
-    if (c.fsync == 3) EXPECT_TRUE(IsCompletePdf(ReadFile(file)));
+    if (c.fsync == 3) {
+      EXPECT_TRUE(IsCompletePdf(ReadFile(file)));
+    }
     EXPECT_TRUE(ReadLog("_~Quorvel.Txt").isEmpty());
   }
 }
@@ -1085,16 +1087,19 @@ TEST_F(PrintToPdf, SheetFilesLoadOnlyWhatTheyUse) {
   ASSERT_TRUE(strace.waitForFinished() && strace.exitCode() == 0) << "this test needs strace";
   const QStringList unwanted = {"libQt6Widgets", "libQt6PrintSupport", "libcups",
                                 "tagprint-gui.so"};
+  // The PDF step (libqpdf, and the TLS library it loads) only where a PDF is written.
+  const QStringList pdfStep = {"libqpdf", "libgnutls", "tagprint-pdf.so"};
   struct Case {
     QStringList args;
     bool needsAll;
+    bool writesPdf;
   };
   const Case cases[] = {
-      {{"--print", "--pdf", dir.filePath("s.pdf")}, false},
-      {{"--print", "--kind", "Scalloped", "--svg", dir.filePath("s.svg")}, false},
-      {{"--print", "--dxf", dir.filePath("s.dxf")}, false},
-      {{"--version"}, false},
-      {{"--print"}, true},  // no spooler here: the sheet goes into a PDF in the documents
+      {{"--print", "--pdf", dir.filePath("s.pdf")}, false, true},
+      {{"--print", "--kind", "Scalloped", "--svg", dir.filePath("s.svg")}, false, false},
+      {{"--print", "--dxf", dir.filePath("s.dxf")}, false, false},
+      {{"--version"}, false, false},
+      {{"--print"}, true, true},  // no spooler here: the sheet goes into a PDF in the documents
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -1131,6 +1136,11 @@ TEST_F(PrintToPdf, SheetFilesLoadOnlyWhatTheyUse) {
     for (const QString& library : unwanted) {
       const bool found = mapped.filter(library).size() > 0;
       EXPECT_EQ(found, c.needsAll)
+          << library.toStdString() << " in " << mapped.join(' ').toStdString();
+    }
+    for (const QString& library : pdfStep) {
+      const bool found = mapped.filter(library).size() > 0;
+      EXPECT_EQ(found, c.writesPdf)
           << library.toStdString() << " in " << mapped.join(' ').toStdString();
     }
     EXPECT_EQ(!fontFiles.isEmpty(), c.needsAll) << fontFiles.join('\n').toStdString();

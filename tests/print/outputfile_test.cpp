@@ -22,6 +22,7 @@
 
 #include "output/atomic_file.h"
 #include "output/pdf_file.h"
+#include "printer/document_scratch.h"
 #include "printer/sheet_printer.h"
 
 namespace tagprint {

@@ -146,7 +146,9 @@ TEST_F(QueueChoice, SheetWithoutAPrinterGoesToTheDefaultElseTheFirstQueue) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (!c.admin.isEmpty()) ASSERT_EQ(spooler.Admin("lpadmin", c.admin), 0);
+    if (!c.admin.isEmpty()) {
+      ASSERT_EQ(spooler.Admin("lpadmin", c.admin), 0);
+    }
     const int before = JobsOn(c.queue);
     const Outcome run = Print({});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();

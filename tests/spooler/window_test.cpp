@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -29,6 +28,7 @@
 #include "spooler_fixture.h"
 #include "window/application.h"
 #include "window/gui.h"
+#include "window/message_dialog.h"
 #include "window/radiogroup.h"
 #include "window/tag1.h"
 #include "window/texts.h"
@@ -47,7 +47,7 @@ void WhenOpen(std::function<void(D*)> act) {
   timer->setInterval(20);
   QObject::connect(timer, &QTimer::timeout, [timer, act] {
     auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
-    if (dialog == nullptr || (!std::is_same_v<D, QMessageBox> &&
+    if (dialog == nullptr || (!std::is_same_v<D, MessageDialog> &&
                               dialog->template findChild<QComboBox*>("PrinterBox") == nullptr))
       return;
     timer->stop();
@@ -353,18 +353,18 @@ TEST_F(SpoolerTest, PrintOnAPausedQueueAsksFirst) {
   spooler.AddQueue("q1");
   Window w;
   ASSERT_EQ(spooler.Admin("cupsdisable", {"-r", "Paper jam", "q1"}), 0);
-  for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
-    SCOPED_TRACE(answer == QMessageBox::Yes ? "yes" : "no");
+  for (const auto answer : {QDialogButtonBox::No, QDialogButtonBox::Yes}) {
+    SCOPED_TRACE(answer == QDialogButtonBox::Yes ? "yes" : "no");
     QString asked;
-    WhenOpen<QMessageBox>([&](QMessageBox* box) {
-      asked = box->text();
-      box->button(answer)->click();
+    WhenOpen<MessageDialog>([&](MessageDialog* box) {
+      asked = box->Text();
+      box->Button(answer)->click();
     });
     Click(w.form->PrintButton);
     EXPECT_EQ(asked, WindowTexts::PausedQueueQuestion("q1", "Paper jam"));
-    EXPECT_EQ(w.form->ContinueButton->isVisible(), answer == QMessageBox::Yes);
-    EXPECT_EQ(ReadLog().isEmpty(), answer == QMessageBox::No);
-    EXPECT_EQ(spooler.Jobs("q1").size(), answer == QMessageBox::Yes ? 1u : 0u);
+    EXPECT_EQ(w.form->ContinueButton->isVisible(), answer == QDialogButtonBox::Yes);
+    EXPECT_EQ(ReadLog().isEmpty(), answer == QDialogButtonBox::No);
+    EXPECT_EQ(spooler.Jobs("q1").size(), answer == QDialogButtonBox::Yes ? 1u : 0u);
   }
   EXPECT_EQ(w.errors, QStringList());
 }

@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -42,6 +41,7 @@
 #include "support/recorder.h"
 #include "window/application.h"
 #include "window/gui.h"
+#include "window/message_dialog.h"
 #include "window/radiogroup.h"
 #include "window/statusbar.h"
 #include "window/tag1.h"
@@ -1600,14 +1600,14 @@ class WindowTest : public QObject {
     QTest::addColumn<bool>("fitsAnyScreen");  // every line fits a box on a 640-pixel screen
     const QString cache = "/home/ann/temporary internet files/content-ie5/tagprint-1.1.0";
     QTest::newRow("run-location warning")
-        << int(QMessageBox::Warning) << WindowTexts::RunLocationWarning(cache) << true;
+        << int(MessageDialog::Kind::Warning) << WindowTexts::RunLocationWarning(cache) << true;
     QTest::newRow("sheet in a file")
-        << int(QMessageBox::Information)
+        << int(MessageDialog::Kind::Information)
         << "The sheet has been saved as a PDF file:\n/home/ann/Documents/tagprint-sheet-12.pdf"
         << true;
-    QTest::newRow("no printer") << int(QMessageBox::Information)
+    QTest::newRow("no printer") << int(MessageDialog::Kind::Information)
                                 << WindowTexts::NoPrinterNotice("/home/ann/my-documents") << false;
-    QTest::newRow("error") << int(QMessageBox::Critical)
+    QTest::newRow("error") << int(MessageDialog::Kind::Critical)
                            << "Cannot create file /home/ann/.local/state/tagprint/Temp/"
                               "_~Quorvel.Txt: Permission denied"
                            << false;
@@ -1618,7 +1618,7 @@ class WindowTest : public QObject {
     QFETCH(QString, text);
     QFETCH(bool, fitsAnyScreen);
     struct Seen {
-      QMessageBox::Icon icon = QMessageBox::NoIcon;
+      std::optional<MessageDialog::Kind> icon;
       bool pixmap = false;
       QString title;
       bool wrapped = true;
@@ -1634,18 +1634,18 @@ class WindowTest : public QObject {
     QTimer poll;
     poll.setInterval(10);
     connect(&poll, &QTimer::timeout, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      auto* box = qobject_cast<MessageDialog*>(QApplication::activeModalWidget());
       if (box == nullptr || !box->isVisible() || seen) return;
       // The label that shows the text (the other one shows the icon).
       QLabel* label = nullptr;
       for (auto* l : box->findChildren<QLabel*>())
         if (l->isVisible() && !l->text().isEmpty()) label = l;
       Seen s;
-      s.icon = box->icon();
-      s.pixmap = !box->iconPixmap().isNull();
+      s.icon = box->KindShown();
+      s.pixmap = !box->IconPixmap().isNull();
       // Drawn for the screen's pixels, not a small picture stretched on a scaled screen.
-      s.iconPixels = box->iconPixmap().size();
-      s.iconRatio = box->iconPixmap().devicePixelRatio();
+      s.iconPixels = box->IconPixmap().size();
+      s.iconRatio = box->IconPixmap().devicePixelRatio();
       s.screenRatio = box->devicePixelRatio();
       s.title = box->windowTitle();
       s.wrapped = label == nullptr || label->wordWrap();
@@ -1672,19 +1672,20 @@ class WindowTest : public QObject {
       box->accept();
     });
     poll.start();
-    if (icon == QMessageBox::Critical) {
+    if (icon == int(MessageDialog::Kind::Critical)) {
       TagApplication::SetErrorSink(nullptr);
       TagApplication::ShowError(text);
       TagApplication::SetErrorSink([this](const QString& t) { errors << t; });
     } else {
       SheetPrinter device;
       MakeDesktopSeams(device).messageBox(nullptr, text,
-                                          icon == QMessageBox::Warning
+                                          icon == int(MessageDialog::Kind::Warning)
                                               ? TForm1Seams::BoxKind::Warning
                                               : TForm1Seams::BoxKind::Information);
     }
     QVERIFY(seen.has_value());
-    QCOMPARE(int(seen->icon), icon);
+    QVERIFY(seen->icon.has_value());
+    QCOMPARE(int(*seen->icon), icon);
     QVERIFY(seen->pixmap);
     QCOMPARE(seen->iconRatio, seen->screenRatio);
     QCOMPARE(seen->iconPixels, QSize(32, 32) * seen->screenRatio);

@@ -1,0 +1,25 @@
+// The entry point of the PDF step's part, over the libqpdf step linked into it.
+#include "app/pdf_preferences_part.h"
+
+#include <QByteArray>
+#include <exception>
+#include <new>
+
+#include "app/entry.h"
+#include "output/pdf_file.h"
+
+extern "C" TAGPRINT_ENTRY int TAGPRINT_PDF_PREFERENCES(const char* pdf, std::size_t size,
+                                                       void (*take)(void* to, const char* bytes,
+                                                                    std::size_t size),
+                                                       void* to) {
+  try {
+    const QByteArray out =
+        tagprint::AskViewersNotToScale(QByteArray::fromRawData(pdf, static_cast<qsizetype>(size)));
+    take(to, out.constData(), static_cast<std::size_t>(out.size()));
+    return tagprint::PdfStepDone;
+  } catch (const std::bad_alloc&) {
+    return tagprint::PdfStepOutOfMemory;
+  } catch (...) {  // libqpdf's own exceptions, and whatever else it may throw
+    return tagprint::PdfStepNotSound;
+  }
+}
