@@ -235,10 +235,11 @@ std::string CorrectionProblem(const Correction& c) {
            ", outside the 95 % to 105 % a correction may scale. Check the measurements: the "
            "square's sides are 4 in (101.6 mm).";
   };
-  if (std::abs(c.OffsetX) > kOffsetLimit) return offset(c.OffsetX, "across");
-  if (std::abs(c.OffsetY) > kOffsetLimit) return offset(c.OffsetY, "down");
+  // The scale first: a square misread moves the offset too, and the scale is what to check.
   if (c.ScaleX < kScaleMin || c.ScaleX > kScaleMax) return scale(c.ScaleX, "across");
   if (c.ScaleY < kScaleMin || c.ScaleY > kScaleMax) return scale(c.ScaleY, "down");
+  if (std::abs(c.OffsetX) > kOffsetLimit) return offset(c.OffsetX, "across");
+  if (std::abs(c.OffsetY) > kOffsetLimit) return offset(c.OffsetY, "down");
   return {};
 }
 
