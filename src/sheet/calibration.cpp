@@ -37,7 +37,7 @@ constexpr int32_t Mm(int32_t mm) {
   return mm * 1000;
 }
 
-// The smallest paper the sheet fits on: the square ends 7 in across and 7.25 in down, and the
+// The smallest paper the sheet fits on: the square ends 7 in across and 7.5 in down, and the
 // second crosshair must clear it.
 constexpr int32_t kMinPaperWidth = In(8.0), kMinPaperHeight = In(9.5);
 
@@ -46,7 +46,7 @@ constexpr int32_t kMinPaperWidth = In(8.0), kMinPaperHeight = In(9.5);
 constexpr int32_t kCrossArm = In(0.3);
 constexpr int32_t kRulerAcrossLeft = In(2.0);
 constexpr int32_t kInchRulerAcrossY = In(1.75), kMmRulerAcrossY = In(2.6);
-constexpr int32_t kRulersDownTop = In(3.25);
+constexpr int32_t kRulersDownTop = In(3.5);
 constexpr int32_t kInchRulerDownX = In(1.0), kMmRulerDownX = In(2.0);
 constexpr int32_t kSquareLeft = In(3.0), kSquareTop = kRulersDownTop;
 constexpr int32_t kTextGap = In(0.15);

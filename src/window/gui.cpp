@@ -437,9 +437,8 @@ TForm1Seams MakeDesktopSeams(SheetPrinter& printer) {
     return ChooseSheetFolder(printer, owner, why);
   };
   seams.printCalibrationSheet = [&printer](QWidget*) {
-    // A PDF file has no printer whose scale could be measured or corrected.
-    if (printer.IsPdfOutput()) Fail(WindowTexts::NoPrinterToCheck());
     PrintCalibrationSheet(printer);
+    return printer.IsPdfOutput() ? printer.PdfPath() : QString();
   };
   seams.correctionDialog = [&printer](QWidget* owner) {
     const std::optional<CorrectionKey> key = printer.CorrectionKeyInUse();

@@ -314,7 +314,16 @@ void TForm1::CheckPrinterScale() {
   if (seams_.confirmSheet && !RunModal([&] { return seams_.confirmSheet(this); })) return;
   // No printing screen: the user measures the sheet next, in the dialog that follows it. A
   // sheet that failed leaves nothing to measure, and the error says why.
-  seams_.printCalibrationSheet(this);
+  const QString file = seams_.printCalibrationSheet(this);
+  // With no printer set up the sheet is a PDF file, and there is no printer to correct: the
+  // file, printed at actual size, still shows what that way to paper does to the scale.
+  if (!file.isEmpty()) {
+    RunModal([&] {
+      seams_.messageBox(this, WindowTexts::CalibrationSavedNotice(file),
+                        TForm1Seams::BoxKind::Information);
+    });
+    return;
+  }
   RunModal([&] { seams_.correctionDialog(this); });
   ShowCorrectionInUse();
 }

@@ -65,8 +65,8 @@ struct TForm1Seams {
   std::function<bool(QWidget* owner, const QString& why)> chooseSheetFolder;
   // The printer's scale. Prints the calibration sheet on the printer in use, through the
   // device and canvas a sheet of tags takes, with no printing screen and no log; throws as a
-  // sheet does.
-  std::function<void(QWidget* owner)> printCalibrationSheet;
+  // sheet does. Returns the file it went into with no printer set up, else empty.
+  std::function<QString(QWidget* owner)> printCalibrationSheet;
   // The modal dialog that turns what the user measured on that sheet into the correction of
   // the printer and paper in use, saved or removed there. Returns when the user closed it.
   std::function<void(QWidget* owner)> correctionDialog;

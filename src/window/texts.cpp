@@ -235,6 +235,13 @@ QString WindowTexts::NoPrinterToCheck() {
       "Printer Setup first.");
 }
 
+QString WindowTexts::CalibrationSavedNotice(const QString& file) {
+  return tr("With no printer set up, the calibration sheet has been saved as \"%1\". There is "
+            "no printer to correct; printed from a PDF viewer at actual size, its rulers show "
+            "what that way to paper does to the scale.")
+      .arg(QDir::toNativeSeparators(file));
+}
+
 QString WindowTexts::CorrectionFor(const QString& printer, const QString& paper,
                                    const QString& source) {
   return source.isEmpty()

@@ -69,8 +69,10 @@ class WindowTexts {
   static QString PausedQueueQuestion(const QString& queue, const QString& reason);
 
   // The printer's scale: the calibration sheet and the correction measured on it.
-  // With no printer set up, there is none to check.
+  // With no printer set up, there is none to check or correct.
   static QString NoPrinterToCheck();
+  // With no printer set up, where the calibration sheet went instead.
+  static QString CalibrationSavedNotice(const QString& file);
   // What the correction dialog's correction is for: the printer, its paper and tray.
   static QString CorrectionFor(const QString& printer, const QString& paper, const QString& source);
   // The correction dialog's button that removes the correction.

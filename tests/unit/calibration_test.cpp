@@ -56,11 +56,11 @@ TEST(CalibrationSheet, MarksLieWhereThePaperEdgesPutThem) {
   // Crosshair B is 1 in from the right and bottom edges: paper (4500, 6000).
   EXPECT_TRUE(Has(lines, {4220, 5950, 4580, 5950}));
   EXPECT_TRUE(Has(lines, {4400, 5770, 4400, 6130}));
-  // The square: paper (1800, 1950) to (4200, 4350), 2400 dots a side.
-  EXPECT_TRUE(Has(lines, {1700, 1900, 4100, 1900}));
-  EXPECT_TRUE(Has(lines, {4100, 1900, 4100, 4300}));
-  EXPECT_TRUE(Has(lines, {4100, 4300, 1700, 4300}));
-  EXPECT_TRUE(Has(lines, {1700, 4300, 1700, 1900}));
+  // The square: paper (1800, 2100) to (4200, 4500), 2400 dots a side.
+  EXPECT_TRUE(Has(lines, {1700, 2050, 4100, 2050}));
+  EXPECT_TRUE(Has(lines, {4100, 2050, 4100, 4450}));
+  EXPECT_TRUE(Has(lines, {4100, 4450, 1700, 4450}));
+  EXPECT_TRUE(Has(lines, {1700, 4450, 1700, 2050}));
 
   // The 4 in ruler across: baseline 1.75 in down (device 1000), 65 ticks from 2 in across,
   // each placed from the ruler's start (37.5 dots a sixteenth: the first rounds to 38).
@@ -79,13 +79,13 @@ TEST(CalibrationSheet, MarksLieWhereThePaperEdgesPutThem) {
   EXPECT_EQ(mmTicks[7], 1100 + 165);
   EXPECT_EQ(mmTicks[100], 1100 + 2362);
 
-  // The same rulers down: the 4 in ruler 1 in across (device 500), from 3.25 in down.
+  // The same rulers down: the 4 in ruler 1 in across (device 500), from 3.5 in down.
   std::vector<int32_t> downTicks;
   for (const Segment& s : lines)
     if (s.y1 == s.y2 && s.x1 == 500 && s.x2 > 500 && s.y1 >= 1900) downTicks.push_back(s.y1);
   ASSERT_EQ(downTicks.size(), 65u);
-  EXPECT_EQ(downTicks.front(), 1900);
-  EXPECT_EQ(downTicks.back(), 1900 + 2400);
+  EXPECT_EQ(downTicks.front(), 2050);
+  EXPECT_EQ(downTicks.back(), 2050 + 2400);
 
   // Every text starts inside the printable area, and the crosshairs say what to measure.
   ASSERT_FALSE(labels.empty());

@@ -137,6 +137,7 @@ struct Rig {
     s.printCalibrationSheet = [this](QWidget*) {
       scaleSteps << "sheet";
       if (calibrationFails) throw std::runtime_error("The printer refused the sheet.");
+      return sheetFile;
     };
     s.correctionDialog = [this](QWidget*) {
       scaleSteps << "dialog";
@@ -1840,6 +1841,16 @@ class WindowTest : public QObject {
     f.CheckScaleAction->trigger();
     QCOMPARE(rig->scaleSteps, QStringList({"sheet"}));
     QCOMPARE(errors, QStringList({"The printer refused the sheet."}));
+
+    // With no printer set up the sheet is a file: the user hears where, and nothing is
+    // there to correct.
+    rig->scaleSteps.clear();
+    rig->calibrationFails = false;
+    rig->sheetFile = "/home/ann/Documents/tagprint-sheet.pdf";
+    f.CheckScaleAction->trigger();
+    QCOMPARE(rig->scaleSteps, QStringList({"sheet"}));
+    QCOMPARE(rig->boxes.size(), 1);
+    QVERIFY(rig->boxes[0].contains("\"/home/ann/Documents/tagprint-sheet.pdf\""));
   }
 
   // The dialog saves the correction its six lengths give, in the unit chosen or typed; a
