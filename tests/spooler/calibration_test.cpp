@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTransform>
 
+#include "output/print_sheet.h"
 #include "printer/calibration_print.h"
 #include "printer/corrections.h"
 #include "printer/sheet_printer.h"
@@ -115,6 +117,32 @@ TEST_F(CalibrationTest, EveryKindLandsWhereTheCorrectionPutsIt) {
       EXPECT_GT(unmoved.missing, unmoved.sampled / 2);
     }
   }
+}
+
+// A landscape sheet is the page turned on the paper: the correction measured upright moves it
+// on the paper as it moves an upright sheet.
+TEST_F(CalibrationTest, ALandscapeSheetTakesTheCorrectionTurned) {
+  SKIP_WHERE_QT_ASKS_THE_SPOOLER("a CUPS queue's default resolution");
+  SettingsCorrectionStore store;
+  ASSERT_NO_THROW(store.Save(KeyOf(kQueue), kCorrection));
+  SheetPrinter device;
+  device.SetCorrections(&store);
+  ASSERT_NO_THROW(device.UseQueue(kQueue));
+  device.SetOrientation(QPageLayout::Landscape);
+  const QRect area = device.PrintableArea();
+  const SheetRequest request{4};  // Rectangle
+  PrinterMetrics turned;
+  HoleBox hole;
+  ASSERT_NO_THROW(PrintSheet(device, turned, SettingsFor(request, turned), hole));
+  ASSERT_EQ(turned.PageWidth, area.width());
+  const QStringList pdfs = spooler.WaitForPdfs(kQueue, 1);
+  ASSERT_EQ(pdfs.size(), 1);
+  const QImage paper = Rasterise(pdfs[0], kDpi);
+  ASSERT_FALSE(paper.isNull());
+  // Turned back, the page's x runs up the paper and its y across it.
+  const QImage page = paper.transformed(QTransform().rotate(90));
+  const Correction onPage = TurnedCorrection(kCorrection, 279400);
+  ExpectMatch(page, Expect(request, turned), Corrected(Plain(area), onPage));
 }
 
 TEST_F(CalibrationTest, NothingMovesWithoutACorrectionForThatPaperOrWithNoCorrection) {
