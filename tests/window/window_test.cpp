@@ -141,7 +141,7 @@ struct Rig {
     };
     s.correctionDialog = [this](QWidget*) {
       scaleSteps << "dialog";
-      corrected = "corrected: +0.4 mm, 100.6 %";
+      corrected = "corrected: +1.3 mm / -0.8 mm, 100.8 % / 99.5 %";
     };
     s.correctionInUse = [this] { return corrected; };
     s.previewSheet = [this](QWidget*, const std::function<void(PrinterDevice&)>& runJob) {
@@ -1826,7 +1826,8 @@ class WindowTest : public QObject {
     QVERIFY(f.InfoRichEdit->isVisible());
     QCOMPARE(rig->printer.Count(test::Call::BeginDoc), 0);
     QVERIFY(ReadLog("_~Quorvel.Txt").isEmpty());
-    QCOMPARE(f.StatusBar1->Panel(0)->text(), QString("corrected: +0.4 mm, 100.6 %"));
+    QCOMPARE(f.StatusBar1->Panel(0)->text(),
+             QString("corrected: +1.3 mm / -0.8 mm, 100.8 % / 99.5 %"));
     // The correction text fits its panel.
     QLabel* panel = f.StatusBar1->Panel(0);
     QVERIFY(panel->fontMetrics().horizontalAdvance(panel->text()) <= panel->contentsRect().width());
