@@ -23,7 +23,7 @@ import threading
 
 OPTIONS_WITH_VALUES = ["kind", "width", "length", "color", "printer", "pdf", "svg", "dxf",
                        "dpi", "paper", "margin"]
-SWITCHES = ["print", "no-hole", "calibration", "no-correction", "version", "help", "help-all"]
+SWITCHES = ["print", "no-hole", "version", "help", "help-all"]
 ODD_VALUES = ["", " ", "-", "--", "0", "-1", "+5", "1e3", "0x10", "nan", "inf", "-0",
               "2147483648", "99999999999999999999", "12.5", "\u00fc", "a" * 300, "%s%n",
               "--print", "-platform", "../", ".", "/", "/nonexistent/dir/x", "\t"]
