@@ -11,6 +11,7 @@
 #include "printer/calibration_print.h"
 #include "printer/corrections.h"
 #include "printer/sheet_printer.h"
+#include "printer/spooler.h"
 #include "spooler_fixture.h"
 
 namespace tagprint::test {
@@ -143,6 +144,41 @@ TEST_F(CalibrationTest, ALandscapeSheetTakesTheCorrectionTurned) {
   const QImage page = paper.transformed(QTransform().rotate(90));
   const Correction onPage = TurnedCorrection(kCorrection, 279400);
   ExpectMatch(page, Expect(request, turned), Corrected(Plain(area), onPage));
+}
+
+// An instance of the queue that feeds from another tray keeps a correction of its own: the
+// tray its options name is part of what the correction belongs to.
+TEST_F(CalibrationTest, ATrayTheQueueNamesHasItsOwnCorrection) {
+  SKIP_WHERE_QT_ASKS_THE_SPOOLER("which tray a queue's options name");
+  QFile options(qEnvironmentVariable("CUPS_SERVERROOT") + "/lpoptions");
+  ASSERT_TRUE(options.open(QIODevice::WriteOnly | QIODevice::Append));
+  options.write(
+      "Dest calibrated/card InputSlot=Tray2 media=Letter\n"
+      "Dest calibrated/plain media=Letter\n");
+  options.close();
+  EXPECT_EQ(QueueMediaSource("calibrated/card"), "Tray2");
+  EXPECT_EQ(QueueMediaSource("calibrated/plain"), "");
+  EXPECT_EQ(QueueMediaSource(kQueue), "");
+
+  const QString paper = KeyOf(kQueue).paper;
+  ASSERT_NO_THROW(SettingsCorrectionStore().Save({"calibrated/card", paper, "Tray2"}, kCorrection));
+  const Placement plain = Plain(AreaOf(kQueue));
+  const SheetRequest request{4};  // Rectangle
+  const struct {
+    const char* printer;
+    bool corrected;
+  } cases[] = {{"calibrated/card", true}, {"calibrated/plain", false}, {kQueue, false}};
+  int printed = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.printer);
+    const Outcome run = PrintIn(Env(), PrintArguments(c.printer, request));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const PrinterMetrics reported = ReportedMetrics(SplitLog(ReadLog(LogFileOf(4))));
+    const QStringList pdfs = spooler.WaitForPdfs(kQueue, ++printed);
+    ASSERT_EQ(pdfs.size(), printed);
+    ExpectMatch(Rasterise(pdfs.last(), kDpi), Expect(request, reported),
+                c.corrected ? Corrected(plain, kCorrection) : plain);
+  }
 }
 
 TEST_F(CalibrationTest, NothingMovesWithoutACorrectionForThatPaperOrWithNoCorrection) {
