@@ -5,6 +5,8 @@
 #include <exception>
 
 #include "cli/command_line.h"
+#include "printer/calibration_print.h"
+#include "printer/corrections.h"
 #include "printer/sheet_printer.h"
 #include "printer/spooler.h"
 
@@ -22,7 +24,11 @@ int RunQueueJob(const SheetRequest& request) {
                         << Qt::endl;
     return 2;
   }
+  // The corrections measured on this machine's printers; the window's other settings are
+  // never read here, so that a script prints the same sheet whatever the window last showed.
+  SettingsCorrectionStore corrections;
   SheetPrinter printer;
+  if (!request.noCorrection) printer.SetCorrections(&corrections);
   try {
     if (!request.printer.isEmpty())
       printer.UseQueue(request.printer);
@@ -33,6 +39,21 @@ int RunQueueJob(const SheetRequest& request) {
   } catch (const std::exception& e) {
     QTextStream(stderr) << QString::fromLocal8Bit(e.what()) << Qt::endl;
     return 1;
+  }
+  if (request.calibration) {
+    try {
+      PrintCalibrationSheet(printer);
+    } catch (const std::exception& e) {
+      QTextStream(stderr) << QString::fromLocal8Bit(e.what()) << Qt::endl;
+      return 1;
+    }
+    QTextStream out(stdout);
+    if (printer.IsPdfOutput())
+      out << "Calibration sheet written to " << QDir::toNativeSeparators(printer.PdfPath());
+    else
+      out << "Calibration sheet sent to " << QString::fromStdString(printer.PrinterName());
+    out << Qt::endl;
+    return 0;
   }
   return RunSheetRequest(printer, request,
                          [&] { return printer.IsPdfOutput() ? printer.PdfPath() : QString(); });

@@ -75,6 +75,8 @@ const std::vector<ProgramOption>& Options() {
         {"no-hole", "Leave out the punch hole.", {}, {}},
         {"color", "Pen colour (#000000).", "#RRGGBB", "#000000"},
         {"printer", "Print queue (the default printer).", "NAME", {}},
+        {"calibration", "Print the calibration sheet for the printer's scale, not tags.", {}, {}},
+        {"no-correction", "Print without the printer's stored scale correction.", {}, {}},
     };
     for (const SheetFormat& format : SheetFormats())
       table.push_back({QString::fromLatin1(format.extension),
@@ -195,6 +197,18 @@ SheetRequest ParseRequest(const QStringList& arguments) {
   }
   if (!request.format && (isSet("dpi") || isSet("margin")))
     throw UsageError{QStringLiteral("--dpi and --margin go with --pdf, --svg or --dxf.")};
+  request.calibration = isSet("calibration");
+  request.noCorrection = isSet("no-correction");
+  if (request.format && (request.calibration || request.noCorrection))
+    throw UsageError{QStringLiteral("--%1 goes with a printer, not with --pdf, --svg or --dxf.")
+                         .arg(request.calibration ? "calibration" : "no-correction")};
+  // The calibration sheet has no tags: a tag's option would be dropped without a word.
+  if (request.calibration)
+    for (const char* tagOption : {"kind", "width", "length", "no-hole"})
+      if (isSet(tagOption))
+        throw UsageError{QStringLiteral("--%1 does not go with --calibration, which prints no "
+                                        "tags.")
+                             .arg(QLatin1String(tagOption))};
   if (isSet("paper")) request.paper = ParsePaper(value("paper"));
   request.hole = !isSet("no-hole");
   request.printer = value("printer");

@@ -28,7 +28,9 @@ struct SheetRequest {
   int16_t length = 0;
   bool hole = true;
   QColor pen;
-  QString printer;  // --printer; empty for the system's printer
+  QString printer;            // --printer; empty for the system's printer
+  bool calibration = false;   // --calibration: the calibration sheet instead of tags
+  bool noCorrection = false;  // --no-correction: the queue's stored correction left unused
   std::optional<QPageSize> paper;
 
   // A sheet written into a file: its format, target and page; nullptr for a printer.

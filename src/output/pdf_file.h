@@ -27,6 +27,8 @@ class PdfFileDevice : public SheetFileDevice {
   std::string PrinterName() override { return kPdfPrinterName; }
   Canvas& GetCanvas() override { return canvas_; }
   void SetPenWidth(int32_t dots) override;
+  // The painter of the open document, for what the canvas does not draw; else nullptr.
+  QPainter* Painter() { return painter_ && painter_->isActive() ? painter_.get() : nullptr; }
 
  protected:
   void Open() override;

@@ -6,7 +6,9 @@
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTransform>
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <vector>
 
@@ -368,14 +370,49 @@ void QueueDevice::BeginDoc() {
              .arg(printer_->printerName()));
   }
   // On a queue Qt paints the whole paper: the origin moves to the printable area's corner.
-  painter_.translate(PrintableArea().topLeft());
+  const QPoint corner = PrintableArea().topLeft();
+  painter_.translate(corner);
   // Nothing may land outside the printable area: the kinds whose columns start above the
-  // page draw a row of cells there on purpose.
+  // page draw a row of cells there on purpose. The clip is kept where it was set, on the
+  // paper, whatever the correction below moves.
   painter_.setClipRect(QRect(0, 0, PageWidth(), PageHeight()));
+  ApplyCorrection(corner);
   canvas_.SetPrintableArea(QRectF(0, 0, PageWidth(), PageHeight()));
   canvas_.Attach(&painter_);
   ApplyPen();
   if (pump_) pump_();
+}
+
+CorrectionKey QueueDevice::CurrentCorrectionKey() {
+  // The tray is read from the user's printer options, not asked of the spooler.
+  return {queueName_, Printer().pageLayout().pageSize().key(), QueueMediaSource(queueName_)};
+}
+
+std::optional<Correction> QueueDevice::ActiveCorrection() {
+  if (corrections_ == nullptr || !chosen_) return std::nullopt;
+  return corrections_->Find(CurrentCorrectionKey());
+}
+
+// The correction is measured on the paper upright, from its top-left corner, and moves a
+// point P of the paper to Offset + Scale * P. The painter maps the device's dots (from the
+// printable area's corner) onto the paper first, then applies it. A landscape page is the
+// paper turned, and takes the correction turned with it. The device's own numbers (the page,
+// the resolution, the log) stay the queue's.
+void QueueDevice::ApplyCorrection(const QPoint& areaCorner) {
+  const std::optional<Correction> found = ActiveCorrection();
+  if (!found) return;
+  const QPageLayout layout = printer_->pageLayout();
+  Correction c = *found;
+  if (layout.orientation() == QPageLayout::Landscape) {
+    const QSizeF upright = layout.pageSize().size(QPageSize::Millimeter);
+    c = TurnedCorrection(c, static_cast<int32_t>(std::lround(upright.height() * 1000)));
+  }
+  const double dotsPerMicrometre = printer_->resolution() / double(kMicrometresPerInch);
+  QTransform onPaper;
+  onPaper.translate(c.OffsetX * dotsPerMicrometre, c.OffsetY * dotsPerMicrometre);
+  onPaper.scale(c.ScaleX / 1e6, c.ScaleY / 1e6);
+  onPaper.translate(areaCorner.x(), areaCorner.y());
+  painter_.setTransform(onPaper);
 }
 
 void QueueDevice::SetPenWidth(int32_t dots) {

@@ -10,9 +10,11 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "output/qt_canvas.h"
 #include "output/sheet_file.h"
+#include "printer/corrections.h"
 #include "printer/spooler.h"
 #include "sheet/printer_metrics.h"
 
@@ -70,6 +72,16 @@ class QueueDevice : public PrinterDevice, public SheetDestination {
   QRect PrintableArea();
 
   void SetPenColor(const QColor& color) { penColor_ = color; }
+  // Where the corrections measured on calibration sheets are kept; nullptr (the start) prints
+  // every sheet as drawn. The store must outlive the device's use of it.
+  void SetCorrections(CorrectionStore* store) { corrections_ = store; }
+  // What the corrections belong to: the queue chosen, its paper and its tray or media source.
+  CorrectionKey CurrentCorrectionKey();
+  // The correction the next sheet is drawn with, if one is stored for the queue and paper.
+  std::optional<Correction> ActiveCorrection();
+  // The painter of the open document, for what the canvas does not draw (the calibration
+  // sheet's texts); nullptr while no document is open.
+  QPainter* Painter() { return painter_.isActive() ? &painter_ : nullptr; }
   // Called while a document is open, so that the window can repaint and take clicks during
   // a sheet. The window installs one; the command line leaves it empty.
   void SetEventPump(std::function<void()> pump) { pump_ = std::move(pump); }
@@ -90,6 +102,7 @@ class QueueDevice : public PrinterDevice, public SheetDestination {
  private:
   void ApplyPen();
   void ApplyDeclaredMargins();
+  void ApplyCorrection(const QPoint& areaCorner);
 
   std::unique_ptr<QPrinter> printer_;
   bool chosen_ = false;
@@ -104,6 +117,7 @@ class QueueDevice : public PrinterDevice, public SheetDestination {
   // before it goes to the spooler.
   std::unique_ptr<DocumentScratch> scratch_;
   std::function<void()> pump_;
+  CorrectionStore* corrections_ = nullptr;
 };
 
 // "The paper of the printer ... has no printable area ...": a sheet refused before anything is

@@ -131,6 +131,22 @@ QRect SheetPrinter::PrintableArea() {
   return pdf_->Layout().paintRectPixels(pdf_->DeviceCaps(Cap::LOGPIXELSX));
 }
 
+std::optional<Correction> SheetPrinter::ActiveCorrection() {
+  if (pdf_ || !queue_.HasQueue()) return std::nullopt;
+  return queue_.ActiveCorrection();
+}
+
+std::optional<CorrectionKey> SheetPrinter::CorrectionKeyInUse() {
+  Picked();
+  if (pdf_) return std::nullopt;
+  return queue_.CurrentCorrectionKey();
+}
+
+QPainter* SheetPrinter::Painter() {
+  if (pdf_) return pdf_->Painter();
+  return queue_.Painter();
+}
+
 void SheetPrinter::SetPenColor(const QColor& color) {
   penColor_ = color;
   queue_.SetPenColor(color);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "output/papers.h"
 #include "output/pdf_file.h"
@@ -67,6 +68,15 @@ class SheetPrinter : public PrinterDevice, public SheetDestination {
   QPrinter& PreviewPrinter();
   // Where the sheet lies on the paper, in dots: the box PageWidth and PageHeight measure.
   QRect PrintableArea();
+
+  // Corrections for queues (QueueDevice::SetCorrections); PDF output never takes one.
+  void SetCorrections(CorrectionStore* store) { queue_.SetCorrections(store); }
+  // The correction the next sheet is drawn with: on a queue with one stored for its paper.
+  std::optional<Correction> ActiveCorrection();
+  // What a correction for the queue in use is kept under; on PDF output, nothing.
+  std::optional<CorrectionKey> CorrectionKeyInUse();
+  // The painter of the open document, queue or PDF file; nullptr while none is open.
+  QPainter* Painter();
 
   QColor PenColor() const { return penColor_; }
   void SetPenColor(const QColor& color);

@@ -73,6 +73,10 @@ QueueState AskQueueState(const QString& queue);
 // "queue/instance"; a name without an instance is always defined.
 bool InstanceDefined(const QString& name);
 
+// The tray or media source the user's printer options name for a queue or instance
+// (media-source or InputSlot on its Dest line); empty where they name none.
+QString QueueMediaSource(const QString& name);
+
 // Hands a finished document to a queue with these options. Returns the job's number; 0 when
 // the spooler refused it, with its own reason in `error`; -1 when it could not be reached or
 // did not answer in time, with that reason in `error` as part of a sentence.

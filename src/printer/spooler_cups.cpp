@@ -415,6 +415,25 @@ bool InstanceDefined(const QString& name) {
   return false;
 }
 
+QString QueueMediaSource(const QString& name) {
+  // The user's options come before the machine's, as the spooler's own programs read them.
+  for (const QString& path : OptionFiles()) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+      const QList<QByteArray> words = line.simplified().split(' ');
+      if (words.size() < 2 || (words[0] != "Dest" && words[0] != "Default") ||
+          QString::fromLocal8Bit(words[1]).compare(name, Qt::CaseInsensitive) != 0)
+        continue;
+      for (const QByteArray& option : words.mid(2))
+        for (const QByteArrayView key : {"media-source=", "InputSlot="})
+          if (option.startsWith(key)) return QString::fromLocal8Bit(option.mid(key.size()));
+      return QString();
+    }
+  }
+  return QString();
+}
+
 int SubmitToQueue(const QString& queue, const QString& file,
                   const std::vector<std::pair<QByteArray, QByteArray>>& options, QString* error) {
   Connection http;

@@ -148,6 +148,11 @@ bool InstanceDefined(const QString& name) {
   return !queues || queues->contains(name, Qt::CaseInsensitive);
 }
 
+// Qt's printer support does not say which tray a queue's options name.
+QString QueueMediaSource(const QString&) {
+  return QString();
+}
+
 int SubmitToQueue(const QString&, const QString&,
                   const std::vector<std::pair<QByteArray, QByteArray>>&, QString* error) {
   // Never asked (SpoolerTakesDocuments): Qt's print engine hands the document over.

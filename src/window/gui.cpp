@@ -38,10 +38,13 @@
 #include "output/file_names.h"
 #include "output/formats.h"
 #include "output/papers.h"
+#include "printer/calibration_print.h"
+#include "printer/corrections.h"
 #include "printer/preview_device.h"
 #include "printer/sheet_printer.h"
 #include "printer/spooler.h"
 #include "texts.h"
+#include "window/correction_dialog.h"
 
 namespace tagprint {
 
@@ -432,6 +435,26 @@ TForm1Seams MakeDesktopSeams(SheetPrinter& printer) {
   seams.chooseSheetFolder = [&printer](QWidget* owner, const QString& why) {
     return ChooseSheetFolder(printer, owner, why);
   };
+  seams.printCalibrationSheet = [&printer](QWidget*) {
+    PrintCalibrationSheet(printer);
+    return printer.IsPdfOutput() ? printer.PdfPath() : QString();
+  };
+  seams.correctionDialog = [&printer](QWidget* owner) {
+    const std::optional<CorrectionKey> key = printer.CorrectionKeyInUse();
+    if (!key) Fail(WindowTexts::NoPrinterToCheck());
+    // Measured upright, as the calibration sheet is printed.
+    const QSizeF paper = printer.PageLayout().pageSize().size(QPageSize::Millimeter);
+    SettingsCorrectionStore store;
+    CorrectionDialog dialog(store, *key, qRound(paper.width() * 1000),
+                            qRound(paper.height() * 1000),
+                            QString::fromStdString(printer.PrinterName()), owner);
+    dialog.exec();
+  };
+  seams.correctionInUse = [&printer] {
+    if (!printer.HasPicked()) return QString();
+    const std::optional<Correction> correction = printer.ActiveCorrection();
+    return correction ? CorrectedText(*correction) : QString();
+  };
   return seams;
 }
 
@@ -439,6 +462,9 @@ int RunWindow(QApplication& app, SheetPrinter& printer) {
   app.setWindowIcon(QIcon(":/tagprint.png"));
   // While a sheet's document is open the window goes on repainting and taking clicks.
   printer.SetEventPump([] { QCoreApplication::processEvents(); });
+  // Every sheet sent to a queue takes the correction measured for it.
+  SettingsCorrectionStore corrections;
+  printer.SetCorrections(&corrections);
 
   TForm1 Form1(MakeDesktopSeams(printer));
   CentreOnScreen(Form1);
@@ -446,6 +472,7 @@ int RunWindow(QApplication& app, SheetPrinter& printer) {
   const int result = app.exec();
 
   printer.SetEventPump(nullptr);
+  printer.SetCorrections(nullptr);
   return result;
 }
 

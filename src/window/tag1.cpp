@@ -78,6 +78,7 @@ TForm1::TForm1(TForm1Seams seams, QWidget* parent) : QWidget(parent), seams_(std
 
   // An error skips the later steps of FormCreate; the window opens all the same.
   TagApplication::Handle([this] { FormCreate(); });
+  TagApplication::Handle([this] { ShowCorrectionInUse(); });
   // With no printer set up, every sheet goes into a PDF file: say so, and where, before the
   // window opens.
   TagApplication::Handle([this] {
@@ -110,6 +111,7 @@ void TForm1::ConnectHandlers() {
   connect(PreviewAction, &QAction::triggered, this, handled(&TForm1::PreviewSheet));
   connect(SavePdfAction, &QAction::triggered, this, handled(&TForm1::SaveSheetAsPdf));
   connect(SaveCutFileAction, &QAction::triggered, this, handled(&TForm1::SaveSheetForCutting));
+  connect(CheckScaleAction, &QAction::triggered, this, handled(&TForm1::CheckPrinterScale));
 
   // Enter presses the focused push button, as Space does; the size boxes take the size keys.
   for (QWidget* w :
@@ -194,6 +196,8 @@ void TForm1::CreatePrintMenu() {
   menu->addActions({PrintAction, PreviewAction});
   menu->addSeparator();
   menu->addActions({SavePdfAction, SaveCutFileAction});
+  menu->addSeparator();
+  menu->addAction(CheckScaleAction);
   PrintMenuButton->setMenu(menu);
   // The shortcuts work anywhere in the window, without the menu open.
   addActions({PrintAction, PreviewAction, SavePdfAction, SaveCutFileAction});
@@ -304,6 +308,31 @@ void TForm1::SaveSheet(TForm1Seams::SaveAs what) {
   });
 }
 
+void TForm1::CheckPrinterScale() {
+  if (!seams_.printCalibrationSheet || !seams_.correctionDialog) return;
+  // A sheet to measure is a sheet like any other for a paused printer: it would wait there.
+  if (seams_.confirmSheet && !RunModal([&] { return seams_.confirmSheet(this); })) return;
+  // No printing screen: the user measures the sheet next, in the dialog that follows it. A
+  // sheet that failed leaves nothing to measure, and the error says why.
+  const QString file = seams_.printCalibrationSheet(this);
+  // With no printer set up the sheet is a PDF file, and there is no printer to correct: the
+  // file, printed at actual size, still shows what that way to paper does to the scale.
+  if (!file.isEmpty()) {
+    RunModal([&] {
+      seams_.messageBox(this, WindowTexts::CalibrationSavedNotice(file),
+                        TForm1Seams::BoxKind::Information);
+    });
+    return;
+  }
+  RunModal([&] { seams_.correctionDialog(this); });
+  ShowCorrectionInUse();
+}
+
+void TForm1::ShowCorrectionInUse() {
+  const QString corrected = seams_.correctionInUse ? seams_.correctionInUse() : QString();
+  StatusBar1->Panel(0)->setText(corrected.isEmpty() ? WindowTexts::OwnershipNotice() : corrected);
+}
+
 void TForm1::WUpDownClick() {
   WEdit->setText(QString::fromStdString(SizeText(WUpDown->Position())));
   UpdateTagCounts();
@@ -331,6 +360,7 @@ void TForm1::PrinterSetupButtonClick() {
   // Confirmed or cancelled, the printer's values are read again.
   RefreshPrinterMetrics(*seams_.printer, Metrics);
   UpdateTagCounts();
+  ShowCorrectionInUse();
 }
 
 void TForm1::SelectPrintColorButtonClick() {

@@ -63,6 +63,16 @@ struct TForm1Seams {
   // offers to choose another folder, which takes every later sheet. False when the user
   // declined or cancelled.
   std::function<bool(QWidget* owner, const QString& why)> chooseSheetFolder;
+  // The printer's scale. Prints the calibration sheet on the printer in use, through the
+  // device and canvas a sheet of tags takes, with no printing screen and no log; throws as a
+  // sheet does. Returns the file it went into with no printer set up, else empty.
+  std::function<QString(QWidget* owner)> printCalibrationSheet;
+  // The modal dialog that turns what the user measured on that sheet into the correction of
+  // the printer and paper in use, saved or removed there. Returns when the user closed it.
+  std::function<void(QWidget* owner)> correctionDialog;
+  // "corrected: +0.4 mm, 100.6 %" while the printer and paper in use have a correction; empty
+  // while they have none.
+  std::function<QString()> correctionInUse;
 };
 
 // The window's controls, their places, captions, first states and tab order are the form
@@ -99,6 +109,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void PreviewSheet();
   void SaveSheetAsPdf();
   void SaveSheetForCutting();
+  // "Check the printer's scale...": the calibration sheet, then the correction dialog.
+  void CheckPrinterScale();
 
   void EnterPrintingScreen();
   void ShowPromotion();
@@ -128,6 +140,9 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   // no kind is selected.
   std::function<void(PrinterDevice&)> SelectedSheetJob();
   void SaveSheet(TForm1Seams::SaveAs what);
+  // The status bar's first panel says which correction the printer and paper in use have;
+  // without one it carries its own notice.
+  void ShowCorrectionInUse();
   // Throws, with why and `nothingDone`, when not one tag of the size shown fits the page.
   void RefuseWhereNoTagFits(const QString& nothingDone) const;
   // The controls the printing screen's panel lies over, which it hides while it shows.

@@ -229,4 +229,41 @@ QString WindowTexts::PausedQueueQuestion(const QString& queue, const QString& re
             "Send the sheet anyway?");
 }
 
+QString WindowTexts::NoPrinterToCheck() {
+  return tr(
+      "There is no printer to check: the sheets go into PDF files. Choose a printer in "
+      "Printer Setup first.");
+}
+
+QString WindowTexts::CalibrationSavedNotice(const QString& file) {
+  return tr("With no printer set up, the calibration sheet has been saved as \"%1\". There is "
+            "no printer to correct; printed from a PDF viewer at actual size, its rulers show "
+            "what that way to paper does to the scale.")
+      .arg(QDir::toNativeSeparators(file));
+}
+
+QString WindowTexts::CorrectionFor(const QString& printer, const QString& paper,
+                                   const QString& source) {
+  return source.isEmpty()
+             ? tr("For the printer \"%1\" on %2 paper.").arg(printer, paper)
+             : tr("For the printer \"%1\" on %2 paper from %3.").arg(printer, paper, source);
+}
+
+QString WindowTexts::BackToNone() {
+  return tr("Back to none");
+}
+
+QString WindowTexts::NotALength(const QString& text, const QString& label) {
+  QString field = label;
+  field.remove('&');
+  while (field.endsWith(':')) field.chop(1);
+  return tr("\"%1\" is not a length (%2): type a number such as 1.02, or 1.02 in or 25.9 mm. "
+            "Nothing was saved.")
+      .arg(text, field);
+}
+
+QString WindowTexts::NothingSavedAfter(const QString& why) {
+  return why + ' ' + NothingSaved();
+}
+
 }  // namespace tagprint

@@ -67,6 +67,20 @@ class WindowTexts {
   static QString QueueStatus(QueueActivity activity, bool accepting, const QString& reason);
   // Asked before a sheet goes to a paused queue, where it would wait.
   static QString PausedQueueQuestion(const QString& queue, const QString& reason);
+
+  // The printer's scale: the calibration sheet and the correction measured on it.
+  // With no printer set up, there is none to check or correct.
+  static QString NoPrinterToCheck();
+  // With no printer set up, where the calibration sheet went instead.
+  static QString CalibrationSavedNotice(const QString& file);
+  // What the correction dialog's correction is for: the printer, its paper and tray.
+  static QString CorrectionFor(const QString& printer, const QString& paper, const QString& source);
+  // The correction dialog's button that removes the correction.
+  static QString BackToNone();
+  // A box of the correction dialog (`label`, its caption) whose text is not a length.
+  static QString NotALength(const QString& text, const QString& label);
+  // Why a correction was refused, then that nothing was saved.
+  static QString NothingSavedAfter(const QString& why);
 };
 
 }  // namespace tagprint

@@ -402,6 +402,23 @@ TEST_F(PrintToPdf, CommandLineTakesWhatItDocumentsAndRefusesTheRest) {
        0,
        "Sheet written",
        true},
+      // The calibration sheet and corrections belong to a printer; a file knows none.
+      {{"--print", "--calibration", "--pdf", pdf},
+       nullptr,
+       2,
+       "--calibration goes with a printer",
+       false},
+      {{"--print", "--pdf", pdf, "--no-correction"},
+       nullptr,
+       2,
+       "--no-correction goes with a printer",
+       false},
+      {{"--print", "--calibration", "--kind", "2"},
+       nullptr,
+       2,
+       "--kind does not go with --calibration",
+       false},
+      {{"--calibration"}, nullptr, 2, "--calibration goes with --print", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString() + (c.platform ? " on " : "") +
@@ -1017,6 +1034,8 @@ TEST(ChoosingThePart, AgreesWithTheOptionParser) {
       {"--print"},
       {"--print", "--printer", "--pdf"},
       {"--print", "--printer=q", "--no-hole"},
+      {"--print", "--no-correction", "--printer", "--pdf"},
+      {"--print", "--calibration", "--printer", "--svg"},
       {"--print", "--color", "#000000", "--printer", "--dxf"},
       {"--print", "--pdf", "a.pdf", "--help-all"},
       {"--help-all"},

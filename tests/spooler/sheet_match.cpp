@@ -91,6 +91,7 @@ PageMatch MatchPage(const QImage& image, const std::vector<Call>& calls, const P
   // The band of pixels near some stroke point; strokes outside the area are in it too, but
   // their ink is counted as outside below.
   const int w = page.width(), h = page.height();
+  const bool clipped = where.clipRight > where.clipLeft;
   std::vector<uint8_t> band(static_cast<size_t>(w) * h, 0);
   const int bandPx = static_cast<int>(std::ceil(bandDots * pxPerDot));
   const int reachPx = static_cast<int>(std::ceil(reachDots * pxPerDot));
@@ -103,6 +104,9 @@ PageMatch MatchPage(const QImage& image, const std::vector<Call>& calls, const P
 
     // The pen's outer half on the area's border is clipped: only points well inside must show.
     if (p.x < 1 || p.y < 1 || p.x > where.areaWidth - 1 || p.y > where.areaHeight - 1) continue;
+    if (clipped && (q.x < where.clipLeft + pxPerDot || q.y < where.clipTop + pxPerDot ||
+                    q.x > where.clipRight - pxPerDot || q.y > where.clipBottom - pxPerDot))
+      continue;
     ++m.sampled;
     bool found = false;
     for (int y = py - reachPx; y <= py + reachPx && !found; ++y)
@@ -115,9 +119,12 @@ PageMatch MatchPage(const QImage& image, const std::vector<Call>& calls, const P
 
   // Two pixels of slack on each side: the area's edges fall between pixels, and the way to
   // the printer through PostScript rounds the clip to a tenth of a point.
-  const double areaLeft = where.left - 2, areaTop = where.top - 2;
-  const double areaRight = where.left + where.areaWidth * where.pixelsPerDotX + 2;
-  const double areaBottom = where.top + where.areaHeight * where.pixelsPerDotY + 2;
+  const double areaLeft = (clipped ? where.clipLeft : where.left) - 2;
+  const double areaTop = (clipped ? where.clipTop : where.top) - 2;
+  const double areaRight =
+      (clipped ? where.clipRight : where.left + where.areaWidth * where.pixelsPerDotX) + 2;
+  const double areaBottom =
+      (clipped ? where.clipBottom : where.top + where.areaHeight * where.pixelsPerDotY) + 2;
   for (int y = 0; y < h; ++y) {
     const uchar* row = page.constScanLine(y);
     for (int x = 0; x < w; ++x) {

@@ -26,6 +26,10 @@ struct Placement {
   double pixelsPerDotX = 1, pixelsPerDotY = 1;
   double left = 0, top = 0;               // the printable area's top-left corner, in raster pixels
   int32_t areaWidth = 0, areaHeight = 0;  // the printable area, in device dots
+  // Where the page is clipped, in raster pixels, when that is not the printable area as placed
+  // above: a correction moves and scales the drawing, while the clip stays where the queue's
+  // printable area lies on the paper. Empty (right <= left): the area as placed.
+  double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
 };
 
 struct PageMatch {

@@ -37,9 +37,11 @@
 #include <memory>
 #include <optional>
 
+#include "printer/corrections.h"
 #include "printer/sheet_printer.h"
 #include "support/recorder.h"
 #include "window/application.h"
+#include "window/correction_dialog.h"
 #include "window/gui.h"
 #include "window/message_dialog.h"
 #include "window/radiogroup.h"
@@ -93,6 +95,9 @@ struct Rig {
   QString sheetFolder;             // with no printer set up, where the sheets go
   QStringList folderQuestions;     // why another folder for the sheets was offered
   std::function<bool()> onFolder;  // the answer to that offer
+  QStringList scaleSteps;          // "sheet" and "dialog", in the order they ran
+  bool calibrationFails = false;
+  QString corrected;  // what correctionInUse says
 
   TForm1Seams Seams() {
     TForm1Seams s;
@@ -129,6 +134,16 @@ struct Rig {
       folderQuestions << why;
       return onFolder && onFolder();
     };
+    s.printCalibrationSheet = [this](QWidget*) {
+      scaleSteps << "sheet";
+      if (calibrationFails) throw std::runtime_error("The printer refused the sheet.");
+      return sheetFile;
+    };
+    s.correctionDialog = [this](QWidget*) {
+      scaleSteps << "dialog";
+      corrected = "corrected: +1.3 mm / -0.8 mm, 100.8 % / 99.5 %";
+    };
+    s.correctionInUse = [this] { return corrected; };
     s.previewSheet = [this](QWidget*, const std::function<void(PrinterDevice&)>& runJob) {
       ++previews;
       runJob(preview);
@@ -852,8 +867,9 @@ class WindowTest : public QObject {
     QStringList texts;
     for (QAction* a : f.PrintMenuButton->menu()->actions())
       if (!a->isSeparator()) texts << a->text();
-    QCOMPARE(texts, QStringList({"&Print", "Pre&view...", "Save as P&DF...",
-                                 "Save for a &cutting machine..."}));
+    QCOMPARE(texts,
+             QStringList({"&Print", "Pre&view...", "Save as P&DF...",
+                          "Save for a &cutting machine...", "Check the printer's scale..."}));
     // The same four keys on every desktop (this platform has no standard Save As key), shown
     // in the menu.
     const QList<QKeySequence> keys = {QKeySequence("Ctrl+P"), QKeySequence("Ctrl+Shift+P"),
@@ -1794,6 +1810,110 @@ class WindowTest : public QObject {
       QVERIFY(file.isEmpty());
       QVERIFY(!drawn);
     }
+  }
+
+  // "Check the printer's scale..." prints the calibration sheet and then asks for what the
+  // user measured, staying on the main screen and drawing no sheet of tags; the status bar
+  // then says which correction is in use. A sheet that failed leaves nothing to measure.
+  void checkingTheScalePrintsThenAsksForMeasurements() {
+    TForm1& f = Make();
+    const QString notice = f.StatusBar1->Panel(0)->text();
+    QVERIFY(notice.contains(MakerSiteAddress));
+    QVERIFY(f.PrintMenuButton->menu()->actions().contains(f.CheckScaleAction));
+    f.CheckScaleAction->trigger();
+    QCOMPARE(rig->scaleSteps, QStringList({"sheet", "dialog"}));
+    QVERIFY(errors.isEmpty());
+    QVERIFY(!f.ContinueButton->isVisible());
+    QVERIFY(f.InfoRichEdit->isVisible());
+    QCOMPARE(rig->printer.Count(test::Call::BeginDoc), 0);
+    QVERIFY(ReadLog("_~Quorvel.Txt").isEmpty());
+    QCOMPARE(f.StatusBar1->Panel(0)->text(),
+             QString("corrected: +1.3 mm / -0.8 mm, 100.8 % / 99.5 %"));
+    // The correction text fits its panel.
+    QLabel* panel = f.StatusBar1->Panel(0);
+    QVERIFY(panel->fontMetrics().horizontalAdvance(panel->text()) <= panel->contentsRect().width());
+
+    // Removed (another printer chosen in Printer Setup): the panel's own notice is back.
+    rig->corrected.clear();
+    Click(f.PrinterSetupButton);
+    QCOMPARE(f.StatusBar1->Panel(0)->text(), notice);
+
+    rig->scaleSteps.clear();
+    rig->calibrationFails = true;
+    f.CheckScaleAction->trigger();
+    QCOMPARE(rig->scaleSteps, QStringList({"sheet"}));
+    QCOMPARE(errors, QStringList({"The printer refused the sheet."}));
+
+    // With no printer set up the sheet is a file: the user hears where, and nothing is
+    // there to correct.
+    rig->scaleSteps.clear();
+    rig->calibrationFails = false;
+    rig->sheetFile = "/home/ann/Documents/tagprint-sheet.pdf";
+    f.CheckScaleAction->trigger();
+    QCOMPARE(rig->scaleSteps, QStringList({"sheet"}));
+    QCOMPARE(rig->boxes.size(), 1);
+    QVERIFY(rig->boxes[0].contains("\"/home/ann/Documents/tagprint-sheet.pdf\""));
+  }
+
+  // The dialog saves the correction its six lengths give, in the unit chosen or typed; a
+  // length it cannot read or a correction outside the limits is said in the dialog, which
+  // stays open with nothing saved. "Back to none" removes the correction.
+  void correctionDialogSavesOnlyWhatIsWithinTheLimits() {
+    const CorrectionKey key{"q1", "Letter", ""};
+    struct Case {
+      QStringList lengths;  // left, top, right, bottom, square width, square height
+      bool millimetres;
+      std::optional<Correction> saved;
+      const char* says;
+    };
+    const Case cases[] = {
+        // A printer that is right, typed both ways.
+        {{"1", "1", "1", "1", "4", "4"}, false, Correction{}, ""},
+        {{"25.4", "25.4", "25.4 mm", "1 in", "101.6", "4in"}, true, Correction{}, ""},
+        // 0.5 mm to the right at 99 % across (the core's worked figures).
+        {{"25.646 mm", "1", "26.805 mm", "1", "100.584 mm", "4"},
+         false,
+         Correction{-505, 0, 1010101, 1000000},
+         ""},
+        {{"1", "1", "1", "1", "4.3", "4"}, false, std::nullopt, "scale of 93.0 % across"},
+        {{"1.4", "1", "0.6", "1", "4", "4"}, false, std::nullopt, "shift of -10.2 mm across"},
+        {{"1", "one", "1", "1", "4", "4"}, false, std::nullopt, "\"one\" is not a length"},
+        {{"1", "1", "1", "", "4", "4"},
+         false,
+         std::nullopt,
+         "is not a length (Crosshair B, from the bottom edge)"},
+        {{"1", "1", "1", "1", "0", "4"}, false, std::nullopt, "longer than 0"},
+    };
+    for (const Case& c : cases) {
+      MemoryCorrectionStore store;
+      CorrectionDialog dialog(store, key, 215900, 279400, "q1");
+      dialog.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+      (c.millimetres ? dialog.MillimetresRadio : dialog.InchesRadio)->setChecked(true);
+      const QList<QLineEdit*> edits = {dialog.LeftEdit,        dialog.TopEdit,
+                                       dialog.RightEdit,       dialog.BottomEdit,
+                                       dialog.SquareWidthEdit, dialog.SquareHeightEdit};
+      for (int i = 0; i < 6; ++i) edits[i]->setText(c.lengths[i]);
+      dialog.ButtonBox->button(QDialogButtonBox::Ok)->click();
+      const QString trace = c.lengths.join(", ") + ": " + dialog.MessageLabel->text();
+      QVERIFY2(store.Find(key) == c.saved, qPrintable(trace));
+      QCOMPARE(dialog.isVisible(), !c.saved.has_value());
+      QCOMPARE(dialog.MessageLabel->isVisible(), !c.saved.has_value());
+      if (!c.saved) {
+        QVERIFY2(dialog.MessageLabel->text().contains(c.says), qPrintable(trace));
+        QVERIFY2(dialog.MessageLabel->text().endsWith("Nothing was saved."), qPrintable(trace));
+      }
+    }
+
+    MemoryCorrectionStore store;
+    store.Save(key, Correction{100, 100, 1001000, 1001000});
+    CorrectionDialog dialog(store, key, 215900, 279400, "q1");
+    dialog.show();
+    QPushButton* none = dialog.ButtonBox->button(QDialogButtonBox::Reset);
+    QCOMPARE(none->text(), QString("Back to none"));
+    none->click();
+    QCOMPARE(store.Find(key), std::nullopt);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
   }
 };
 
