@@ -209,11 +209,16 @@ std::optional<LastSheet> ReadLastSheet(const QVariantMap& values) {
 LastSheet RecallLastSheet(SheetMemory& memory) {
   SheetMemory::Stored stored = memory.Load();
   if (stored.state == SheetMemory::Stored::State::Read) {
-    if (const std::optional<LastSheet> sheet = ReadLastSheet(stored.values)) return *sheet;
+    if (const std::optional<LastSheet> sheet = ReadLastSheet(stored.values)) {
+      // Values that were not taken are not kept: the file says what the window shows.
+      const QVariantMap values = LastSheetValues(*sheet);
+      if (values != stored.values) StoreLastSheet(memory, *sheet);
+      return *sheet;
+    }
     // Ours always carry their version: without one the file is not what was written.
     if (!Number(stored.values, kFormat, 1, 1 << 30)) {
       stored.state = SheetMemory::Stored::State::Unusable;
-      stored.why = QStringLiteral("the stored values carry no version");
+      stored.why = QStringLiteral("%1 carries no version").arg(memory.Where());
     }
   }
   // A first start, a newer version's or a damaged store: the start, stored whole.

@@ -53,6 +53,8 @@ class SheetMemory {
   virtual QString Save(const QVariantMap& values) = 0;
   // Forgets whatever is stored. Empty, or why it could not.
   virtual QString Forget() = 0;
+  // Where it is kept, as messages name it.
+  virtual QString Where() const = 0;
 };
 
 // The user's settings file of the program (QSettings' INI format), replaced whole on every
@@ -68,6 +70,7 @@ class SettingsFileMemory : public SheetMemory {
   Stored Load() override;
   QString Save(const QVariantMap& values) override;
   QString Forget() override;
+  QString Where() const override { return path_; }
 
  private:
   QString path_;
