@@ -341,8 +341,7 @@ bool ShowPreview(SheetPrinter& printer, QWidget* owner,
 // `folder` is that of the last save that succeeded, for the next proposal: a folder where a
 // save failed is not offered again.
 QString SaveSheetFile(SheetPrinter& printer, QString& folder, QWidget* owner,
-                      TForm1Seams::SaveAs what,
-                      const std::function<void(PrinterDevice&)>& runJob) {
+                      TForm1Seams::SaveAs what, const std::function<void(PrinterDevice&)>& runJob) {
   if (folder.isEmpty()) {
     folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty()) folder = QDir::homePath();

@@ -1,5 +1,7 @@
 // The window offscreen, on a recording printer with fake dialogs, random draws and
 // executable path: start-up, arrows, dialogs, printing screen, run-location guard, errors.
+#include <sys/stat.h>
+
 #include <QAbstractSpinBox>
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
@@ -20,6 +22,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -35,12 +38,10 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
-#include <QProcess>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <sstream>
-#include <sys/stat.h>
 
 #include "printer/sheet_printer.h"
 #include "support/recorder.h"
@@ -95,9 +96,9 @@ struct Rig {
   bool printFromPreview = false;  // the preview's answer: Print, or Close
   QList<TForm1Seams::SaveAs> saves;
   QString savedFile = "/home/ann/Documents/tag sheet 1.svg";  // empty: the save is cancelled
-  QString sheetFolder;             // with no printer set up, where the sheets go
-  QStringList folderQuestions;     // why another folder for the sheets was offered
-  std::function<bool()> onFolder;  // the answer to that offer
+  QString sheetFolder;                  // with no printer set up, where the sheets go
+  QStringList folderQuestions;          // why another folder for the sheets was offered
+  std::function<bool()> onFolder;       // the answer to that offer
   std::unique_ptr<SheetMemory> memory;  // where the window remembers its sheet; none when unset
   std::optional<PrinterChoice> printerChoice;  // the printer's choices as it reports them
   QList<PrinterChoice> restored;               // the choices put back, in order
@@ -907,8 +908,8 @@ class WindowTest : public QObject {
     Click(first.HoleCB1);
     rig->colorAnswer = QColor("#336699");
     Click(first.SelectPrintColorButton);
-    const PrinterChoice chosen{"studio/card", "A4", QPageLayout::Landscape, 3, "/srv/sheets",
-                               QString()};
+    const PrinterChoice chosen{"studio/card", "A4",     QPageLayout::Landscape, 3,
+                               "/srv/sheets", QString()};
     rig->printerChoice = chosen;
     Click(first.PrinterSetupButton);
     // A save remembers its folder, not the printer's choices (the printer reports others now).
@@ -965,18 +966,20 @@ class WindowTest : public QObject {
          "[General]\nformat=1\nkind=Hexagon\nwidth=81\nlength=11\ncolor=#1234567\n"
          "printer=a/b/c\ncopies=1000\n",
          nullptr, 0, true},
-        {"fields below range", "[General]\nformat=1\nwidth=7\nlength=-64\ncopies=0\n", nullptr,
+        {"fields below range", "[General]\nformat=1\nwidth=7\nlength=-64\ncopies=0\n", nullptr, 0,
+         true},
+        {"a newer version's", "[General]\nformat=2\nkind=Triangle\nwidth=40\nhole=false\n", nullptr,
          0, true},
-        {"a newer version's", "[General]\nformat=2\nkind=Triangle\nwidth=40\nhole=false\n",
-         nullptr, 0, true},
         {"no version", "[General]\nkind=Triangle\nwidth=40\n", nullptr, 1, true},
         {"damaged", QByteArray("[General\nformat=1\nkind=Triangle\n\xff\xfe\x00garbage", 41),
          nullptr, 1, true},
         {"huge", huge, nullptr, 1, true},
-        {"a folder in its place", {}, [](const QString& path) { QDir().mkpath(path); }, 1,
-         false},
-        {"a link to a device", {}, [](const QString& path) { QFile::link("/dev/zero", path); },
-         1, true},
+        {"a folder in its place", {}, [](const QString& path) { QDir().mkpath(path); }, 1, false},
+        {"a link to a device",
+         {},
+         [](const QString& path) { QFile::link("/dev/zero", path); },
+         1,
+         true},
         {"unreadable", "[General]\nformat=1\nkind=Triangle\nwidth=40\n",
          [](const QString& path) {
            QFile file(path);
@@ -1039,9 +1042,9 @@ class WindowTest : public QObject {
     const auto wholeSheet = [&](const char* when) {
       const SheetMemory::Stored stored = memory.Load();
       if (stored.state == SheetMemory::Stored::State::Nothing) return true;
-      const std::optional<LastSheet> sheet =
-          stored.state == SheetMemory::Stored::State::Read ? ReadLastSheet(stored.values)
-                                                           : std::nullopt;
+      const std::optional<LastSheet> sheet = stored.state == SheetMemory::Stored::State::Read
+                                                 ? ReadLastSheet(stored.values)
+                                                 : std::nullopt;
       ++reads;
       const bool whole = sheet && (sheet->kind == 1 || sheet->kind == 2) &&
                          sheet->printer.printer == QString("writer%1").arg(sheet->kind) &&
