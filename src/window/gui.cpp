@@ -394,7 +394,7 @@ QString SaveSheetFile(SheetPrinter& printer, QString& folder, QWidget* owner,
 
 // What the window remembers of the printer: nothing until a queue or the PDF files of a
 // machine with no printer have been taken.
-std::optional<PrinterChoice> CurrentPrinterChoice(SheetPrinter& printer) {
+std::optional<PrinterChoice> CurrentPrinterChoice(SheetPrinter& printer) try {
   if (!printer.HasPicked()) return std::nullopt;
   PrinterChoice choice;
   const QPageLayout page = printer.PageLayout();
@@ -407,6 +407,9 @@ std::optional<PrinterChoice> CurrentPrinterChoice(SheetPrinter& printer) {
     choice.copies = printer.Copies();
   }
   return choice;
+} catch (const std::exception&) {
+  // A queue that has gone since it was taken: what is remembered stays.
+  return std::nullopt;
 }
 
 // Takes the remembered printer with its paper, orientation and copies, as far as the printer

@@ -406,6 +406,7 @@ void TForm1::Remember() {
 }
 
 void TForm1::RememberPrinter() {
+  if (seams_.memory == nullptr) return;
   // While no printer could be taken (a spooler that does not answer), the printer
   // remembered stays, for the next start.
   const std::optional<PrinterChoice> choice =
