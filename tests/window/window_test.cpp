@@ -1070,6 +1070,31 @@ class WindowTest : public QObject {
              QStringList{"tagprint.ini"});
   }
 
+  // With no printer set up, the folder the user chose for the sheets after one could not be
+  // saved is remembered as soon as it is chosen.
+  void aFolderChosenForSheetsIsRemembered() {
+    rig->memory = std::make_unique<SettingsFileMemory>(Home("tagprint/tagprint.ini"));
+    rig->sheetFolder = "/home/ann/Documents";
+    rig->sheetFile = "/home/ann/Documents/tagprint-sheet.pdf";  // not there: not made
+    rig->printerChoice = PrinterChoice{{}, "Letter", QPageLayout::Portrait, 0, rig->sheetFolder};
+    TForm1& f = Make();
+    rig->printer.failEndDoc = true;
+    rig->onFolder = [&] {
+      rig->printer.failEndDoc = false;
+      rig->printer.docOpen = false;  // the failed document was dropped
+      rig->sheetFolder = "/media/ann/card";
+      rig->sheetFile = "/media/ann/card/tagprint-sheet.pdf";
+      rig->printerChoice->sheetFolder = rig->sheetFolder;
+      return true;
+    };
+    Click(f.PrintButton);
+    QCOMPARE(rig->folderQuestions.size(), 1);
+    form.reset();
+    const std::optional<LastSheet> stored = ReadLastSheet(rig->memory->Load().values);
+    QVERIFY(stored.has_value());
+    QCOMPARE(stored->printer.sheetFolder, QString("/media/ann/card"));
+  }
+
   // Start afresh forgets the remembered sheet (not the printer's scale corrections beside it)
   // and puts the window, the pen and the printer back as a first start has them.
   void startAfreshForgetsTheSheet() {
