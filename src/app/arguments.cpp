@@ -82,8 +82,8 @@ bool AsksForSheetFile(int argc, char** argv) {
   // The program's options that take no value; every other one does (--kind NAME, --pdf FILE),
   // given as the next argument unless joined with "=". A name the parser does not know is
   // refused by whichever part runs.
-  static constexpr const char* kFlags[] = {"print",       "version",       "no-hole", "help",
-                                           "calibration", "no-correction", "help-all"};
+  static constexpr const char* kFlags[] = {"print",       "version",  "no-hole", "help",
+                                           "calibration", "help-all", "reset",   "no-correction"};
   static constexpr const char* kFileOptions[] = {"pdf", "svg", "dxf"};
   const auto among = [](const auto& names, const char* name) {
     for (const char* n : names)

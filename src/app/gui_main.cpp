@@ -19,11 +19,25 @@
 #include "printer/spooler_thread.h"
 #include "window/application.h"
 #include "window/gui.h"
+#include "window/last_sheet.h"
 
 namespace {
 
-// The command line on the window's side: a sheet for a printer, --help, --help-all and what
-// the parser refuses.
+// --reset: the window opens on a first start's sheet from now on. The printer's scale
+// corrections are kept: they are measurements of the hardware, with their own way back.
+int ForgetRememberedSheet() {
+  const QString why =
+      tagprint::SettingsFileMemory(tagprint::SettingsFileMemory::DefaultPath()).Forget();
+  if (!why.isEmpty()) {
+    std::cerr << why.toLocal8Bit().constData() << std::endl;
+    return 1;
+  }
+  std::cout << "The window's remembered sheet is forgotten: it opens afresh." << std::endl;
+  return 0;
+}
+
+// The command line on the window's side: a sheet for a printer, --reset, --help, --help-all and
+// what the parser refuses.
 int RunCommandLine(int argc, char** argv) {
   // Printing never needs a screen, whatever the environment or the arguments name (a display
   // that is not there, a platform that does not exist): the command line always runs on the
@@ -37,6 +51,8 @@ int RunCommandLine(int argc, char** argv) {
   int result = 0;
   if (const auto answered = tagprint::ReadCommandLine(QGuiApplication::arguments(), request))
     result = *answered;
+  else if (request.action == tagprint::SheetRequest::Action::Reset)
+    result = ForgetRememberedSheet();
   else if (request.action == tagprint::SheetRequest::Action::HelpAll)
     tagprint::ShowHelpWithQtOptions();  // lists Qt's options too, and ends the process
   else if (request.format != nullptr)

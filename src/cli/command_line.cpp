@@ -75,6 +75,7 @@ std::optional<int> ReadCommandLine(const QStringList& arguments, SheetRequest& r
       return 0;
     case SheetRequest::Action::HelpAll:
     case SheetRequest::Action::Print:
+    case SheetRequest::Action::Reset:
       break;
   }
   return std::nullopt;

@@ -12,8 +12,9 @@ namespace tagprint {
 
 // Reads the arguments once and answers what needs no sheet: a refusal (exit code 2, with the
 // usage line), --help and --version. Returns that exit code, or nothing with `request` filled
-// in for the caller's part of the program to run (a sheet, or --help-all, whose list of Qt's
-// options needs the window part's application object). Needs no application object.
+// in for the caller's part of the program to run (a sheet; --help-all, whose list of Qt's
+// options needs the window part's application object; --reset, which forgets what the window
+// remembers). Needs no application object.
 std::optional<int> ReadCommandLine(const QStringList& arguments, SheetRequest& request);
 
 // Runs a request for a file (request.format set) through its format's writer, and returns the

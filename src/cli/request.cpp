@@ -69,6 +69,7 @@ const std::vector<ProgramOption>& Options() {
     std::vector<ProgramOption> table = {
         {"print", "Print one sheet and exit.", {}, {}},
         {"version", "Print the program's version and exit.", {}, {}},
+        {"reset", "Forget the sheet the window remembers, and exit.", {}, {}},
         {"kind", "Kind of tag, by name or 0-9 (Standard).", "NAME|INDEX", "Standard"},
         {"width", "Tag width in sixteenths of an inch, 8-80 (32).", "N", "32"},
         {"length", "Tag length in sixteenths of an inch, 12-128 (64).", "N", "64"},
@@ -139,6 +140,15 @@ SheetRequest ParseRequest(const QStringList& arguments) {
   }
   if (parser.isSet(QStringLiteral("version"))) {
     request.action = SheetRequest::Action::Version;
+    return request;
+  }
+  const QString reset = QStringLiteral("reset");
+  if (parser.isSet(reset)) {
+    // Nothing else: a script that resets and prints in one call would print one sheet with
+    // whatever the window has, which --print never reads anyway.
+    if (parser.optionNames().size() > 1 || !parser.positionalArguments().isEmpty())
+      throw UsageError{QStringLiteral("--reset goes alone: tagprint --reset") + '\n' + UsageLine()};
+    request.action = SheetRequest::Action::Reset;
     return request;
   }
   if (!parser.positionalArguments().isEmpty())

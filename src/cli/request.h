@@ -20,7 +20,8 @@ struct UsageError {
 };
 
 struct SheetRequest {
-  enum class Action { Print, Help, HelpAll, Version };
+  // Reset: forget the window's remembered sheet, which the window's part does.
+  enum class Action { Print, Help, HelpAll, Version, Reset };
   Action action = Action::Print;
 
   const TagKindInfo* kind = nullptr;

@@ -30,8 +30,10 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
+#include <utility>
 
 #include "application.h"
 #include "message_dialog.h"
@@ -334,11 +336,10 @@ bool ShowPreview(SheetPrinter& printer, QWidget* owner,
   return dialog.exec() == QDialog::Accepted;
 }
 
-QString SaveSheetFile(SheetPrinter& printer, QWidget* owner, TForm1Seams::SaveAs what,
-                      const std::function<void(PrinterDevice&)>& runJob) {
-  // The folder of the last save that succeeded, for the next proposal: a folder where a save
-  // failed is not offered again.
-  static QString folder;
+// `folder` is that of the last save that succeeded, for the next proposal: a folder where a
+// save failed is not offered again.
+QString SaveSheetFile(SheetPrinter& printer, QString& folder, QWidget* owner,
+                      TForm1Seams::SaveAs what, const std::function<void(PrinterDevice&)>& runJob) {
   if (folder.isEmpty()) {
     // Where sheets go when there is no printer. With no home folder at all the dialog opens in
     // the working folder instead: the person can still pick a place.
@@ -393,6 +394,72 @@ QString SaveSheetFile(SheetPrinter& printer, QWidget* owner, TForm1Seams::SaveAs
   return file;
 }
 
+// What the window remembers of the printer: nothing until a queue or the PDF files of a
+// machine with no printer have been taken.
+std::optional<PrinterChoice> CurrentPrinterChoice(SheetPrinter& printer) try {
+  if (!printer.HasPicked()) return std::nullopt;
+  PrinterChoice choice;
+  const QPageLayout page = printer.PageLayout();
+  choice.paper = page.pageSize().key();
+  choice.orientation = page.orientation();
+  if (printer.NoPrinterSetUp()) {
+    choice.sheetFolder = printer.SheetFolder();
+  } else if (!printer.IsPdfOutput()) {
+    choice.printer = QString::fromStdString(printer.PrinterName());
+    choice.copies = printer.Copies();
+  }
+  return choice;
+} catch (const std::exception&) {
+  // A queue that has gone since it was taken: what is remembered stays.
+  return std::nullopt;
+}
+
+// Takes the remembered printer with its paper, orientation and copies, as far as the printer
+// still has them. A printer that has gone, or a spooler that does not answer, leaves nothing
+// taken: the system's printer is then taken on first use, as at a first start, and that use
+// says what is wrong. Nothing is sent and nothing is shown.
+void RestorePrinter(SheetPrinter& printer, const PrinterChoice& choice) {
+  if (choice.printer.isEmpty() && choice.paper.isEmpty() && !choice.orientation &&
+      choice.copies == 0 && choice.sheetFolder.isEmpty()) {
+    // The start: the system's printer on its own paper. Until a first use nothing is taken.
+    if (!printer.HasPicked()) return;
+    printer.UseSystemPrinter();
+    printer.SetOrientation(QPageLayout::Portrait);
+    if (!printer.IsPdfOutput()) printer.SetCopies(1);
+    printer.PrinterChanged();
+    return;
+  }
+  try {
+    if (!choice.printer.isEmpty())
+      printer.UseQueue(choice.printer);
+    else
+      printer.UseSystemPrinter();
+  } catch (const std::exception&) {
+    return;
+  }
+  try {
+    // The folder first: it starts the sheets afresh on the default page.
+    if (printer.NoPrinterSetUp() && !choice.sheetFolder.isEmpty() &&
+        QFileInfo(choice.sheetFolder).isDir())
+      printer.UseSheetFolder(choice.sheetFolder);
+    if (!choice.paper.isEmpty()) {
+      QList<QPageSize> papers;
+      if (printer.IsPdfOutput()) {
+        for (const Paper& paper : Papers()) papers << QPageSize(paper.id);
+      } else {
+        papers = QueueDevice::QueuePapers(QString::fromStdString(printer.PrinterName()));
+      }
+      for (const QPageSize& paper : papers)
+        if (paper.key() == choice.paper) printer.SetPaper(paper);
+    }
+    if (choice.orientation) printer.SetOrientation(*choice.orientation);
+    if (choice.copies > 0 && !printer.IsPdfOutput()) printer.SetCopies(choice.copies);
+    printer.PrinterChanged();
+  } catch (const std::exception&) {
+    // What could not be asked stays as the printer has it.
+  }
+}
+
 void CentreOnScreen(QWidget& window) {
   // The window with its frame is 600 by 440 pixels around its 592 by 413 client area;
   // centre that outer box, as the frame's real size is known only once it is shown.
@@ -407,6 +474,7 @@ void CentreOnScreen(QWidget& window) {
 
 TForm1Seams MakeDesktopSeams(SheetPrinter& printer) {
   auto generator = std::make_shared<std::mt19937>();
+  auto saveFolder = std::make_shared<QString>();
   TForm1Seams seams;
   seams.printer = &printer;
   seams.printerSetupDialog = [&printer](QWidget* owner) { ShowPrinterSetup(printer, owner); };
@@ -427,9 +495,14 @@ TForm1Seams MakeDesktopSeams(SheetPrinter& printer) {
                                   const std::function<void(PrinterDevice&)>& runJob) {
     return ShowPreview(printer, owner, runJob);
   };
-  seams.saveSheet = [&printer](QWidget* owner, TForm1Seams::SaveAs what,
-                               const std::function<void(PrinterDevice&)>& runJob) {
-    return SaveSheetFile(printer, owner, what, runJob);
+  seams.saveSheet = [&printer, saveFolder](QWidget* owner, TForm1Seams::SaveAs what,
+                                           const std::function<void(PrinterDevice&)>& runJob) {
+    return SaveSheetFile(printer, *saveFolder, owner, what, runJob);
+  };
+  seams.printerChoice = [&printer] { return CurrentPrinterChoice(printer); };
+  seams.restorePrinterChoice = [&printer, saveFolder](const PrinterChoice& choice) {
+    *saveFolder = QFileInfo(choice.saveFolder).isDir() ? choice.saveFolder : QString();
+    RestorePrinter(printer, choice);
   };
   seams.noPrinterFolder = [&printer] { return printer.SheetFolder(); };
   seams.chooseSheetFolder = [&printer](QWidget* owner, const QString& why) {
@@ -466,7 +539,11 @@ int RunWindow(QApplication& app, SheetPrinter& printer) {
   SettingsCorrectionStore corrections;
   printer.SetCorrections(&corrections);
 
-  TForm1 Form1(MakeDesktopSeams(printer));
+  // The window opens on the sheet it showed last.
+  SettingsFileMemory memory(SettingsFileMemory::DefaultPath());
+  TForm1Seams seams = MakeDesktopSeams(printer);
+  seams.memory = &memory;
+  TForm1 Form1(std::move(seams));
   CentreOnScreen(Form1);
   Form1.show();
   const int result = app.exec();

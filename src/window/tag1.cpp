@@ -2,11 +2,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFont>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSizeGrip>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -70,12 +73,17 @@ TForm1::TForm1(TForm1Seams seams, QWidget* parent) : QWidget(parent), seams_(std
   CloseTimer->setInterval(1000);
   CloseTimer->setSingleShot(true);
   CloseTimer->setTimerType(Qt::PreciseTimer);
+  storeTimer_ = new QTimer(this);
+  storeTimer_->setInterval(300);
+  storeTimer_->setSingleShot(true);
 
   CreatePrintMenu();
   ConnectHandlers();
   // With no control named to start with, the focus starts on the first in the tab order.
   ExitButton->setFocus();
 
+  // The last sheet is in the controls and the printer before FormCreate reads them.
+  TagApplication::Handle([this] { RecallSheet(); });
   // An error skips the later steps of FormCreate; the window opens all the same.
   TagApplication::Handle([this] { FormCreate(); });
   TagApplication::Handle([this] { ShowCorrectionInUse(); });
@@ -89,7 +97,9 @@ TForm1::TForm1(TForm1Seams seams, QWidget* parent) : QWidget(parent), seams_(std
   });
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+  if (storeTimer_->isActive()) StoreSheetNow();
+}
 
 void TForm1::ConnectHandlers() {
   // Every handler runs through the application's error handler: nothing it throws unwinds
@@ -112,6 +122,17 @@ void TForm1::ConnectHandlers() {
   connect(SavePdfAction, &QAction::triggered, this, handled(&TForm1::SaveSheetAsPdf));
   connect(SaveCutFileAction, &QAction::triggered, this, handled(&TForm1::SaveSheetForCutting));
   connect(CheckScaleAction, &QAction::triggered, this, handled(&TForm1::CheckPrinterScale));
+  connect(StartAfreshAction, &QAction::triggered, this, handled(&TForm1::StartAfresh));
+
+  // Every choice the window remembers is stored once it is made.
+  connect(storeTimer_, &QTimer::timeout, this, handled(&TForm1::StoreSheetNow));
+  connect(WUpDown, &UpDown::Click, this, handled(&TForm1::Remember));
+  connect(HUpDown, &UpDown::Click, this, handled(&TForm1::Remember));
+  connect(HoleCB1, &QCheckBox::toggled, this, handled(&TForm1::Remember));
+  for (int i = 0; i < TypeRadioGroup->Count(); ++i)
+    connect(TypeRadioGroup->Item(i), &QRadioButton::toggled, this, [this](bool selected) {
+      if (selected) TagApplication::Handle([this] { Remember(); });
+    });
 
   // Enter presses the focused push button, as Space does; the size boxes take the size keys.
   for (QWidget* w :
@@ -198,6 +219,8 @@ void TForm1::CreatePrintMenu() {
   menu->addActions({SavePdfAction, SaveCutFileAction});
   menu->addSeparator();
   menu->addAction(CheckScaleAction);
+  StartAfreshAction = menu->addAction(WindowTexts::StartAfresh());
+  StartAfreshAction->setObjectName("StartAfreshAction");
   PrintMenuButton->setMenu(menu);
   // The shortcuts work anywhere in the window, without the menu open.
   addActions({PrintAction, PreviewAction, SavePdfAction, SaveCutFileAction});
@@ -261,8 +284,10 @@ TForm1::SheetOutcome TForm1::PrintSheetOrChooseFolder(const SheetSettings& setti
       throw;
     const QString why = QString::fromLocal8Bit(e.what());
     // Declined: the question has said what went wrong, and the sheet is not made.
-    return RunModal([&] { return seams_.chooseSheetFolder(this, why); }) ? SheetOutcome::Again
-                                                                         : SheetOutcome::NotMade;
+    if (!RunModal([&] { return seams_.chooseSheetFolder(this, why); }))
+      return SheetOutcome::NotMade;
+    RememberPrinter();
+    return SheetOutcome::Again;
   }
 }
 
@@ -299,6 +324,8 @@ void TForm1::SaveSheet(TForm1Seams::SaveAs what) {
   RefuseWhereNoTagFits(WindowTexts::NothingSaved());
   const QString file = RunModal([&] { return seams_.saveSheet(this, what, job); });
   if (file.isEmpty()) return;  // cancelled
+  remembered_.printer.saveFolder = QFileInfo(file).absolutePath();
+  Remember();
   // Where the file went, as Print says where a sheet in a file went.
   RunModal([&] {
     seams_.messageBox(this,
@@ -357,6 +384,7 @@ void TForm1::PrinterSetupButtonClick() {
       seams_.messageBox(this, WindowTexts::NoPrinterNotice(folder),
                         TForm1Seams::BoxKind::Information);
     });
+  RememberPrinter();
   // Confirmed or cancelled, the printer's values are read again.
   RefreshPrinterMetrics(*seams_.printer, Metrics);
   UpdateTagCounts();
@@ -369,6 +397,71 @@ void TForm1::SelectPrintColorButtonClick() {
   if (!chosen) return;
   colorDialogColor_ = *chosen;
   seams_.setPenColor(*chosen);
+  Remember();
+}
+
+void TForm1::RecallSheet() {
+  if (seams_.memory == nullptr) return;
+  remembered_ = RecallLastSheet(*seams_.memory);
+  ShowSheet(remembered_);
+  if (seams_.restorePrinterChoice) seams_.restorePrinterChoice(remembered_.printer);
+}
+
+void TForm1::ShowSheet(const LastSheet& sheet) {
+  const QScopedValueRollback showing(showingSheet_, true);
+  WUpDown->SetPosition(sheet.width);
+  HUpDown->SetPosition(sheet.length);
+  WEdit->setText(QString::fromStdString(SizeText(WUpDown->Position())));
+  HEdit->setText(QString::fromStdString(SizeText(HUpDown->Position())));
+  TypeRadioGroup->SetItemIndex(sheet.kind);
+  HoleCB1->setChecked(sheet.hole);
+  // The pen is the printer's: it is told only of a colour other than the one it has.
+  if (sheet.color != colorDialogColor_) {
+    colorDialogColor_ = sheet.color;
+    seams_.setPenColor(sheet.color);
+  }
+}
+
+void TForm1::Remember() {
+  if (seams_.memory == nullptr || showingSheet_) return;
+  // No kind selected keeps the kind remembered last.
+  if (FindKind(TypeRadioGroup->ItemIndex()) != nullptr)
+    remembered_.kind = TypeRadioGroup->ItemIndex();
+  remembered_.width = WUpDown->Position();
+  remembered_.length = HUpDown->Position();
+  remembered_.hole = HoleCB1->isChecked();
+  remembered_.color = colorDialogColor_;
+  storeTimer_->start();
+}
+
+void TForm1::RememberPrinter() {
+  if (seams_.memory == nullptr) return;
+  // While no printer could be taken (a spooler that does not answer), the printer
+  // remembered stays, for the next start.
+  const std::optional<PrinterChoice> choice =
+      seams_.printerChoice ? seams_.printerChoice() : std::nullopt;
+  if (choice) {
+    const QString saveFolder = remembered_.printer.saveFolder;
+    remembered_.printer = *choice;
+    remembered_.printer.saveFolder = saveFolder;
+  }
+  Remember();
+}
+
+void TForm1::StoreSheetNow() {
+  storeTimer_->stop();
+  if (seams_.memory != nullptr) StoreLastSheet(*seams_.memory, remembered_);
+}
+
+void TForm1::StartAfresh() {
+  storeTimer_->stop();
+  const QString unforgotten = seams_.memory != nullptr ? seams_.memory->Forget() : QString();
+  remembered_ = LastSheet{};
+  ShowSheet(remembered_);
+  if (seams_.restorePrinterChoice) seams_.restorePrinterChoice(remembered_.printer);
+  RefreshPrinterMetrics(*seams_.printer, Metrics);
+  UpdateTagCounts();
+  if (!unforgotten.isEmpty()) throw std::runtime_error(unforgotten.toStdString());
 }
 
 void TForm1::ShowPromotion() {
@@ -403,7 +496,8 @@ QList<QWidget*> TForm1::CoveredControls() const {
 }
 
 void TForm1::SetSheetActionsEnabled(bool enabled) {
-  for (QAction* action : {PrintAction, PreviewAction, SavePdfAction, SaveCutFileAction})
+  for (QAction* action :
+       {PrintAction, PreviewAction, SavePdfAction, SaveCutFileAction, StartAfreshAction})
     action->setEnabled(enabled);
 }
 
@@ -453,6 +547,12 @@ void TForm1::FormActivate() {
 
 void TForm1::CloseTimerTimer() {
   close();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // A change made just before closing is stored all the same.
+  if (storeTimer_->isActive()) TagApplication::Handle([this] { StoreSheetNow(); });
+  QWidget::closeEvent(event);
 }
 
 void TForm1::changeEvent(QEvent* event) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "last_sheet.h"
 #include "sheet/job.h"
 #include "sheet/printer_metrics.h"
 #include "ui_tag1.h"
@@ -73,6 +74,14 @@ struct TForm1Seams {
   // "corrected: +0.4 mm, 100.6 %" while the printer and paper in use have a correction; empty
   // while they have none.
   std::function<QString()> correctionInUse;
+  // Where the window keeps its last sheet between runs; unset, it remembers nothing.
+  SheetMemory* memory = nullptr;
+  // The printer's choices as they stand; nothing while no printer or file has been taken.
+  std::function<std::optional<PrinterChoice>()> printerChoice;
+  // Puts remembered choices back before the printer is first read, or the start's (all
+  // empty) for Start afresh. A remembered printer that has gone leaves the system's printer
+  // to be taken, as at a first start; nothing is shown and nothing is sent.
+  std::function<void(const PrinterChoice& choice)> restorePrinterChoice;
 };
 
 // The window's controls, their places, captions, first states and tab order are the form
@@ -89,6 +98,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
 
   // Closes the window a second after the run-location warning; not a control of the form.
   QTimer* CloseTimer;
+  // In the Print arrow's menu.
+  QAction* StartAfreshAction;
 
   // The kind names in kind order, filled by FormCreate and read by every sheet's log.
   PrinterMetrics Metrics;
@@ -115,9 +126,12 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void EnterPrintingScreen();
   void ShowPromotion();
   void UpdateTagCounts();
+  // Forgets the remembered sheet and puts the window back as a first start shows it.
+  void StartAfresh();
 
  protected:
   void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   // Enter on a push button and the size keys in the size boxes.
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -154,7 +168,19 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   template <typename F>
   auto RunModal(F&& show);
 
+  // The remembered sheet: read before FormCreate, shown in the controls, and stored again
+  // shortly after every change, so that holding an arrow down writes once.
+  void RecallSheet();
+  void ShowSheet(const LastSheet& sheet);
+  void Remember();
+  void RememberPrinter();
+  void StoreSheetNow();
+
   TForm1Seams seams_;
+  LastSheet remembered_;
+  QTimer* storeTimer_ = nullptr;
+  // While the controls show a recalled sheet, their changes are not new choices.
+  bool showingSheet_ = false;
   // The colour the colour dialog last returned, which it opens on next time.
   QColor colorDialogColor_ = Qt::black;
   int modalDepth_ = 0;

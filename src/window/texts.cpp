@@ -192,6 +192,10 @@ QString WindowTexts::PrintersUnlisted(const QString& reason) {
   return tr("Printer Setup cannot list the printers: %1.").arg(reason);
 }
 
+QString WindowTexts::StartAfresh() {
+  return tr("Start afresh");
+}
+
 QString WindowTexts::ChoosePrinter() {
   return tr("Choose a printer");
 }

@@ -47,6 +47,8 @@ class WindowTexts {
   static QString NothingPrinted();
   static QString NothingSaved();
   static QString NothingPreviewed();
+  // The entry of the Print arrow's menu that forgets the remembered sheet.
+  static QString StartAfresh();
   // An error that carries no text of its own.
   static QString UnexpectedError();
 

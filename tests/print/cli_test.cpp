@@ -314,6 +314,74 @@ TEST_F(PrintToPdf, WithNoPrinterAtAllTheSheetGoesToAPdfAndSaysWhere) {
   EXPECT_EQ(first.readAll(), firstBytes);
 }
 
+// The sheet the window remembers is the window's: --print makes the same sheet whatever the
+// window showed last, and leaves what it remembers as it was.
+TEST_F(PrintToPdf, PrintIgnoresTheWindowsRememberedSheet) {
+  QProcessEnvironment env;
+  env.insert("CUPS_SERVER", dir.filePath("no-spooler.sock"));  // no printer: a PDF file
+  env.insert("CUPS_SERVERROOT", dir.filePath("no-spooler"));
+  env.insert("HOME", dir.filePath("home"));
+  env.insert("XDG_CONFIG_HOME", dir.filePath("home/.config"));
+  ASSERT_TRUE(QDir().mkpath(dir.filePath("home/.config/tagprint")));
+  ASSERT_TRUE(QDir().mkpath(dir.filePath("elsewhere")));
+  const QString settings = dir.filePath("home/.config/tagprint/tagprint.ini");
+  const QByteArray remembered =
+      "[General]\nformat=1\nkind=Triangle\nwidth=40\nlength=80\nhole=false\n"
+      "color=#ff0000\npaper=A4\norientation=landscape\nsheetFolder=" +
+      dir.filePath("elsewhere").toUtf8() + "\n";
+  {
+    QFile file(settings);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(remembered);
+  }
+  const Outcome run = Print({}, env);
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(QFile::exists(dir.filePath("home/Documents/tagprint-sheet.pdf")));
+  EXPECT_EQ(QDir(dir.filePath("elsewhere")).entryList(QDir::Files), QStringList());
+  const QByteArray log = ReadLog("_~Quorvel.Txt");
+  EXPECT_TRUE(log.contains("Standard\r\nPrintable area is X =4800 Y =6300\r\n"))
+      << log.toStdString();
+  EXPECT_TRUE(log.contains("Tag size in inches is W =2.000 L =4.000\r\n")) << log.toStdString();
+  QFile file(settings);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), remembered);
+}
+
+// --reset forgets the window's remembered sheet and nothing else: the printer's scale
+// corrections beside it stay. Given with anything else it is refused; a folder in the file's
+// place is left there and named.
+TEST_F(PrintToPdf, ResetForgetsTheWindowsRememberedSheet) {
+  QProcessEnvironment env;
+  env.insert("HOME", dir.filePath("home"));
+  env.insert("XDG_CONFIG_HOME", dir.filePath("home/.config"));
+  const QString folder = dir.filePath("home/.config/tagprint");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  for (const char* name : {"tagprint.ini", "corrections.ini"}) {
+    QFile file(folder + "/" + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[General]\nformat=1\nkind=Triangle\n");
+  }
+  const Outcome refused = Run({"--reset", "--print"}, env);
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_TRUE(refused.err.contains("--reset goes alone")) << refused.err.toStdString();
+  EXPECT_TRUE(QFile::exists(folder + "/tagprint.ini"));
+
+  for (int time = 0; time < 2; ++time) {  // the second time there is nothing to forget
+    const Outcome reset = Run({"--reset"}, env);
+    EXPECT_EQ(reset.exitCode, 0) << reset.err.toStdString();
+    EXPECT_EQ(reset.out, "The window's remembered sheet is forgotten: it opens afresh.\n");
+    EXPECT_EQ(reset.err, "");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"corrections.ini"});
+  }
+
+  ASSERT_TRUE(QDir().mkpath(folder + "/tagprint.ini"));
+  const Outcome folderInPlace = Run({"--reset"}, env);
+  EXPECT_EQ(folderInPlace.exitCode, 1);
+  EXPECT_TRUE(folderInPlace.err.contains(folder + "/tagprint.ini is a folder"))
+      << folderInPlace.err.toStdString();
+  EXPECT_TRUE(QFileInfo(folder + "/tagprint.ini").isDir());
+}
+
 TEST_F(PrintToPdf, RefusesOutOfRangeSizesAndUnknownKinds) {
   const std::pair<QStringList, const char*> cases[] = {
       {{"--width", "7"}, "--width must be a whole number from 8 to 80"},
@@ -1039,6 +1107,7 @@ TEST(ChoosingThePart, AgreesWithTheOptionParser) {
       {"--print", "--color", "#000000", "--printer", "--dxf"},
       {"--print", "--pdf", "a.pdf", "--help-all"},
       {"--help-all"},
+      {"--reset"},
   };
   for (const SheetFormat& format : SheetFormats())
     cases.push_back({"--print", QStringLiteral("--") + format.extension, "x"});

@@ -28,6 +28,7 @@
 #include "spooler_fixture.h"
 #include "window/application.h"
 #include "window/gui.h"
+#include "window/last_sheet.h"
 #include "window/message_dialog.h"
 #include "window/radiogroup.h"
 #include "window/tag1.h"
@@ -427,6 +428,71 @@ TEST_F(SpoolerTest, WindowWithADefaultThatNamesAMissingQueue) {
   EXPECT_EQ(w.errors.size(), 1);
   EXPECT_EQ(spooler.Jobs("q1", true).size(), 1u);
   EXPECT_EQ(spooler.Jobs("alpha", true).size(), 0u);
+}
+
+// The printer, paper, orientation and copies chosen in Printer Setup are taken again at the
+// next start, with nothing sent; a remembered printer that has gone leaves the system's printer
+// as at a first start, without a word, and stays remembered for when it comes back.
+TEST_F(SpoolerTest, WindowRemembersThePrinterAndFallsBackWhenItHasGone) {
+  SKIP_WHERE_QT_ASKS_THE_SPOOLER(
+      "a CUPS queue's default resolution (it says 1200 for every queue)");
+  spooler.AddQueue("office");  // A4 at 300 dpi, the default printer
+  spooler.AddQueue("studio", kPdfPrinterPpd, {"-o", "Resolution=600dpi", "-o", "PageSize=Letter"});
+  ASSERT_EQ(spooler.Admin("lpadmin", {"-d", "office"}), 0);
+  QStringList errors, boxes;
+  TagApplication::SetErrorSink([&](const QString& text) { errors << text; });
+  SettingsFileMemory memory(spooler.Folder() + "/home/.config/tagprint/tagprint.ini");
+  const auto start = [&](SheetPrinter& device) {
+    TForm1Seams seams = MakeDesktopSeams(device);
+    seams.executablePath = [] { return QStringLiteral("/opt/tagprint/tagprint"); };
+    seams.messageBox = [&](QWidget*, const QString& text, TForm1Seams::BoxKind) { boxes << text; };
+    seams.memory = &memory;
+    return std::make_unique<TForm1>(seams);
+  };
+  {
+    SheetPrinter device;
+    const auto form = start(device);
+    EXPECT_EQ(form->Metrics.PrinterName, "office");
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      auto* printer = dialog->findChild<QComboBox*>("PrinterBox");
+      printer->setCurrentIndex(printer->findText("studio"));
+      auto* paper = dialog->findChild<QComboBox*>("PaperBox");
+      paper->setCurrentIndex(paper->findText("A4"));
+      dialog->findChild<QSpinBox*>("CopiesBox")->setValue(2);
+      dialog->findChild<QRadioButton*>("LandscapeButton")->setChecked(true);
+      dialog->accept();
+    });
+    Click(form->PrinterSetupButton);
+    EXPECT_EQ(form->Metrics.PrinterName, "studio");
+  }
+  {
+    SheetPrinter device;
+    const auto form = start(device);
+    // A4 turned, with no margins, at 600 dpi, as chosen.
+    EXPECT_EQ(form->Metrics.PrinterName, "studio");
+    EXPECT_EQ(form->Metrics.PageWidth, 7017);
+    EXPECT_EQ(form->Metrics.PageHeight, 4958);
+    EXPECT_EQ(device.Copies(), 2);
+  }
+  EXPECT_TRUE(spooler.Jobs("studio", true).empty());
+  EXPECT_TRUE(spooler.Jobs("office", true).empty());
+
+  ASSERT_EQ(spooler.Admin("lpadmin", {"-x", "studio"}), 0);
+  {
+    SheetPrinter device;
+    const auto form = start(device);
+    EXPECT_EQ(form->Metrics.PrinterName, "office");
+    EXPECT_LT(form->Metrics.PageWidth, form->Metrics.PageHeight) << "the paper upright";
+    EXPECT_EQ(device.Copies(), 1);
+  }
+  EXPECT_EQ(errors, QStringList());
+  EXPECT_EQ(boxes, QStringList());
+  const std::optional<LastSheet> kept = ReadLastSheet(memory.Load().values);
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->printer.printer, "studio");
+  TagApplication::SetErrorSink(nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The window offscreen, on a recording printer with fake dialogs, random draws and
 // executable path: start-up, arrows, dialogs, printing screen, run-location guard, errors.
+#include <sys/stat.h>
+
 #include <QAbstractSpinBox>
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrintPreviewDialog>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -34,8 +37,10 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
+#include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 
 #include "printer/corrections.h"
 #include "printer/sheet_printer.h"
@@ -43,6 +48,7 @@
 #include "window/application.h"
 #include "window/correction_dialog.h"
 #include "window/gui.h"
+#include "window/last_sheet.h"
 #include "window/message_dialog.h"
 #include "window/radiogroup.h"
 #include "window/statusbar.h"
@@ -97,7 +103,10 @@ struct Rig {
   std::function<bool()> onFolder;  // the answer to that offer
   QStringList scaleSteps;          // "sheet" and "dialog", in the order they ran
   bool calibrationFails = false;
-  QString corrected;  // what correctionInUse says
+  QString corrected;                    // what correctionInUse says
+  std::unique_ptr<SheetMemory> memory;  // where the window remembers its sheet; none when unset
+  std::optional<PrinterChoice> printerChoice;  // the printer's choices as it reports them
+  QList<PrinterChoice> restored;               // the choices put back, in order
 
   TForm1Seams Seams() {
     TForm1Seams s;
@@ -129,6 +138,9 @@ struct Rig {
       if (whileModal) whileModal();
     };
     s.sheetFile = [this] { return sheetFile; };
+    s.memory = memory.get();
+    s.printerChoice = [this] { return printerChoice; };
+    s.restorePrinterChoice = [this](const PrinterChoice& c) { restored << c; };
     s.noPrinterFolder = [this] { return sheetFolder; };
     s.chooseSheetFolder = [this](QWidget*, const QString& why) {
       folderQuestions << why;
@@ -193,6 +205,33 @@ void RunRealModal(QWidget* owner) {
   dialog.exec();
 }
 
+// The error stream of the process, caught until the end of the scope.
+class CaughtErrors {
+ public:
+  CaughtErrors() : saved_(std::cerr.rdbuf(text_.rdbuf())) {}
+  ~CaughtErrors() { std::cerr.rdbuf(saved_); }
+  QStringList Lines() const {
+    return QString::fromStdString(text_.str()).split('\n', Qt::SkipEmptyParts);
+  }
+
+ private:
+  std::ostringstream text_;
+  std::streambuf* saved_;
+};
+
+// What the window shows of the sheet it remembers, in one line.
+QString SheetShown(const TForm1& f) {
+  return QString("kind %1, %2 x %3 (%4 x %5), hole %6, %7 / %8")
+      .arg(f.TypeRadioGroup->ItemIndex())
+      .arg(f.WUpDown->Position())
+      .arg(f.HUpDown->Position())
+      .arg(f.WEdit->text(), f.HEdit->text())
+      .arg(f.HoleCB1->isChecked())
+      .arg(f.TagsAcrossEdit->text(), f.TagsDownEdit->text());
+}
+const QString kStartShown =
+    "kind 0, 32 x 64 (2.000 x 4.000), hole 1, Tags Across = 2 / Tags Down = 5";
+
 const QStringList kClosing = {
     "Bramblewick Freeware development is paid for by your",
     "orders of Bramblewick products, Thank you.",
@@ -209,6 +248,12 @@ class WindowTest : public QObject {
   std::unique_ptr<Rig> rig;
   std::unique_ptr<TForm1> form;
   QStringList errors;
+  // A folder of the case's own for settings files, which outlives the window.
+  std::unique_ptr<QTemporaryDir> home;
+  QString Home(const QString& relative) {
+    if (!home) home = std::make_unique<QTemporaryDir>();
+    return home->filePath(relative);
+  }
 
   TForm1& Make() {
     form = std::make_unique<TForm1>(rig->Seams());
@@ -241,6 +286,7 @@ class WindowTest : public QObject {
   void cleanup() {
     form.reset();
     rig.reset();
+    home.reset();
   }
 
   void startsOnTheMainScreen() {
@@ -860,6 +906,252 @@ class WindowTest : public QObject {
     QVERIFY(errors.isEmpty());
   }
 
+  // ---- The remembered sheet ----
+
+  // Every choice made in one run is there in the next: the controls, the pen and the colour
+  // dialog, and the printer's choices handed back to the printer before it is first read.
+  void remembersTheLastSheetAcrossRuns() {
+    const QString path = Home("config/tagprint/tagprint.ini");
+    rig->memory = std::make_unique<SettingsFileMemory>(path);
+    TForm1& first = Make();
+    QCOMPARE(SheetShown(first), kStartShown);
+    QCOMPARE(rig->restored, QList<PrinterChoice>{PrinterChoice{}});
+
+    Click(first.TypeRadioGroup->Item(7));  // Triangle
+    first.WUpDown->Step(UpDown::Arrow::Down, 8);
+    first.HUpDown->Step(UpDown::Arrow::Up, 20);
+    Click(first.HoleCB1);
+    rig->colorAnswer = QColor("#336699");
+    Click(first.SelectPrintColorButton);
+    const PrinterChoice chosen{"studio/card", "A4",     QPageLayout::Landscape, 3,
+                               "/srv/sheets", QString()};
+    rig->printerChoice = chosen;
+    Click(first.PrinterSetupButton);
+    // A save remembers its folder, not the printer's choices (the printer reports others now).
+    rig->printerChoice = PrinterChoice{"office", "Letter", QPageLayout::Portrait, 1, {}, {}};
+    QVERIFY(QDir().mkpath(Home("cuts")));
+    rig->savedFile = Home("cuts/tags.svg");
+    first.SaveCutFileAction->trigger();
+    const QString shown = SheetShown(first);
+    QCOMPARE(shown, QString("kind 7, 24 x 84 (1.500 x 5.250), hole 0, Tags Across = 1 / Tags "
+                            "Down = 7"));
+    // Closed at once after the last change.
+    first.close();
+    form.reset();
+
+    rig = std::make_unique<Rig>();
+    rig->memory = std::make_unique<SettingsFileMemory>(path);
+    TForm1& second = Make();
+    QCOMPARE(SheetShown(second), shown);
+    PrinterChoice restored = chosen;
+    restored.saveFolder = Home("cuts");
+    QCOMPARE(rig->restored, QList<PrinterChoice>{restored});
+    QCOMPARE(rig->pens, QList<QColor>{QColor("#336699")});
+    rig->colorAnswer.reset();
+    Click(second.SelectPrintColorButton);
+    QCOMPARE(rig->presets, QList<QColor>{QColor("#336699")});
+    // Nothing was said about it and nothing was printed.
+    QVERIFY(rig->boxes.isEmpty());
+    QVERIFY(errors.isEmpty());
+    QCOMPARE(rig->printer.Count(test::Call::BeginDoc), 0);
+  }
+
+  // A first start, a newer version's file, and files that are damaged, wrong in every field,
+  // too large, unreadable or not a file at all: the window opens as on a first start, with no
+  // box, one line on the error stream where the file itself is unusable, and the file is
+  // rewritten whole (a folder in its place is left as it is).
+  void startsAfreshFromAnUnusableSettingsFile() {
+    struct Case {
+      const char* name;
+      QByteArray contents;  // written as the file, unless `place` puts something else there
+      std::function<void(const QString& path)> place;
+      int errorLines;
+      bool rewritten;
+    };
+    const QByteArray huge = QByteArray("[General]\nformat=1\nkind=Triangle\n") +
+                            QByteArray("width=40\n").repeated(200000);
+    const Case cases[] = {
+        {"first start", {}, [](const QString&) {}, 0, true},
+        {"fields of the wrong form",
+         "[General]\nformat=1\nkind=7\nwidth=\" 40\"\nlength=0x40\nhole=no\ncolor=red\n"
+         "printer=@Rect(1 2 3 4)\npaper=a, b\norientation=1\ncopies=two\n"
+         "sheetFolder=sheets\nsaveFolder=@Variant(\\0\\0\\0\\x7f)\n",
+         nullptr, 0, true},
+        {"fields out of range",
+         "[General]\nformat=1\nkind=Hexagon\nwidth=81\nlength=11\ncolor=#1234567\n"
+         "printer=a/b/c\ncopies=1000\n",
+         nullptr, 0, true},
+        {"fields below range", "[General]\nformat=1\nwidth=7\nlength=-64\ncopies=0\n", nullptr, 0,
+         true},
+        {"a newer version's", "[General]\nformat=2\nkind=Triangle\nwidth=40\nhole=false\n", nullptr,
+         0, true},
+        {"no version", "[General]\nkind=Triangle\nwidth=40\n", nullptr, 1, true},
+        {"damaged", QByteArray("[General\nformat=1\nkind=Triangle\n\xff\xfe\x00garbage", 41),
+         nullptr, 1, true},
+        {"huge", huge, nullptr, 1, true},
+        {"a folder in its place", {}, [](const QString& path) { QDir().mkpath(path); }, 1, false},
+        {"a link to a device",
+         {},
+         [](const QString& path) { QFile::link("/dev/zero", path); },
+         1,
+         true},
+        {"unreadable", "[General]\nformat=1\nkind=Triangle\nwidth=40\n",
+         [](const QString& path) {
+           QFile file(path);
+           if (file.open(QIODevice::WriteOnly)) file.write("[General]\nformat=1\nwidth=40\n");
+           file.close();
+           chmod(QFile::encodeName(path).constData(), 0);
+         },
+         1, true},
+    };
+    for (const Case& c : cases) {
+      const QString name = c.name;
+      const QString path = Home(name + "/tagprint/tagprint.ini");
+      QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+      if (c.place) {
+        c.place(path);
+      } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(c.contents) == c.contents.size());
+      }
+      if (name == "unreadable" && QFile(path).open(QIODevice::ReadOnly)) {
+        qInfo("not tried: an unreadable file, as this user reads every file");
+        continue;
+      }
+      rig = std::make_unique<Rig>();
+      rig->memory = std::make_unique<SettingsFileMemory>(path);
+      QStringList lines;
+      {
+        const CaughtErrors caught;
+        Make();
+        lines = caught.Lines();
+      }
+      QVERIFY2(SheetShown(*form) == kStartShown, qPrintable(name + ": " + SheetShown(*form)));
+      QVERIFY2(rig->restored == QList<PrinterChoice>{PrinterChoice{}}, c.name);
+      QVERIFY2(rig->pens.isEmpty() && rig->boxes.isEmpty() && errors.isEmpty(), c.name);
+      QVERIFY2(lines.size() == c.errorLines, qPrintable(name + ": " + lines.join(" | ")));
+      if (c.errorLines > 0) QVERIFY2(lines[0].contains(path), qPrintable(lines[0]));
+      if (c.rewritten) {
+        const QFileInfo info(path);
+        QVERIFY2(info.isFile() && !info.isSymLink() && info.size() < 1000, c.name);
+        const SheetMemory::Stored stored = rig->memory->Load();
+        QVERIFY2(stored.state == SheetMemory::Stored::State::Read, c.name);
+        QVERIFY2(stored.values == LastSheetValues(LastSheet{}), c.name);
+      } else {
+        QVERIFY2(QFileInfo(path).isDir(), c.name);
+      }
+      form.reset();
+    }
+  }
+
+  // Two windows of two processes saving at the same moment leave one whole file, the sheet of
+  // one of them, and every read in between finds a whole sheet.
+  void twoProcessesSavingAtOnceLeaveOneWholeFile() {
+    const QString path = Home("tagprint/tagprint.ini");
+    QProcess writers[2];
+    for (int n = 0; n < 2; ++n)
+      writers[n].start(TAGPRINT_SETTINGS_WRITER, {path, QString::number(n + 1), "150"});
+    SettingsFileMemory memory(path);
+    int reads = 0;
+    const auto wholeSheet = [&](const char* when) {
+      const SheetMemory::Stored stored = memory.Load();
+      if (stored.state == SheetMemory::Stored::State::Nothing) return true;
+      const std::optional<LastSheet> sheet = stored.state == SheetMemory::Stored::State::Read
+                                                 ? ReadLastSheet(stored.values)
+                                                 : std::nullopt;
+      ++reads;
+      const bool whole = sheet && (sheet->kind == 1 || sheet->kind == 2) &&
+                         sheet->printer.printer == QString("writer%1").arg(sheet->kind) &&
+                         sheet->color == QColor(sheet->kind, sheet->kind, sheet->kind) &&
+                         sheet->printer.saveFolder.size() == 3001;
+      if (!whole) qWarning("%s: %s", when, qPrintable(stored.why));
+      return whole;
+    };
+    while (writers[0].state() != QProcess::NotRunning ||
+           writers[1].state() != QProcess::NotRunning) {
+      QVERIFY(wholeSheet("while writing"));
+      QTest::qWait(1);
+    }
+    for (QProcess& writer : writers) {
+      QCOMPARE(writer.error(), QProcess::UnknownError);  // started, and ended by itself
+      QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+      QCOMPARE(writer.exitCode(), 0);
+    }
+    QVERIFY(wholeSheet("at the end"));
+    QVERIFY2(reads > 20, qPrintable(QString::number(reads)));
+    // Neither the file written beside it nor the lock is left behind.
+    QCOMPARE(QDir(Home("tagprint")).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"tagprint.ini"});
+  }
+
+  // With no printer set up, the folder the user chose for the sheets after one could not be
+  // saved is remembered as soon as it is chosen.
+  void aFolderChosenForSheetsIsRemembered() {
+    rig->memory = std::make_unique<SettingsFileMemory>(Home("tagprint/tagprint.ini"));
+    rig->sheetFolder = "/home/ann/Documents";
+    rig->sheetFile = "/home/ann/Documents/tagprint-sheet.pdf";  // not there: not made
+    rig->printerChoice = PrinterChoice{{}, "Letter", QPageLayout::Portrait, 0, rig->sheetFolder};
+    TForm1& f = Make();
+    rig->printer.failEndDoc = true;
+    rig->onFolder = [&] {
+      rig->printer.failEndDoc = false;
+      rig->printer.docOpen = false;  // the failed document was dropped
+      rig->sheetFolder = "/media/ann/card";
+      rig->sheetFile = "/media/ann/card/tagprint-sheet.pdf";
+      rig->printerChoice->sheetFolder = rig->sheetFolder;
+      return true;
+    };
+    Click(f.PrintButton);
+    QCOMPARE(rig->folderQuestions.size(), 1);
+    form.reset();
+    const std::optional<LastSheet> stored = ReadLastSheet(rig->memory->Load().values);
+    QVERIFY(stored.has_value());
+    QCOMPARE(stored->printer.sheetFolder, QString("/media/ann/card"));
+  }
+
+  // Start afresh forgets the remembered sheet (not the printer's scale corrections beside it)
+  // and puts the window, the pen and the printer back as a first start has them.
+  void startAfreshForgetsTheSheet() {
+    const QString path = Home("tagprint/tagprint.ini");
+    const QString corrections = Home("tagprint/corrections.ini");
+    rig->memory = std::make_unique<SettingsFileMemory>(path);
+    SheetMemory& memory = *rig->memory;
+    LastSheet sheet;
+    sheet.kind = 6;
+    sheet.width = 20;
+    sheet.hole = false;
+    sheet.color = QColor("#800000");
+    sheet.printer.printer = "studio";
+    QCOMPARE(memory.Save(LastSheetValues(sheet)), QString());
+    {
+      QFile file(corrections);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("[studio]\nscaleX=1.006\n");
+    }
+    TForm1& f = Make();
+    QCOMPARE(SheetShown(f).left(39), QString("kind 6, 20 x 64 (1.250 x 4.000), hole 0"));
+
+    QVERIFY(f.PrintMenuButton->menu()->actions().contains(f.StartAfreshAction));
+    f.StartAfreshAction->trigger();
+    QCOMPARE(SheetShown(f), kStartShown);
+    QCOMPARE(rig->pens, (QList<QColor>{QColor("#800000"), QColor(Qt::black)}));
+    QCOMPARE(rig->restored.size(), 2);
+    QCOMPARE(rig->restored.last(), PrinterChoice{});
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(QFileInfo::exists(corrections));
+    QVERIFY(rig->boxes.isEmpty());
+    QVERIFY(errors.isEmpty());
+    // Nothing is stored until the next choice; then the start with that choice.
+    f.close();
+    QVERIFY(!QFileInfo::exists(path));
+    f.WUpDown->Step(UpDown::Arrow::Up, 1);
+    form.reset();
+    LastSheet expected;
+    expected.width = 33;
+    QCOMPARE(ReadLastSheet(memory.Load().values), std::optional<LastSheet>(expected));
+  }
+
   // The arrow beside Print offers preview and files; none of them prints, logs or leaves the
   // main screen, and Print itself still prints on a click.
   void printMenuPreviewsAndSavesWithoutPrinting() {
@@ -867,9 +1159,9 @@ class WindowTest : public QObject {
     QStringList texts;
     for (QAction* a : f.PrintMenuButton->menu()->actions())
       if (!a->isSeparator()) texts << a->text();
-    QCOMPARE(texts,
-             QStringList({"&Print", "Pre&view...", "Save as P&DF...",
-                          "Save for a &cutting machine...", "Check the printer's scale..."}));
+    QCOMPARE(texts, QStringList({"&Print", "Pre&view...", "Save as P&DF...",
+                                 "Save for a &cutting machine...", "Check the printer's scale...",
+                                 "Start afresh"}));
     // The same four keys on every desktop (this platform has no standard Save As key), shown
     // in the menu.
     const QList<QKeySequence> keys = {QKeySequence("Ctrl+P"), QKeySequence("Ctrl+Shift+P"),
