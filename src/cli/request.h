@@ -11,6 +11,7 @@
 
 #include "output/formats.h"
 #include "sheet/kinds.h"
+#include "sheet/words.h"
 
 namespace tagprint {
 
@@ -30,6 +31,8 @@ struct SheetRequest {
   QColor pen;
   QString printer;  // --printer; empty for the system's printer
   std::optional<QPageSize> paper;
+  // --words (the same lines on every tag) or --words-from (a list), --font and --words-size.
+  SheetWords words;
 
   // A sheet written into a file: its format, target and page; nullptr for a printer.
   const SheetFormat* format = nullptr;

@@ -26,6 +26,8 @@ class PdfFileDevice : public SheetFileDevice {
   std::string PrinterName() override { return kPdfPrinterName; }
   Canvas& GetCanvas() override { return canvas_; }
   void SetPenWidth(int32_t dots) override;
+  // The next page of the same file, drawn as the first: same clip, same pen.
+  void NewPage() override;
 
  protected:
   void Open() override;

@@ -1,8 +1,11 @@
 #include "output/qt_canvas.h"
 
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 
 #include "output/sheet_file.h"
 
@@ -10,6 +13,29 @@ namespace tagprint {
 
 QPen SheetPen(const QColor& color, int32_t width) {
   return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+QString MissingFontText(const QString& family) {
+  return QStringLiteral(
+             "The font family \"%1\" is not installed on this machine. Install it, "
+             "or choose a family that is.")
+      .arg(family);
+}
+
+QFont SheetFont(const TextFont& font) {
+  const QString family = QString::fromStdString(font.family);
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+    throw std::runtime_error(
+        "Words need the fonts of a graphical session, which this program "
+        "part has not started.");
+  if (!QFontDatabase::hasFamily(family))
+    throw std::runtime_error(MissingFontText(family).toStdString());
+  QFont qfont(family);
+  qfont.setPixelSize(std::max(1, font.sizeDots));
+  qfont.setHintingPreference(QFont::PreferNoHinting);
+  // Kerning and ligatures as the family has them; no smaller caps or stretch of Qt's own.
+  qfont.setStyleStrategy(QFont::PreferOutline);
+  return qfont;
 }
 
 QtCanvas::~QtCanvas() {
@@ -104,6 +130,39 @@ void QtCanvas::StrokeCell(QPoint origin, const QPainterPath& path) {
   painter_->translate(origin);
   painter_->drawPath(path);
   painter_->setTransform(page);
+}
+
+}  // namespace tagprint
+
+namespace tagprint {
+
+const QFont& QtCanvas::FontFor(const TextFont& font) {
+  if (!font_ || font.family != lastFont_.family || font.sizeDots != lastFont_.sizeDots) {
+    font_ = SheetFont(font);
+    metrics_.emplace(*font_);
+    lastFont_ = font;
+  }
+  return *font_;
+}
+
+TextExtent QtCanvas::MeasureText(const TextFont& font, std::string_view line) {
+  FontFor(font);
+  const QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+  const double advance = text.isEmpty() ? 0.0 : metrics_->horizontalAdvance(text);
+  const QRectF ink = text.isEmpty() ? QRectF() : metrics_->tightBoundingRect(text);
+  TextExtent extent;
+  extent.left = static_cast<int32_t>(std::floor(std::min(0.0, ink.left())));
+  extent.right = static_cast<int32_t>(std::ceil(std::max(advance, ink.right())));
+  extent.ascent = static_cast<int32_t>(std::ceil(std::max(metrics_->ascent(), -ink.top())));
+  extent.descent = static_cast<int32_t>(std::ceil(std::max(metrics_->descent(), ink.bottom())));
+  return extent;
+}
+
+void QtCanvas::Text(int32_t x, int32_t y, const TextFont& font, std::string_view line) {
+  if (painter_ == nullptr) return;
+  painter_->setFont(FontFor(font));
+  painter_->drawText(QPointF(x, y),
+                     QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
 }
 
 }  // namespace tagprint

@@ -388,6 +388,15 @@ void QueueDevice::ApplyPen() {
   painter_.setBrush(Qt::NoBrush);
 }
 
+void QueueDevice::NewPage() {
+  if (!painter_.isActive()) Fail(QStringLiteral("No document is open."));
+  canvas_.Attach(&painter_);  // what the last page collected goes on it
+  if (!printer_->newPage())
+    Fail(QStringLiteral("The printer \"%1\" could not start a new page.")
+             .arg(printer_->printerName()));
+  if (pump_) pump_();
+}
+
 void QueueDevice::EndDoc() {
   if (pump_) pump_();
   canvas_.Attach(nullptr);

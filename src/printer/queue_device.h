@@ -85,6 +85,8 @@ class QueueDevice : public PrinterDevice, public SheetDestination {
   void BeginDoc() override;
   void SetPenWidth(int32_t dots) override;
   Canvas& GetCanvas() override { return canvas_; }
+  // The next page of the same job.
+  void NewPage() override;
   void EndDoc() override;
 
  private:

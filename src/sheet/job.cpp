@@ -166,9 +166,9 @@ std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metr
     const int32_t areaHeight = area.Empty() ? 0 : area.Bottom - area.Top;
     fitted.reserve(words.tags.size());
     for (size_t i = 0; i < words.tags.size(); ++i)
-      fitted.push_back(FitTagWords(canvas, words.tags[i], words.family, largest, least, areaWidth,
-                                   areaHeight,
-                                   words.everyTag ? "every tag" : "tag " + std::to_string(i + 1)));
+      fitted.push_back(FitTagWords(
+          canvas, words.tags[i], words.family, largest, least, areaWidth, areaHeight,
+          words.everyTag ? "every tag" : "tag " + std::to_string(i + 1) + " of the list"));
   }
 
   device.BeginDoc();

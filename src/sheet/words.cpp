@@ -60,27 +60,37 @@ std::vector<FittedLine> FitTagWords(Canvas& measure, const TagWords& words,
   const int32_t count = static_cast<int32_t>(words.lines.size());
 
   // The size at which the lines stacked fill the height: no line is drawn larger.
-  const int32_t ceiling =
+  int32_t ceiling =
       LargestFitting([&](int32_t s) { return int64_t{Height(measured(s, {}))} * count; },
                      areaHeight, leastDots, largestDots);
-  if (areaWidth < 1 || ceiling < leastDots) {
+  const auto noRoom = [&] {
     const std::string lines = count == 1 ? "a line" : std::to_string(count) + " lines";
-    throw std::runtime_error("The words of " + tagName +
-                             " do not fit: a tag of this kind and size "
-                             "has no room for " +
-                             lines + " of " + std::to_string(kLeastWordsSize) +
-                             " pt or more. Choose a larger tag, or fewer lines.");
-  }
+    return std::runtime_error("The words (" + tagName +
+                              ") do not fit: a tag of this kind and size has no room for " + lines +
+                              " of " + std::to_string(kLeastWordsSize) +
+                              " pt or more. Choose a larger tag, or fewer lines.");
+  };
+  if (areaWidth < 1 || ceiling < leastDots) throw noRoom();
 
-  for (const std::string& line : words.lines) {
-    const int32_t size =
-        LargestFitting([&](int32_t s) { return int64_t{Width(measured(s, line))}; }, areaWidth,
-                       leastDots, ceiling);
-    if (size < leastDots)
-      throw std::runtime_error("The line " + Quoted(line) + " of " + tagName +
-                               " does not fit its tag even at " + std::to_string(kLeastWordsSize) +
-                               " pt. Shorten it, or choose a larger tag.");
-    fitted.push_back({line, size, measured(size, line)});
+  // Each line as large as its width allows, up to the ceiling. A line whose ink reaches past
+  // the font's ascent or descent (a capital's accent) can make the stack taller than the
+  // ceiling allowed for: the ceiling is then lowered until the stack fits.
+  for (;; --ceiling) {
+    if (ceiling < leastDots) throw noRoom();
+    fitted.clear();
+    int64_t stack = 0;
+    for (const std::string& line : words.lines) {
+      const int32_t size =
+          LargestFitting([&](int32_t s) { return int64_t{Width(measured(s, line))}; }, areaWidth,
+                         leastDots, ceiling);
+      if (size < leastDots)
+        throw std::runtime_error(
+            "The line " + Quoted(line) + " (" + tagName + ") does not fit the tag even at " +
+            std::to_string(kLeastWordsSize) + " pt. Shorten it, or choose a larger tag.");
+      fitted.push_back({line, size, measured(size, line)});
+      stack += Height(fitted.back().extent);
+    }
+    if (stack <= areaHeight) break;
   }
   return fitted;
 }
