@@ -102,6 +102,7 @@ class QueueDevice : public PrinterDevice, public SheetDestination {
   QtCanvas canvas_;
   QColor penColor_ = Qt::black;
   int32_t penWidth_ = 1;
+  int pages_ = 1;  // of the document open
   // While a document is open the print engine writes into the scratch; EndDoc checks it whole
   // before it goes to the spooler.
   std::unique_ptr<DocumentScratch> scratch_;
