@@ -22,20 +22,31 @@ QString MissingFontText(const QString& family) {
       .arg(family);
 }
 
-QFont SheetFont(const TextFont& font) {
-  const QString family = QString::fromStdString(font.family);
+void CheckFontFamily(const std::string& family) {
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
     throw std::runtime_error(
         "Words need the fonts of a graphical session, which this program "
         "part has not started.");
-  if (!QFontDatabase::hasFamily(family))
-    throw std::runtime_error(MissingFontText(family).toStdString());
-  QFont qfont(family);
+  const QString name = QString::fromStdString(family);
+  if (!QFontDatabase::hasFamily(name))
+    throw std::runtime_error(MissingFontText(name).toStdString());
+}
+
+namespace {
+QFont UncheckedSheetFont(const TextFont& font) {
+  QFont qfont(QString::fromStdString(font.family));
   qfont.setPixelSize(std::max(1, font.sizeDots));
   qfont.setHintingPreference(QFont::PreferNoHinting);
-  // Kerning and ligatures as the family has them; no smaller caps or stretch of Qt's own.
+  // Outlines, never a bitmap strike of the family: the PDF embeds outlines, and a line measures
+  // the same on every device.
   qfont.setStyleStrategy(QFont::PreferOutline);
   return qfont;
+}
+}  // namespace
+
+QFont SheetFont(const TextFont& font) {
+  CheckFontFamily(font.family);
+  return UncheckedSheetFont(font);
 }
 
 QtCanvas::~QtCanvas() {
@@ -138,7 +149,11 @@ namespace tagprint {
 
 const QFont& QtCanvas::FontFor(const TextFont& font) {
   if (!font_ || font.family != lastFont_.family || font.sizeDots != lastFont_.sizeDots) {
-    font_ = SheetFont(font);
+    if (font.family != checkedFamily_) {
+      CheckFontFamily(font.family);
+      checkedFamily_ = font.family;
+    }
+    font_ = UncheckedSheetFont(font);
     metrics_.emplace(*font_);
     lastFont_ = font;
   }

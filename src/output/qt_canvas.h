@@ -20,6 +20,9 @@ namespace tagprint {
 // machine has no such family: Qt would put another in its place without a word. Needs Qt's
 // font database (a QGuiApplication).
 QFont SheetFont(const TextFont& font);
+// Throws as SheetFont does where the machine has no such family. Asking the font database is
+// slow (it resolves the family's aliases every time): a caller asks once per family.
+void CheckFontFamily(const std::string& family);
 
 // "The font family "X" is not installed on this machine. ..."
 QString MissingFontText(const QString& family);
@@ -70,6 +73,7 @@ class QtCanvas : public ShapeCanvas {
   QPainter* painter_ = nullptr;
   std::optional<QRectF> area_;
   TextFont lastFont_;
+  std::string checkedFamily_;
   std::optional<QFont> font_;
   std::optional<QFontMetricsF> metrics_;
 };
