@@ -99,6 +99,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void PreviewSheet();
   void SaveSheetAsPdf();
   void SaveSheetForCutting();
+  // "Words on the tags...": the words of every later sheet, in their dialog.
+  void EditWords();
 
   void EnterPrintingScreen();
   void ShowPromotion();
@@ -125,8 +127,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   // The menu of the arrow beside the Print button, over the form's four actions.
   void CreatePrintMenu();
   // The sheet Print would make of the selected kind, for a preview or a file; empty when
-  // no kind is selected.
-  std::function<void(PrinterDevice&)> SelectedSheetJob();
+  // no kind is selected. Without `withWords`, the outlines alone (a cut file).
+  std::function<void(PrinterDevice&)> SelectedSheetJob(bool withWords = true);
   void SaveSheet(TForm1Seams::SaveAs what);
   // Throws, with why and `nothingDone`, when not one tag of the size shown fits the page.
   void RefuseWhereNoTagFits(const QString& nothingDone) const;
@@ -142,6 +144,9 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   TForm1Seams seams_;
   // The colour the colour dialog last returned, which it opens on next time.
   QColor colorDialogColor_ = Qt::black;
+  // The words every sheet carries; none until the words dialog gives some.
+  SheetWords words_;
+  QAction* wordsAction_ = nullptr;
   int modalDepth_ = 0;
   bool leftForOwnWindow_ = false;
 };
