@@ -853,7 +853,7 @@ class WindowTest : public QObject {
     for (QAction* a : f.PrintMenuButton->menu()->actions())
       if (!a->isSeparator()) texts << a->text();
     QCOMPARE(texts, QStringList({"&Print", "Pre&view...", "Save as P&DF...",
-                                 "Save for a &cutting machine..."}));
+                                 "Save for a &cutting machine...", "&Words on the tags..."}));
     // The same four keys on every desktop (this platform has no standard Save As key), shown
     // in the menu.
     const QList<QKeySequence> keys = {QKeySequence("Ctrl+P"), QKeySequence("Ctrl+Shift+P"),
