@@ -109,7 +109,8 @@ install(FILES ${out}/tagprint.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${out}/changelog.gz ${pkg}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The .deb. Libraries come from dpkg-shlibdeps; the rest the binary does not show: the
-# window's font file, and a print system to print on (the Qt print dialog and the PDF queue).
+# window's font file, the default family of the words on tags, and a print system to print on
+# (the Qt print dialog and the PDF queue).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tagprint)
 set(CPACK_PACKAGE_VENDOR "Bramblewick, Inc.")
@@ -128,6 +129,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://bramblewick.example")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wine")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wine, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, printer-driver-cups-pdf")
 include(CPack)

@@ -15,7 +15,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libcups2-dev libgtest-dev googletest libbenchmark-dev
   cups cups-client cups-bsd cups-filters printer-driver-cups-pdf ghostscript
-  poppler-utils xvfb xauth openbox xdotool fonts-wine strace valgrind
+  poppler-utils xvfb xauth openbox xdotool fonts-wine fonts-dejavu-core strace valgrind
   libdxflib-dev librsvg2-bin python3-ezdxf libqpdf-dev qpdf mupdf-tools
   ccache
 )

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QTextStream>
 #include <exception>
 #include <new>
@@ -14,6 +15,22 @@
 
 namespace tagprint {
 
+namespace {
+
+QtMessageHandler qtHandler = nullptr;
+
+// Qt's notice that XDG_RUNTIME_DIR is not set (as under sudo or in a service) says nothing
+// about the sheet: the fonts' application object is made without it.
+void WithoutRuntimeFolderNotice(QtMsgType type, const QMessageLogContext& context,
+                                const QString& message) {
+  if (type == QtWarningMsg &&
+      message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+    return;
+  qtHandler(type, context, message);
+}
+
+}  // namespace
+
 int RunSheetRequest(PrinterDevice& device, const SheetRequest& request,
                     const std::function<QString()>& sheetFile) {
   QTextStream out(stdout);
@@ -25,8 +42,9 @@ int RunSheetRequest(PrinterDevice& device, const SheetRequest& request,
     const std::string noFit = NoTagFits(request.width, request.length, metrics);
     if (!noFit.empty()) throw std::runtime_error(noFit + " Nothing was printed.");
     const bool hole = request.hole;
-    const SheetSettings settings = MakeSheetSettings(
-        request.kind->index, request.width, request.length, metrics, [hole] { return hole; });
+    SheetSettings settings = MakeSheetSettings(request.kind->index, request.width, request.length,
+                                               metrics, [hole] { return hole; });
+    settings.words = request.words;
     HoleBox holeBox;
     const QString log = PrintSheet(device, metrics, settings, holeBox);
     QTextStream& status = request.targetIsStdout ? err : out;
@@ -82,6 +100,26 @@ std::optional<int> ReadCommandLine(const QStringList& arguments, SheetRequest& r
 }
 
 int RunFileJob(const SheetRequest& request) {
+  // A cut file carries the outlines alone: a cutting machine would cut the letters out.
+  if (request.format->cutFile && request.words.Any()) {
+    SheetRequest outlines = request;
+    outlines.words = SheetWords();
+    QTextStream status(request.targetIsStdout ? stderr : stdout);
+    status << NoWordsInCutFileText(*request.format) << Qt::endl;
+    return RunFileJob(outlines);
+  }
+  // Words are drawn with Qt's fonts, which need a graphical application object; this part of
+  // the program has none of its own, and makes one on the offscreen platform (a file never
+  // needs a screen).
+  std::optional<QGuiApplication> fonts;
+  if (request.words.Any() && QCoreApplication::instance() == nullptr) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static char program[] = "tagprint";
+    static char* arguments[] = {program, nullptr};
+    static int count = 1;
+    qtHandler = qInstallMessageHandler(WithoutRuntimeFolderNotice);
+    fonts.emplace(count, arguments);
+  }
   // A file is written by its format's own device; nothing asks the print spooler about it.
   const auto device =
       request.format->makeWriter(request.target, request.fileLayout, request.dpi, request.pen);

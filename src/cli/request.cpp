@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "output/papers.h"
+#include "output/words_file.h"
 #include "sheet/printer_metrics.h"
 
 namespace tagprint {
@@ -61,6 +62,7 @@ struct ProgramOption {
   QString help;
   QString valueName;
   QString defaultValue;
+  bool repeatable = false;  // given again, adds a value rather than repeating one
 };
 
 // The table: the sheet's options, then one for each file format, then the page of a file.
@@ -78,6 +80,14 @@ const std::vector<ProgramOption>& Options() {
         {"printer", "Print queue (the default printer).", "NAME", {}},
         {"calibration", "Print the calibration sheet for the printer's scale, not tags.", {}, {}},
         {"no-correction", "Print without the printer's stored scale correction.", {}, {}},
+        {"words",
+         "A line of words on every tag; again for each further line, up to 4.",
+         "TEXT",
+         {},
+         true},
+        {"words-from", "One tag per line of a UTF-8 list, '|' between a tag's lines.", "FILE", {}},
+        {"font", "Font family of the words (DejaVu Sans).", "FAMILY", kDefaultFontFamily},
+        {"words-size", "Largest size of the words in points, 6-144 (14).", "PT", "14"},
     };
     for (const SheetFormat& format : SheetFormats())
       table.push_back({QString::fromLatin1(format.extension),
@@ -103,6 +113,45 @@ void AddOptions(QCommandLineParser& parser) {
     if (!entry.defaultValue.isEmpty()) option.setDefaultValue(entry.defaultValue);
     parser.addOption(option);
   }
+}
+
+// The words the options ask for; none without --words or --words-from. A list file that
+// cannot be read or parsed is refused like any other argument: nothing is printed.
+void ReadWords(const QCommandLineParser& parser, SheetRequest& request) {
+  const QStringList lines = parser.values(QStringLiteral("words"));
+  const bool fromList = parser.isSet(QStringLiteral("words-from"));
+  if (lines.isEmpty() && !fromList) {
+    if (parser.isSet(QStringLiteral("font")) || parser.isSet(QStringLiteral("words-size")))
+      throw UsageError{QStringLiteral("--font and --words-size go with --words or --words-from.")};
+    return;
+  }
+  if (!lines.isEmpty() && fromList)
+    throw UsageError{QStringLiteral(
+        "Give --words (the same words on every tag) or --words-from (a tag per line), not both.")};
+  if (lines.size() > kMaxWordLines)
+    throw UsageError{QStringLiteral("--words is given %1 times: a tag takes %2 lines at most.")
+                         .arg(lines.size())
+                         .arg(kMaxWordLines)};
+  SheetWords& words = request.words;
+  if (fromList) {
+    const QString file = parser.value(QStringLiteral("words-from"));
+    if (file.isEmpty())
+      throw UsageError{QStringLiteral("a file name is needed after --words-from")};
+    try {
+      words.tags = ReadWordsFile(file);
+    } catch (const std::runtime_error& e) {
+      throw UsageError{QString::fromUtf8(e.what())};
+    }
+  } else {
+    TagWords tag;
+    for (const QString& line : lines) tag.lines.push_back(line.toStdString());
+    words.tags = {tag};
+    words.everyTag = true;
+  }
+  words.family = parser.value(QStringLiteral("font")).trimmed().toStdString();
+  if (words.family.empty()) throw UsageError{QStringLiteral("--font needs a font family's name.")};
+  words.sizePt = ParseRange(parser.value(QStringLiteral("words-size")),
+                            QStringLiteral("--words-size"), kLeastWordsSize, kGreatestWordsSize);
 }
 
 }  // namespace
@@ -171,7 +220,7 @@ SheetRequest ParseRequest(const QStringList& arguments) {
   // An option given twice must say the same both times: of `--pdf a.pdf --pdf b.pdf` neither
   // can be taken for the one the script meant.
   for (const ProgramOption& entry : Options()) {
-    if (entry.valueName.isEmpty()) continue;
+    if (entry.valueName.isEmpty() || entry.repeatable) continue;
     QStringList values = parser.values(entry.name);
     values.removeDuplicates();
     if (values.size() > 1)
@@ -221,6 +270,7 @@ SheetRequest ParseRequest(const QStringList& arguments) {
                              .arg(QLatin1String(tagOption))};
   if (isSet("paper")) request.paper = ParsePaper(value("paper"));
   request.hole = !isSet("no-hole");
+  ReadWords(parser, request);
   request.printer = value("printer");
   // A queue, or a queue and one of its instances: "q1", "q1/card".
   if (isSet("printer") && (request.printer.isEmpty() || request.printer.count('/') > 1 ||

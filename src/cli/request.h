@@ -11,6 +11,7 @@
 
 #include "output/formats.h"
 #include "sheet/kinds.h"
+#include "sheet/words.h"
 
 namespace tagprint {
 
@@ -33,6 +34,8 @@ struct SheetRequest {
   bool calibration = false;   // --calibration: the calibration sheet instead of tags
   bool noCorrection = false;  // --no-correction: the queue's stored correction left unused
   std::optional<QPageSize> paper;
+  // --words (the same lines on every tag) or --words-from (a list), --font and --words-size.
+  SheetWords words;
 
   // A sheet written into a file: its format, target and page; nullptr for a printer.
   const SheetFormat* format = nullptr;

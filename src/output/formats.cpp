@@ -25,6 +25,13 @@ const std::array<SheetFormat, 3> kFormats{{
 
 }  // namespace
 
+QString NoWordsInCutFileText(const SheetFormat& format) {
+  return QStringLiteral(
+             "%1 files carry no words (a cutting machine would cut the letters out): "
+             "the outlines alone are written.")
+      .arg(QString::fromLatin1(format.extension).toUpper());
+}
+
 const std::array<SheetFormat, 3>& SheetFormats() {
   return kFormats;
 }

@@ -26,6 +26,9 @@ struct SheetFormat {
 };
 
 const std::array<SheetFormat, 3>& SheetFormats();
+// What a save of a sheet with words into a cut file says, in one line: the file holds the
+// outlines alone.
+QString NoWordsInCutFileText(const SheetFormat& format);
 const SheetFormat& FormatOf(SheetFileKind kind);
 // The format a name asks for by its ending (.pdf, .svg, .dxf, any case); nullptr for another.
 const SheetFormat* FormatOfFileName(const QString& fileName);

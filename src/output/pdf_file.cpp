@@ -42,6 +42,13 @@ void PdfFileDevice::SetPenWidth(int32_t dots) {
   if (painter_ && painter_->isActive()) painter_->setPen(SheetPen(pen_, penWidth_));
 }
 
+void PdfFileDevice::NewPage() {
+  if (!painter_ || !painter_->isActive()) Fail(QStringLiteral("No document is open."));
+  canvas_.Attach(painter_.get());  // what the last page collected goes on it
+  if (!writer_->newPage())
+    Fail(QStringLiteral("Cannot add a page to \"%1\".").arg(QDir::toNativeSeparators(target_)));
+}
+
 void PdfFileDevice::Open() {
   EndQuietly();  // what an earlier sheet left open when it failed
   painter_.reset();

@@ -29,6 +29,8 @@ class PdfFileDevice : public SheetFileDevice {
   void SetPenWidth(int32_t dots) override;
   // The painter of the open document, for what the canvas does not draw; else nullptr.
   QPainter* Painter() { return painter_ && painter_->isActive() ? painter_.get() : nullptr; }
+  // The next page of the same file, drawn as the first: same clip, same pen.
+  void NewPage() override;
 
  protected:
   void Open() override;

@@ -1,8 +1,11 @@
 #include "output/qt_canvas.h"
 
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 
 #include "output/sheet_file.h"
 
@@ -10,6 +13,40 @@ namespace tagprint {
 
 QPen SheetPen(const QColor& color, int32_t width) {
   return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+QString MissingFontText(const QString& family) {
+  return QStringLiteral(
+             "The font family \"%1\" is not installed on this machine. Install it, "
+             "or choose a family that is.")
+      .arg(family);
+}
+
+void CheckFontFamily(const std::string& family) {
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+    throw std::runtime_error(
+        "Words need the fonts of a graphical session, which this program "
+        "part has not started.");
+  const QString name = QString::fromStdString(family);
+  if (!QFontDatabase::hasFamily(name))
+    throw std::runtime_error(MissingFontText(name).toStdString());
+}
+
+namespace {
+QFont UncheckedSheetFont(const TextFont& font) {
+  QFont qfont(QString::fromStdString(font.family));
+  qfont.setPixelSize(std::max(1, font.sizeDots));
+  qfont.setHintingPreference(QFont::PreferNoHinting);
+  // Outlines, never a bitmap strike of the family: the PDF embeds outlines, and a line measures
+  // the same on every device.
+  qfont.setStyleStrategy(QFont::PreferOutline);
+  return qfont;
+}
+}  // namespace
+
+QFont SheetFont(const TextFont& font) {
+  CheckFontFamily(font.family);
+  return UncheckedSheetFont(font);
 }
 
 QtCanvas::~QtCanvas() {
@@ -104,6 +141,43 @@ void QtCanvas::StrokeCell(QPoint origin, const QPainterPath& path) {
   painter_->translate(origin);
   painter_->drawPath(path);
   painter_->setTransform(page);
+}
+
+}  // namespace tagprint
+
+namespace tagprint {
+
+const QFont& QtCanvas::FontFor(const TextFont& font) {
+  if (!font_ || font.family != lastFont_.family || font.sizeDots != lastFont_.sizeDots) {
+    if (font.family != checkedFamily_) {
+      CheckFontFamily(font.family);
+      checkedFamily_ = font.family;
+    }
+    font_ = UncheckedSheetFont(font);
+    metrics_.emplace(*font_);
+    lastFont_ = font;
+  }
+  return *font_;
+}
+
+TextExtent QtCanvas::MeasureText(const TextFont& font, std::string_view line) {
+  FontFor(font);
+  const QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+  const double advance = text.isEmpty() ? 0.0 : metrics_->horizontalAdvance(text);
+  const QRectF ink = text.isEmpty() ? QRectF() : metrics_->tightBoundingRect(text);
+  TextExtent extent;
+  extent.left = static_cast<int32_t>(std::floor(std::min(0.0, ink.left())));
+  extent.right = static_cast<int32_t>(std::ceil(std::max(advance, ink.right())));
+  extent.ascent = static_cast<int32_t>(std::ceil(std::max(metrics_->ascent(), -ink.top())));
+  extent.descent = static_cast<int32_t>(std::ceil(std::max(metrics_->descent(), ink.bottom())));
+  return extent;
+}
+
+void QtCanvas::Text(int32_t x, int32_t y, const TextFont& font, std::string_view line) {
+  if (painter_ == nullptr) return;
+  painter_->setFont(FontFor(font));
+  painter_->drawText(QPointF(x, y),
+                     QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
 }
 
 }  // namespace tagprint

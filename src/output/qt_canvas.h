@@ -2,6 +2,8 @@
 // cell are joined into one path and stroked once.
 #pragma once
 #include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -12,6 +14,18 @@
 #include "sheet/shapes.h"
 
 namespace tagprint {
+
+// The font a sheet's words are drawn in: `font`'s family at its size in device dots, unhinted,
+// so that a line measures the same on every device. Throws, naming the family, where the
+// machine has no such family: Qt would put another in its place without a word. Needs Qt's
+// font database (a QGuiApplication).
+QFont SheetFont(const TextFont& font);
+// Throws as SheetFont does where the machine has no such family. Asking the font database is
+// slow (it resolves the family's aliases every time): a caller asks once per family.
+void CheckFontFamily(const std::string& family);
+
+// "The font family "X" is not installed on this machine. ..."
+QString MissingFontText(const QString& family);
 
 // The pen every sheet is drawn with: solid with round ends and joins, `width` device dots
 // wide whatever the painter's scale.
@@ -41,6 +55,11 @@ class QtCanvas : public ShapeCanvas {
   // A printed sheet bridges only what the pen covers anyway.
   static constexpr double kPrintBridge = 1.5;
 
+  // Lines of text as text (Qt's PDF engine embeds the font and the words can be read back),
+  // in the painter's pen colour; measured with the font's own metrics and the line's ink.
+  TextExtent MeasureText(const TextFont& font, std::string_view line) override;
+  void Text(int32_t x, int32_t y, const TextFont& font, std::string_view line) override;
+
  protected:
   void DrawCell(const std::vector<Contour>& contours) override;
   // Strokes a cell's path, given relative to `origin` (the cell's own corner) on the attached
@@ -48,8 +67,15 @@ class QtCanvas : public ShapeCanvas {
   virtual void StrokeCell(QPoint origin, const QPainterPath& path);
 
  private:
+  // The font last asked for, kept: a list measures thousands of lines in a few sizes.
+  const QFont& FontFor(const TextFont& font);
+
   QPainter* painter_ = nullptr;
   std::optional<QRectF> area_;
+  TextFont lastFont_;
+  std::string checkedFamily_;
+  std::optional<QFont> font_;
+  std::optional<QFontMetricsF> metrics_;
 };
 
 }  // namespace tagprint

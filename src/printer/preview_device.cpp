@@ -59,6 +59,12 @@ void PreviewDevice::SetPenWidth(int32_t dots) {
   painter_.setBrush(Qt::NoBrush);
 }
 
+void PreviewDevice::NewPage() {
+  if (!painter_.isActive()) throw std::runtime_error("No document is open.");
+  canvas_.Attach(&painter_);  // what the last page collected goes on it
+  if (!printer_.newPage()) throw std::runtime_error("The preview could not add a page.");
+}
+
 void PreviewDevice::EndDoc() {
   canvas_.Attach(nullptr);
   canvas_.AttachHairline(nullptr);

@@ -43,6 +43,8 @@ class PreviewDevice : public PrinterDevice {
   void BeginDoc() override;
   void SetPenWidth(int32_t dots) override;
   Canvas& GetCanvas() override { return canvas_; }
+  // The next page of the preview, as the queue gets it.
+  void NewPage() override;
   void EndDoc() override;
 
  private:

@@ -44,7 +44,7 @@ auto WhilePainting(Work work) {
 // chose. The rest hold the sheet at true scale, one page per sheet, whatever the queue's own
 // defaults say: a 2-up or a 90 % default would shrink every tag while the log still claims
 // full size.
-std::vector<std::pair<QByteArray, QByteArray>> JobOptions(QPrinter& printer) {
+std::vector<std::pair<QByteArray, QByteArray>> JobOptions(QPrinter& printer, int pages) {
   std::vector<std::pair<QByteArray, QByteArray>> options;
   const QPageLayout layout = printer.pageLayout();
   options.emplace_back("media", layout.pageSize().key().toLocal8Bit());
@@ -65,7 +65,8 @@ std::vector<std::pair<QByteArray, QByteArray>> JobOptions(QPrinter& printer) {
   options.emplace_back("scaling", "100");
   options.emplace_back("natural-scaling", "100");
   options.emplace_back("mirror", "false");
-  options.emplace_back("page-ranges", "1");
+  // Every page of the document (a list of words takes several), and no more.
+  options.emplace_back("page-ranges", "1-" + QByteArray::number(std::max(1, pages)));
   options.emplace_back("page-set", "all");
   options.emplace_back("outputorder", "normal");
   options.emplace_back("booklet", "Off");
@@ -74,9 +75,9 @@ std::vector<std::pair<QByteArray, QByteArray>> JobOptions(QPrinter& printer) {
 
 // Hands a finished document to the queue that was checked, by that name, and says why when it
 // is not taken.
-void SubmitToSpooler(QPrinter& printer, const QString& queue, const QString& file) {
+void SubmitToSpooler(QPrinter& printer, const QString& queue, const QString& file, int pages) {
   QString reason;
-  const auto options = JobOptions(printer);
+  const auto options = JobOptions(printer, pages);
   const int job = WhilePainting([&] { return SubmitToQueue(queue, file, options, &reason); });
   if (job > 0) return;
   // Asked on a connection of its own, so the reason above is not replaced.
@@ -380,6 +381,7 @@ void QueueDevice::BeginDoc() {
   canvas_.SetPrintableArea(QRectF(0, 0, PageWidth(), PageHeight()));
   canvas_.Attach(&painter_);
   ApplyPen();
+  pages_ = 1;
   if (pump_) pump_();
 }
 
@@ -426,6 +428,16 @@ void QueueDevice::ApplyPen() {
   painter_.setBrush(Qt::NoBrush);
 }
 
+void QueueDevice::NewPage() {
+  if (!painter_.isActive()) Fail(QStringLiteral("No document is open."));
+  canvas_.Attach(&painter_);  // what the last page collected goes on it
+  ++pages_;
+  if (!printer_->newPage())
+    Fail(QStringLiteral("The printer \"%1\" could not start a new page.")
+             .arg(printer_->printerName()));
+  if (pump_) pump_();
+}
+
 void QueueDevice::EndDoc() {
   if (pump_) pump_();
   canvas_.Attach(nullptr);
@@ -448,7 +460,7 @@ void QueueDevice::EndDoc() {
                               "could not write all of it into \"%2\" (is it full?).")
                    .arg(target, QDir::toNativeSeparators(folder)));
   }
-  SubmitToSpooler(*printer_, queueName_, scratch->Path());
+  SubmitToSpooler(*printer_, queueName_, scratch->Path(), pages_);
 }
 
 }  // namespace tagprint

@@ -97,6 +97,8 @@ class QueueDevice : public PrinterDevice, public SheetDestination {
   void BeginDoc() override;
   void SetPenWidth(int32_t dots) override;
   Canvas& GetCanvas() override { return canvas_; }
+  // The next page of the same job.
+  void NewPage() override;
   void EndDoc() override;
 
  private:
@@ -113,6 +115,7 @@ class QueueDevice : public PrinterDevice, public SheetDestination {
   QtCanvas canvas_;
   QColor penColor_ = Qt::black;
   int32_t penWidth_ = 1;
+  int pages_ = 1;  // of the document open
   // While a document is open the print engine writes into the scratch; EndDoc checks it whole
   // before it goes to the spooler.
   std::unique_ptr<DocumentScratch> scratch_;

@@ -198,6 +198,11 @@ Canvas& SheetPrinter::GetCanvas() {
   return Picked().GetCanvas();
 }
 
+void SheetPrinter::NewPage() {
+  Picked().NewPage();
+  if (pdf_ && pump_) pump_();
+}
+
 void SheetPrinter::EndDoc() {
   if (pdf_ && pump_) pump_();
   Picked().EndDoc();

@@ -96,6 +96,7 @@ class SheetPrinter : public PrinterDevice, public SheetDestination {
   void BeginDoc() override;
   void SetPenWidth(int32_t dots) override;
   Canvas& GetCanvas() override;
+  void NewPage() override;
   void EndDoc() override;
 
  private:

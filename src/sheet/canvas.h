@@ -1,8 +1,26 @@
-// The drawing surface of a sheet: three calls in integer printer dots.
+// The drawing surface of a sheet: three calls in integer printer dots, and lines of text.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace tagprint {
+
+// A font as a sheet asks for it: a family and a size in dots (the height of its em square).
+struct TextFont {
+  std::string family;
+  int32_t sizeDots = 0;
+};
+
+// The room a line of text takes, in whole dots measured from its pen origin on the baseline:
+// from `left` to `right` across (whatever reaches further of the ink and the advance), and the
+// font's `ascent` above the baseline and `descent` below it.
+struct TextExtent {
+  int32_t left = 0;
+  int32_t right = 0;
+  int32_t ascent = 0;
+  int32_t descent = 0;
+};
 
 struct Canvas {
   virtual ~Canvas() = default;
@@ -20,6 +38,18 @@ struct Canvas {
   // that keeps a tag whole (one stroke per tag, one closed shape in a cut file) draws it here;
   // one that draws every call as it comes ignores it.
   virtual void EndCell() {}
+
+  // Text, for the words on a tag. A canvas that cannot draw text ignores it (a cut file: a
+  // cutting machine would cut the letters out) and measures nothing.
+  //
+  // How much room `line` (UTF-8) takes in `font`. May be asked before a document is open; the
+  // job measures every line before it opens one. Throws, naming the family, when the font
+  // cannot be had.
+  virtual TextExtent MeasureText(const TextFont& /*font*/, std::string_view /*line*/) { return {}; }
+  // Draws `line` in `font` with its pen origin at (x, y) on the baseline, in the pen's colour.
+  // A cell's lines come before its EndCell.
+  virtual void Text(int32_t /*x*/, int32_t /*y*/, const TextFont& /*font*/,
+                    std::string_view /*line*/) {}
 };
 
 }  // namespace tagprint

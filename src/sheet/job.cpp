@@ -1,7 +1,11 @@
 #include "job.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <stdexcept>
+
+#include "writing_area.h"
 
 namespace tagprint {
 
@@ -70,6 +74,25 @@ std::string Inches(int32_t dots, int32_t dpi) {
 
 }  // namespace
 
+int32_t TagsWithWords(const TagKindInfo& kind, int32_t Wd, int32_t Ld,
+                      const PrinterMetrics& metrics) {
+  if (Wd < 1 || Ld < 1) return 0;
+  // The walk's own bounds, counted rather than divided, so the count is the walk's.
+  const int32_t firstRow = kind.firstRow == FirstRow::AboveTop ? -Wd : 0;
+  int64_t across = 0;
+  for (int64_t x0 = 0; x0 + Ld <= metrics.PageWidth; x0 += Ld) ++across;
+  int64_t down = 0;
+  for (int64_t y0 = firstRow; y0 + Wd <= metrics.PageHeight; y0 += Wd)
+    if (y0 >= 0) ++down;
+  return static_cast<int32_t>(std::min<int64_t>(across * down, INT32_MAX));
+}
+
+int32_t PagesFor(const SheetWords& words, int32_t perPage) {
+  if (words.everyTag || words.tags.empty() || perPage < 1) return 1;
+  const int64_t entries = static_cast<int64_t>(words.tags.size());
+  return static_cast<int32_t>(std::max<int64_t>(1, (entries + perPage - 1) / perPage));
+}
+
 void RefuseOversizedPage(const PrinterMetrics& metrics) {
   // Compared in micrometres, exactly: dots / dpi inches of 25,400 micrometres each.
   const auto tooLong = [](int32_t dots, int32_t dpi) {
@@ -122,28 +145,70 @@ std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metr
   const auto outline = kind.makeOutline(Wd, Ld);  // the kind's per-sheet values
 
   Canvas& canvas = device.GetCanvas();
+  const int32_t firstRow = kind.firstRow == FirstRow::AboveTop ? -Wd : 0;
+
+  // The words are fitted, every entry, before the document opens: a line that cannot fit is
+  // refused with nothing printed. The area is worked out for a cell at the page's corner with
+  // the hole as it stands now; each cell's own area places its words.
+  const SheetWords& words = settings.words;
+  const int32_t margin = metrics.DpiX / 16;
+  const int32_t perPage = words.Any() ? TagsWithWords(kind, Wd, Ld, metrics) : 0;
+  const int32_t pages = PagesFor(words, perPage);
+  std::vector<std::vector<FittedLine>> fitted;
+  if (words.Any()) {
+    const bool ticked = settings.holeTicked();
+    const HoleBox cornerHole = DrawPunchHole(canvas, Ld, 0, Wd, Ld, false);
+    const WritingArea area =
+        TagWritingArea(kind, Wd, Ld, 0, 0, ticked ? &cornerHole : nullptr, margin);
+    const int32_t largest = LargestSizeDots(words.sizePt, metrics.DpiY);
+    const int32_t least = LeastSizeDots(kLeastWordsSize, metrics.DpiY);
+    const int32_t areaWidth = area.Empty() ? 0 : area.Right - area.Left;
+    const int32_t areaHeight = area.Empty() ? 0 : area.Bottom - area.Top;
+    fitted.reserve(words.tags.size());
+    for (size_t i = 0; i < words.tags.size(); ++i)
+      fitted.push_back(FitTagWords(
+          canvas, words.tags[i], words.family, largest, least, areaWidth, areaHeight,
+          words.everyTag ? "every tag" : "tag " + std::to_string(i + 1) + " of the list"));
+  }
+
   device.BeginDoc();
   device.SetPenWidth(2);
 
-  const int32_t firstRow = kind.firstRow == FirstRow::AboveTop ? -Wd : 0;
   // The bounds are compared in 64 bits so that a page near the 32-bit limit cannot wrap
   // the comparison. The cells themselves stay within the page, so x0, y0, x1 and y1 fit.
   const int64_t pageWidth = metrics.PageWidth;
   const int64_t pageHeight = metrics.PageHeight;
-  int32_t x0 = 0;
-  int32_t y0 = firstRow;
-  while (int64_t{x0} + Ld <= pageWidth) {
-    while (int64_t{y0} + Wd <= pageHeight) {
-      const int32_t x1 = x0 + Ld;
-      const int32_t y1 = y0 + Wd;
-      outline->Draw(canvas, x0, y0, x1, y1);
-      hole = DrawPunchHole(canvas, x1, y0, Wd, Ld, settings.holeTicked());
-      canvas.EndCell();
-      y0 += Wd;
+  size_t entry = 0;  // the list's next tag
+  for (int32_t page = 1; page <= pages; ++page) {
+    if (page > 1) device.NewPage();
+    int32_t x0 = 0;
+    int32_t y0 = firstRow;
+    while (int64_t{x0} + Ld <= pageWidth) {
+      while (int64_t{y0} + Wd <= pageHeight) {
+        const int32_t x1 = x0 + Ld;
+        const int32_t y1 = y0 + Wd;
+        outline->Draw(canvas, x0, y0, x1, y1);
+        const bool ticked = settings.holeTicked();
+        hole = DrawPunchHole(canvas, x1, y0, Wd, Ld, ticked);
+        // A cell of a row above the page is not seen whole, and takes no words.
+        if (!fitted.empty() && y0 >= 0) {
+          const size_t tag = words.everyTag ? 0 : entry++;
+          if (tag < fitted.size() && !fitted[tag].empty()) {
+            const WritingArea area =
+                TagWritingArea(kind, Wd, Ld, x0, y0, ticked ? &hole : nullptr, margin);
+            DrawTagWords(canvas, fitted[tag], words.family, area.Left, area.Top, area.Right,
+                         area.Bottom);
+          }
+        }
+        canvas.EndCell();
+        y0 += Wd;
+      }
+      x0 += Ld;
+      y0 = firstRow;
+      log.push_back("Finished drawing a column to printer.");
     }
-    x0 += Ld;
-    y0 = firstRow;
-    log.push_back("Finished drawing a column to printer.");
+    if (pages > 1)
+      log.push_back("Finished page " + std::to_string(page) + " of " + std::to_string(pages) + ".");
   }
 
   device.EndDoc();

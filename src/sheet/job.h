@@ -8,6 +8,7 @@
 #include "canvas.h"
 #include "kinds.h"
 #include "printer_metrics.h"
+#include "words.h"
 
 namespace tagprint {
 
@@ -29,6 +30,8 @@ struct SheetSettings {
   std::string downText;
   // Read anew for every cell, as the check box would be.
   std::function<bool()> holeTicked = [] { return true; };
+  // None unless asked for.
+  SheetWords words;
 };
 
 // The settings of a sheet of the kind `kindIndex` at these arrow positions on this printer,
@@ -57,9 +60,23 @@ inline constexpr int32_t kPageLimitMicrometres = 5'000'000;
 // either way. The resolutions must be at least 1.
 void RefuseOversizedPage(const PrinterMetrics& metrics);
 
+// How many tags of a sheet are whole on the page and take words: the grid walk's cells but
+// those of a row that begins above the page.
+int32_t TagsWithWords(const TagKindInfo& kind, int32_t Wd, int32_t Ld,
+                      const PrinterMetrics& metrics);
+
+// The pages a sheet of `words` takes with `perPage` tags for words on each: one, or as many as
+// a list needs.
+int32_t PagesFor(const SheetWords& words, int32_t perPage);
+
 // Prints one sheet of the kind settings.kindIndex names and returns its log lines for the
-// caller to save. Errors are thrown as they come; nothing is caught here, so a failed sheet
-// returns no log. A kind index outside 0..9 is refused with std::out_of_range (the window
+// caller to save. With words (settings.words), every tag's lines are fitted before the
+// document is opened, so a line that does not fit is refused with nothing printed; a list
+// longer than a sheet goes on as many pages of one document as it needs, each page with every
+// outline, the last with words on the tags that remain. The log is the sheet's log, written
+// once: for a document of more than one page, each page's column lines are followed by
+// "Finished page K of N.". Errors are thrown as they come; nothing is caught here, so a failed
+// sheet returns no log. A kind index outside 0..9 is refused with std::out_of_range (the window
 // never calls the job for one); an oversized page before the document is opened. `hole` is the one
 // box of the process, overwritten every cell.
 std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metrics,

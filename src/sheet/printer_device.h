@@ -2,6 +2,7 @@
 // finished sheet went.
 #pragma once
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "canvas.h"
@@ -21,6 +22,11 @@ struct PrinterDevice {
   virtual void BeginDoc() = 0;  // throws if a document is already open
   virtual void SetPenWidth(int32_t dots) = 0;
   virtual Canvas& GetCanvas() = 0;
+  // Ends the page drawn so far and starts the next one of the same document: a list of words
+  // longer than a sheet goes out as one document of several pages.
+  virtual void NewPage() {
+    throw std::runtime_error("The printer " + PrinterName() + " takes one page per document.");
+  }
   virtual void EndDoc() = 0;  // throws if the document cannot be handed over
 };
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@
 #include "output/print_sheet.h"
 #include "sheet/kinds.h"
 #include "texts.h"
+#include "words_dialog.h"
 
 // The window's pictures live in this library; a program linking it statically must register
 // them before the first use.
@@ -133,6 +135,7 @@ void TForm1::ConnectHandlers() {
     connect(TypeRadioGroup->Item(i), &QRadioButton::toggled, this, [this](bool selected) {
       if (selected) TagApplication::Handle([this] { Remember(); });
     });
+  connect(wordsAction_, &QAction::triggered, this, handled(&TForm1::EditWords));
 
   // Enter presses the focused push button, as Space does; the size boxes take the size keys.
   for (QWidget* w :
@@ -218,6 +221,9 @@ void TForm1::CreatePrintMenu() {
   menu->addSeparator();
   menu->addActions({SavePdfAction, SaveCutFileAction});
   menu->addSeparator();
+  wordsAction_ = menu->addAction(WindowTexts::WordsMenuEntry());
+  wordsAction_->setObjectName("WordsAction");
+  menu->addSeparator();
   menu->addAction(CheckScaleAction);
   StartAfreshAction = menu->addAction(WindowTexts::StartAfresh());
   StartAfreshAction->setObjectName("StartAfreshAction");
@@ -235,6 +241,7 @@ SheetSettings TForm1::CurrentSettings(int kindIndex) {
   settings.lengthText = HEdit->text().toStdString();
   settings.acrossText = TagsAcrossEdit->text().toStdString();
   settings.downText = TagsDownEdit->text().toStdString();
+  settings.words = words_;
   return settings;
 }
 
@@ -291,10 +298,12 @@ TForm1::SheetOutcome TForm1::PrintSheetOrChooseFolder(const SheetSettings& setti
   }
 }
 
-std::function<void(PrinterDevice&)> TForm1::SelectedSheetJob() {
+std::function<void(PrinterDevice&)> TForm1::SelectedSheetJob(bool withWords) {
   // The same kind that Print would take; with none selected there is no sheet.
   if (FindKind(TypeRadioGroup->ItemIndex()) == nullptr) return {};
-  return [this, settings = CurrentSettings(TypeRadioGroup->ItemIndex())](PrinterDevice& device) {
+  SheetSettings settings = CurrentSettings(TypeRadioGroup->ItemIndex());
+  if (!withWords) settings.words = SheetWords();
+  return [this, settings = std::move(settings)](PrinterDevice& device) {
     // The job's own copies: a preview or a file changes nothing the next sheet reads.
     PrinterMetrics metrics = Metrics;
     HoleBox hole;
@@ -319,7 +328,9 @@ void TForm1::SaveSheetForCutting() {
 }
 
 void TForm1::SaveSheet(TForm1Seams::SaveAs what) {
-  const auto job = SelectedSheetJob();
+  // A cut file takes the outlines alone: a cutting machine would cut the letters out.
+  const bool wordsLeftOut = what == TForm1Seams::SaveAs::CutFile && words_.Any();
+  const auto job = SelectedSheetJob(!wordsLeftOut);
   if (!job || !seams_.saveSheet) return;
   RefuseWhereNoTagFits(WindowTexts::NothingSaved());
   const QString file = RunModal([&] { return seams_.saveSheet(this, what, job); });
@@ -328,10 +339,13 @@ void TForm1::SaveSheet(TForm1Seams::SaveAs what) {
   Remember();
   // Where the file went, as Print says where a sheet in a file went.
   RunModal([&] {
-    seams_.messageBox(this,
-                      what == TForm1Seams::SaveAs::Pdf ? WindowTexts::SheetSavedNotice(file)
-                                                       : WindowTexts::CutFileSavedNotice(file),
-                      TForm1Seams::BoxKind::Information);
+    seams_.messageBox(
+        this,
+        what == TForm1Seams::SaveAs::Pdf
+            ? WindowTexts::SheetSavedNotice(file)
+            : WindowTexts::CutFileSavedNotice(file) +
+                  (wordsLeftOut ? "\n" + WindowTexts::CutFileWithoutWords() : QString()),
+        TForm1Seams::BoxKind::Information);
   });
 }
 
@@ -358,6 +372,25 @@ void TForm1::CheckPrinterScale() {
 void TForm1::ShowCorrectionInUse() {
   const QString corrected = seams_.correctionInUse ? seams_.correctionInUse() : QString();
   StatusBar1->Panel(0)->setText(corrected.isEmpty() ? WindowTexts::OwnershipNotice() : corrected);
+}
+
+void TForm1::EditWords() {
+  WordsSheet sheet;
+  sheet.kind = FindKind(TypeRadioGroup->ItemIndex());
+  if (sheet.kind == nullptr) sheet.kind = &TagKinds().front();
+  sheet.width = WUpDown->Position();
+  sheet.length = HUpDown->Position();
+  sheet.metrics = Metrics;
+  sheet.pen = colorDialogColor_;
+  sheet.hole = HoleCB1->isChecked();
+  WordsDialog dialog(
+      words_, sheet,
+      [](QWidget* owner) {
+        return QFileDialog::getOpenFileName(owner, WindowTexts::WordsDialogTitle(), QString(),
+                                            WindowTexts::ListFilter());
+      },
+      this);
+  if (RunModal([&] { return dialog.exec(); }) == QDialog::Accepted) words_ = dialog.Words();
 }
 
 void TForm1::WUpDownClick() {

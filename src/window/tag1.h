@@ -122,6 +122,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void SaveSheetForCutting();
   // "Check the printer's scale...": the calibration sheet, then the correction dialog.
   void CheckPrinterScale();
+  // "Words on the tags...": the words of every later sheet, in their dialog.
+  void EditWords();
 
   void EnterPrintingScreen();
   void ShowPromotion();
@@ -151,8 +153,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   // The menu of the arrow beside the Print button, over the form's four actions.
   void CreatePrintMenu();
   // The sheet Print would make of the selected kind, for a preview or a file; empty when
-  // no kind is selected.
-  std::function<void(PrinterDevice&)> SelectedSheetJob();
+  // no kind is selected. Without `withWords`, the outlines alone (a cut file).
+  std::function<void(PrinterDevice&)> SelectedSheetJob(bool withWords = true);
   void SaveSheet(TForm1Seams::SaveAs what);
   // The status bar's first panel says which correction the printer and paper in use have;
   // without one it carries its own notice.
@@ -183,6 +185,9 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   bool showingSheet_ = false;
   // The colour the colour dialog last returned, which it opens on next time.
   QColor colorDialogColor_ = Qt::black;
+  // The words every sheet carries; none until the words dialog gives some.
+  SheetWords words_;
+  QAction* wordsAction_ = nullptr;
   int modalDepth_ = 0;
   bool leftForOwnWindow_ = false;
 };

@@ -151,6 +151,33 @@ QString WindowTexts::CutFileSavedNotice(const QString& file) {
   return tr("The sheet has been saved for a cutting machine:\n%1").arg(file);
 }
 
+QString WindowTexts::WordsMenuEntry() {
+  return tr("&Words on the tags...");
+}
+
+QString WindowTexts::WordsDialogTitle() {
+  return tr("Words on the tags");
+}
+
+QString WindowTexts::WordsListCount(int entries, int sheets) {
+  return (entries == 1 ? tr("1 name") : tr("%1 names").arg(entries)) + QStringLiteral(", ") +
+         (sheets == 1 ? tr("1 sheet") : tr("%1 sheets").arg(sheets));
+}
+
+QString WindowTexts::NoWordsList() {
+  return tr("No list is open.");
+}
+
+QString WindowTexts::ListFilter() {
+  return tr("Lists of names (*.txt *.csv);;All files (*)");
+}
+
+QString WindowTexts::CutFileWithoutWords() {
+  return tr(
+      "Cut files carry no words (a cutting machine would cut the letters out): it holds "
+      "the outlines alone.");
+}
+
 QString WindowTexts::NothingPrinted() {
   return tr("Nothing was printed.");
 }

@@ -44,6 +44,14 @@ class WindowTexts {
   // After Save for a cutting machine.
   static QString CutFileSavedNotice(const QString& file);
   // What a refused sheet left undone, after why it was refused.
+  // The Print menu's entry for the words, the words dialog's title, and what it says of a list.
+  static QString WordsMenuEntry();
+  static QString WordsDialogTitle();
+  static QString WordsListCount(int entries, int sheets);
+  static QString NoWordsList();
+  static QString ListFilter();
+  // After a sheet with words was saved for a cutting machine, which takes the outlines alone.
+  static QString CutFileWithoutWords();
   static QString NothingPrinted();
   static QString NothingSaved();
   static QString NothingPreviewed();

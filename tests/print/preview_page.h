@@ -25,11 +25,15 @@ inline ShownPreview RenderShownPage(QPrintPreviewDialog& dialog, const QSize& pa
   shown.pages = widget->pageCount();
   auto* view = widget->findChild<QGraphicsView*>();
   if (!view || !view->scene()) return shown;
-  // The page is the scene's largest item.
+  // A page is the scene's largest item; of several pages, the first is the top one.
   QGraphicsItem* pageItem = nullptr;
-  for (QGraphicsItem* item : view->scene()->items())
-    if (!pageItem || item->boundingRect().width() > pageItem->boundingRect().width())
+  for (QGraphicsItem* item : view->scene()->items()) {
+    const qreal width = item->boundingRect().width();
+    if (!pageItem || width > pageItem->boundingRect().width() ||
+        (width == pageItem->boundingRect().width() &&
+         item->sceneBoundingRect().top() < pageItem->sceneBoundingRect().top()))
       pageItem = item;
+  }
   if (!pageItem || pageItem->sceneBoundingRect().width() < paper.width()) return shown;
   shown.page = QImage(paper, QImage::Format_Grayscale8);
   shown.page.fill(Qt::white);

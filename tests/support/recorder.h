@@ -53,6 +53,11 @@ inline std::ostream& operator<<(std::ostream& os, const Call& c) {
 class RecordingCanvas : public Canvas {
  public:
   std::vector<Call> calls;
+  std::vector<std::string> texts;  // the lines of words drawn, in order (none are measured)
+
+  void Text(int32_t, int32_t, const TextFont&, std::string_view line) override {
+    texts.emplace_back(line);
+  }
 
   void MoveTo(int32_t x, int32_t y) override { calls.push_back(M(x, y)); }
   void LineTo(int32_t x, int32_t y) override { calls.push_back(L(x, y)); }

@@ -55,6 +55,7 @@
 #include "window/tag1.h"
 #include "window/texts.h"
 #include "window/updown.h"
+#include "window/words_dialog.h"
 
 using namespace tagprint;
 
@@ -1160,8 +1161,8 @@ class WindowTest : public QObject {
     for (QAction* a : f.PrintMenuButton->menu()->actions())
       if (!a->isSeparator()) texts << a->text();
     QCOMPARE(texts, QStringList({"&Print", "Pre&view...", "Save as P&DF...",
-                                 "Save for a &cutting machine...", "Check the printer's scale...",
-                                 "Start afresh"}));
+                                 "Save for a &cutting machine...", "&Words on the tags...",
+                                 "Check the printer's scale...", "Start afresh"}));
     // The same four keys on every desktop (this platform has no standard Save As key), shown
     // in the menu.
     const QList<QKeySequence> keys = {QKeySequence("Ctrl+P"), QKeySequence("Ctrl+Shift+P"),
@@ -1214,6 +1215,38 @@ class WindowTest : public QObject {
     QTest::keyClick(&f, Qt::Key_P, Qt::ControlModifier);  // Print, as the button
     QCOMPARE(rig->printer.Count(test::Call::BeginDoc), 2);
     QVERIFY(f.ContinueButton->isVisible());
+  }
+
+  // The words given in their dialog go on every sheet Print, the preview and Save as PDF make,
+  // and not into a cut file, whose save says so.
+  void wordsFromTheirDialogGoOnSheetsButNotIntoCutFiles() {
+    TForm1& f = Make();
+    f.TypeRadioGroup->SetItemIndex(0);  // Standard: 10 tags on the recording printer
+    bool found = false;
+    QTimer::singleShot(0, [&found] {
+      auto* dialog = qobject_cast<WordsDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      found = true;
+      dialog->Line1Edit->setText("To:");
+      dialog->Line2Edit->setText("From:");
+      dialog->accept();
+    });
+    f.PrintMenuButton->menu()->actions().last()->trigger();
+    QVERIFY(found);
+    QVERIFY(errors.isEmpty());
+    const std::vector<std::string> tenTags = [] {
+      std::vector<std::string> lines;
+      for (int i = 0; i < 10; ++i) lines.insert(lines.end(), {"To:", "From:"});
+      return lines;
+    }();
+    f.SavePdfAction->trigger();
+    QVERIFY(rig->preview.canvas.texts == tenTags);
+    f.SaveCutFileAction->trigger();
+    QVERIFY(rig->preview.canvas.texts == tenTags);  // nothing more
+    QVERIFY(rig->boxes.last().endsWith(WindowTexts::CutFileWithoutWords()));
+    f.PrintAction->trigger();
+    QVERIFY(rig->printer.canvas.texts == tenTags);
+    QVERIFY(errors.isEmpty());
   }
 
   // The preview as the window opens it, on a printer that writes PDF files: it offers what

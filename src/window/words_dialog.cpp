@@ -1,0 +1,175 @@
+#include "words_dialog.h"
+
+#include <QFontDatabase>
+#include <QPainter>
+#include <QPixmap>
+#include <algorithm>
+#include <stdexcept>
+
+#include "output/qt_canvas.h"
+#include "output/words_file.h"
+#include "texts.h"
+
+namespace tagprint {
+
+namespace {
+
+// One cell as a page: the job draws its tag into an image through the printer's own canvas.
+class OneTagDevice : public PrinterDevice {
+ public:
+  OneTagDevice(int32_t width, int32_t height, int32_t dpi, const QColor& pen)
+      : image(width, height, QImage::Format_RGB32), dpi_(dpi), pen_(pen) {
+    image.fill(Qt::white);
+  }
+  QImage image;
+
+  std::string PrinterName() override { return "tag"; }
+  int32_t PageWidth() override { return image.width(); }
+  int32_t PageHeight() override { return image.height(); }
+  int32_t DeviceCaps(Cap) override { return dpi_; }
+  void BeginDoc() override {
+    painter_.begin(&image);
+    painter_.setRenderHint(QPainter::Antialiasing);
+    canvas_.Attach(&painter_);
+  }
+  void SetPenWidth(int32_t dots) override { painter_.setPen(SheetPen(pen_, dots)); }
+  Canvas& GetCanvas() override { return canvas_; }
+  void EndDoc() override {
+    canvas_.Attach(nullptr);
+    painter_.end();
+  }
+
+ private:
+  int32_t dpi_;
+  QColor pen_;
+  QPainter painter_;
+  QtCanvas canvas_;
+};
+
+}  // namespace
+
+QImage DrawOneTag(const WordsSheet& sheet, const SheetWords& words, QImage* bare) {
+  PrinterMetrics metrics = sheet.metrics;
+  metrics.DpiX = std::clamp(metrics.DpiX, 2, 300);
+  metrics.DpiY = metrics.DpiX;
+  const TagDots tag = ConvertTagSize(sheet.width, sheet.length, metrics);
+  const auto draw = [&](const SheetWords& drawn) {
+    OneTagDevice device(std::max(1, tag.Ld), std::max(1, tag.Wd), metrics.DpiX, sheet.pen);
+    PrinterMetrics shown;
+    RefreshPrinterMetrics(device, shown);
+    const bool hole = sheet.hole;
+    SheetSettings settings = MakeSheetSettings(sheet.kind->index, sheet.width, sheet.length, shown,
+                                               [hole] { return hole; });
+    settings.words = drawn;
+    HoleBox box;
+    RunSheetJob(device, shown, settings, box);
+    return device.image;
+  };
+  if (bare != nullptr) *bare = draw(SheetWords());
+  SheetWords first = words;
+  if (!first.tags.empty()) first.tags.resize(1);
+  first.everyTag = true;
+  return draw(first);
+}
+
+WordsDialog::WordsDialog(const SheetWords& words, const WordsSheet& sheet,
+                         std::function<QString(QWidget*)> openList, QWidget* parent)
+    : QDialog(parent), sheet_(sheet), openList_(std::move(openList)) {
+  setupUi(this);
+  setWindowTitle(WindowTexts::WordsDialogTitle());
+  QLineEdit* lines[] = {Line1Edit, Line2Edit, Line3Edit, Line4Edit};
+  if (words.Any() && words.everyTag) {
+    SameWordsRadio->setChecked(true);
+    for (size_t i = 0; i < words.tags.front().lines.size() && i < 4; ++i)
+      lines[i]->setText(QString::fromStdString(words.tags.front().lines[i]));
+  } else if (words.Any()) {
+    ListRadio->setChecked(true);
+    list_ = words.tags;
+  }
+  const QString family = QString::fromStdString(words.family);
+  if (QFontDatabase::hasFamily(family)) FontCombo->setCurrentFont(QFont(family));
+  SizeSpin->setValue(words.sizePt);
+
+  for (QLineEdit* line : lines) {
+    line->setMaxLength(200);
+    connect(line, &QLineEdit::textChanged, this, [this] {
+      SameWordsRadio->setChecked(true);
+      Redraw();
+    });
+  }
+  for (QRadioButton* radio : {NoWordsRadio, SameWordsRadio, ListRadio})
+    connect(radio, &QRadioButton::toggled, this, [this](bool on) {
+      if (on) Redraw();
+    });
+  connect(OpenListButton, &QPushButton::clicked, this, [this] { OpenList(); });
+  connect(FontCombo, &QFontComboBox::currentFontChanged, this, [this] { Redraw(); });
+  connect(SizeSpin, &QSpinBox::valueChanged, this, [this] { Redraw(); });
+  Redraw();
+}
+
+SheetWords WordsDialog::Words() const {
+  SheetWords words;
+  words.family = FontCombo->currentFont().family().toStdString();
+  words.sizePt = SizeSpin->value();
+  if (SameWordsRadio->isChecked()) {
+    TagWords tag;
+    for (const QLineEdit* line : {Line1Edit, Line2Edit, Line3Edit, Line4Edit})
+      tag.lines.push_back(line->text().toStdString());
+    // Blank lines below the last one with words are no lines at all.
+    while (!tag.lines.empty() && tag.lines.back().empty()) tag.lines.pop_back();
+    if (!tag.lines.empty()) {
+      words.tags = {tag};
+      words.everyTag = true;
+    }
+  } else if (ListRadio->isChecked()) {
+    words.tags = list_;
+  }
+  return words;
+}
+
+void WordsDialog::OpenList() {
+  const QString file = openList_ ? openList_(this) : QString();
+  if (file.isEmpty()) return;
+  try {
+    list_ = ReadWordsFile(file);
+  } catch (const std::runtime_error& e) {
+    list_.clear();
+    ListCountLabel->setText(QString::fromUtf8(e.what()));
+    ListRadio->setChecked(true);
+    Redraw();
+    return;
+  }
+  ListRadio->setChecked(true);
+  Redraw();
+}
+
+void WordsDialog::Redraw() {
+  const SheetWords words = Words();
+  if (ListRadio->isChecked() && !list_.empty()) {
+    const TagDots tag = ConvertTagSize(sheet_.width, sheet_.length, sheet_.metrics);
+    const int32_t perSheet = TagsWithWords(*sheet_.kind, tag.Wd, tag.Ld, sheet_.metrics);
+    ListCountLabel->setText(
+        WindowTexts::WordsListCount(int(list_.size()), PagesFor(words, perSheet)));
+  } else if (list_.empty() && !ListCountLabel->text().contains(QLatin1Char('"'))) {
+    ListCountLabel->setText(WindowTexts::NoWordsList());
+  }
+  QImage image;
+  QImage bare;
+  QString note;
+  try {
+    image = DrawOneTag(sheet_, words, &bare);
+  } catch (const std::exception& e) {
+    image = bare;
+    note = QString::fromUtf8(e.what());
+  }
+  DrawingNote->setText(note);
+  if (image.isNull()) return;
+  const QSize room = TagDrawing->contentsRect().size().expandedTo(TagDrawing->minimumSize());
+  const qreal ratio = devicePixelRatioF();
+  QPixmap pixmap =
+      QPixmap::fromImage(image.scaled(room * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  pixmap.setDevicePixelRatio(ratio);
+  TagDrawing->setPixmap(pixmap);
+}
+
+}  // namespace tagprint

@@ -1,0 +1,285 @@
+// Words on the tags through the real outputs: a list's PDF read back as text, the raster of a
+// sheet with words against the same sheet without, cut files, a missing font, and what the
+// command line refuses.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMarginsF>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <vector>
+
+#include "output/pdf_file.h"
+#include "sheet/job.h"
+#include "sheet/writing_area.h"
+
+namespace tagprint {
+namespace {
+
+constexpr int kDpi = 300;
+constexpr int kMargin = 75;  // 0.25 in at 300 dpi
+
+QPageLayout Letter() {
+  return QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(18, 18, 18, 18),
+                     QPageLayout::Point);
+}
+
+struct Outcome {
+  int exitCode;
+  QString out, err;
+};
+
+QString Output(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  EXPECT_TRUE(p.waitForFinished(60000)) << program.toStdString();
+  EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().data();
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int PageCount(const QString& pdf) {
+  static const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
+  return pages.match(Output("pdfinfo", {pdf})).captured(1).toInt();
+}
+
+// The words of a PDF in the order they were drawn, one line each.
+QStringList TextLines(const QString& pdf) {
+  QStringList lines;
+  for (QString line : Output("pdftotext", {"-raw", "-enc", "UTF-8", pdf, "-"}).split('\n')) {
+    line.remove('\f');
+    if (!line.trimmed().isEmpty()) lines << line.trimmed();
+  }
+  return lines;
+}
+
+class Words : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "words_tests";
+    static char* argv[] = {name, nullptr};
+    if (QGuiApplication::instance() == nullptr) new QGuiApplication(argc, argv);
+  }
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    driveC = dir.filePath("c");
+    ASSERT_TRUE(QDir().mkpath(driveC + "/Temp"));
+  }
+
+  QTemporaryDir dir;
+  QString driveC;
+
+  // The sheet of `kind` at (w, l) sixteenths with `words` into a PDF at 300 dpi on Letter.
+  void WritePdf(const QString& pdf, int kind, int16_t w, int16_t l, const SheetWords& words) {
+    PdfFileDevice device(pdf, Letter(), kDpi, Qt::black);
+    PrinterMetrics shown;
+    RefreshPrinterMetrics(device, shown);
+    SheetSettings settings = MakeSheetSettings(kind, w, l, shown, [] { return true; });
+    settings.words = words;
+    PrinterMetrics metrics;
+    HoleBox hole;
+    RunSheetJob(device, metrics, settings, hole);
+  }
+
+  QImage Rasterise(const QString& pdf, int page = 1) {
+    const QString base = dir.filePath(QStringLiteral("page-%1").arg(page));
+    const int rc = QProcess::execute(
+        "pdftoppm", {"-r", QString::number(kDpi), "-gray", "-f", QString::number(page), "-l",
+                     QString::number(page), "-singlefile", pdf, base});
+    EXPECT_EQ(rc, 0);
+    return QImage(base + ".pgm").convertToFormat(QImage::Format_Grayscale8);
+  }
+
+  Outcome Run(const QStringList& args) {
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("DISPLAY");
+    env.insert("TAGPRINT_DRIVE_C", driveC);
+    p.setProcessEnvironment(env);
+    p.start(TAGPRINT_BINARY, QStringList{"--print"} + args);
+    if (!p.waitForFinished(60000)) {
+      p.kill();
+      p.waitForFinished();
+      ADD_FAILURE() << "did not finish: " << args.join(' ').toStdString();
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+  }
+
+  QString WriteList(const QString& name, const QByteArray& bytes) {
+    QFile f(dir.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    return f.fileName();
+  }
+};
+
+TEST_F(Words, AListOf37NamesGoesOnFourLetterPagesInOrderAsEmbeddedText) {
+  QByteArray list;
+  QStringList expected;
+  for (int i = 1; i <= 37; ++i) {
+    const QString name = QStringLiteral("Guest %1 Ærøskøbing").arg(i);
+    list += name.toUtf8() + "\r\n";
+    expected << name;
+  }
+  const QString pdf = dir.filePath("names.pdf");
+  const Outcome run =
+      Run({"--pdf", pdf, "--dpi", "300", "--words-from", WriteList("names.txt", list)});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  // 2 x 4 in on Letter inside 0.25 in: 2 across, 5 down, 10 a page.
+  EXPECT_EQ(PageCount(pdf), 4);
+  EXPECT_EQ(TextLines(pdf), expected);
+  const QString fonts = Output("pdffonts", {pdf});
+  EXPECT_TRUE(fonts.contains(QRegularExpression("DejaVuSans\\s.*\\syes\\s")))
+      << fonts.toStdString();
+  // The log once, its pages said.
+  QFile log(driveC + "/_~Quorvel.Txt");
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QByteArray lines = log.readAll();
+  EXPECT_EQ(lines.count("Finished page "), 4);
+  EXPECT_EQ(lines.count("Printing done."), 1);
+}
+
+// Every pixel where a sheet with words differs from the same sheet without lies in the
+// writing area of a tag that has words, and every such tag has ink there: the outlines are
+// untouched and no word reaches past its area. A long name shrinks to fit, a short one not.
+TEST_F(Words, WordsInkStaysInTheWritingAreaAndTheOutlinesStayAsTheyAre) {
+  const std::string longName = "Maximiliana Featherstonehaugh-Wolfe";
+  const std::pair<int16_t, int16_t> sizes[] = {{24, 48}, {32, 64}, {64, 112}};
+  for (const TagKindInfo& kind : TagKinds()) {
+    for (const auto& [w, l] : sizes) {
+      SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(w) + "x" + std::to_string(l));
+      PrinterMetrics metrics;
+      metrics.DpiX = metrics.DpiY = kDpi;
+      metrics.PageWidth = 2550 - 2 * kMargin;
+      metrics.PageHeight = 3300 - 2 * kMargin;
+      const auto [Wd, Ld] = ConvertTagSize(w, l, metrics);
+      SheetWords words;
+      const int32_t perPage = TagsWithWords(kind, Wd, Ld, metrics);
+      ASSERT_GT(perPage, 0);
+      for (int32_t i = 0; i < perPage; ++i)
+        words.tags.push_back(i % 2 ? TagWords{{"Jo", "Table 4"}} : TagWords{{longName}});
+      const QString with = dir.filePath("with.pdf"), without = dir.filePath("without.pdf");
+      WritePdf(with, kind.index, w, l, words);
+      WritePdf(without, kind.index, w, l, SheetWords{});
+      const QImage a = Rasterise(with), b = Rasterise(without);
+      ASSERT_EQ(a.size(), b.size());
+
+      // The areas of the tags seen whole, in the page's pixels.
+      std::vector<QRect> areas;
+      const int32_t firstRow = kind.firstRow == FirstRow::AboveTop ? -Wd : 0;
+      for (int32_t x0 = 0; x0 + Ld <= metrics.PageWidth; x0 += Ld)
+        for (int32_t y0 = firstRow; y0 + Wd <= metrics.PageHeight; y0 += Wd) {
+          if (y0 < 0) continue;
+          HoleBox hole{};
+          struct : Canvas {
+            void MoveTo(int32_t, int32_t) override {}
+            void LineTo(int32_t, int32_t) override {}
+            void Arc(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                     int32_t) override {}
+          } none;
+          hole = DrawPunchHole(none, x0 + Ld, y0, Wd, Ld, false);
+          const WritingArea area = TagWritingArea(kind, Wd, Ld, x0, y0, &hole, kDpi / 16);
+          areas.push_back(QRect(QPoint(area.Left + kMargin, area.Top + kMargin),
+                                QPoint(area.Right + kMargin - 1, area.Bottom + kMargin - 1)));
+        }
+      ASSERT_EQ(int32_t(areas.size()), perPage);
+      std::vector<int> ink(areas.size(), 0);
+      int outside = 0;
+      QPoint firstOutside;
+      for (int y = 0; y < a.height(); ++y) {
+        const uchar* rowA = a.constScanLine(y);
+        const uchar* rowB = b.constScanLine(y);
+        for (int x = 0; x < a.width(); ++x) {
+          if (rowA[x] == rowB[x]) continue;
+          const auto in = std::find_if(areas.begin(), areas.end(),
+                                       [&](const QRect& r) { return r.contains(x, y); });
+          if (in == areas.end()) {
+            if (outside++ == 0) firstOutside = QPoint(x, y);
+          } else {
+            ++ink[in - areas.begin()];
+          }
+        }
+      }
+      EXPECT_EQ(outside, 0) << "first at " << firstOutside.x() << "," << firstOutside.y();
+      for (size_t i = 0; i < ink.size(); ++i) EXPECT_GT(ink[i], 50) << "tag " << i + 1;
+    }
+  }
+}
+
+TEST_F(Words, AFamilyTheMachineLacksIsRefusedByNameAndNothingIsWritten) {
+  ASSERT_TRUE(QFontDatabase::hasFamily(kDefaultFontFamily))
+      << "the default family is installed by the build's package list";
+  const QString pdf = dir.filePath("missing.pdf");
+  SheetWords words;
+  words.tags = {TagWords{{"Anna"}}};
+  words.everyTag = true;
+  words.family = "Tagprint Nonesuch Grotesk";
+  try {
+    WritePdf(pdf, 0, 32, 64, words);
+    ADD_FAILURE() << "a missing family was replaced by another";
+  } catch (const std::runtime_error& e) {
+    EXPECT_TRUE(std::string(e.what()).find("\"Tagprint Nonesuch Grotesk\"") != std::string::npos)
+        << e.what();
+  }
+  EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(Words, CutFilesHoldTheOutlinesAloneAndSaySo) {
+  for (const QString format : {"svg", "dxf"}) {
+    const QString plain = dir.filePath("plain." + format),
+                  worded = dir.filePath("worded." + format);
+    ASSERT_EQ(Run({"--" + format, plain}).exitCode, 0);
+    const Outcome run = Run({"--" + format, worded, "--words", "To:", "--words", "From:"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.count('\n'), 3) << run.out.toStdString();  // the note, the file, the log
+    EXPECT_TRUE(run.out.startsWith(format.toUpper() + " files carry no words"))
+        << run.out.toStdString();
+    QFile a(plain), b(worded);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll()) << format.toStdString();
+  }
+}
+
+TEST_F(Words, WhatTheCommandLineRefusesWritesNothing) {
+  const QString list = WriteList("ok.txt", "Anna\nBen\n");
+  const QString tooLong(120, 'W');
+  struct Case {
+    QStringList args;
+    int exitCode;
+    QString says;
+  } cases[] = {
+      {{"--words-from", dir.filePath("absent.txt")}, 2, "absent.txt"},
+      {{"--words-from", dir.path()}, 2, "cannot be used"},
+      {{"--words-from", WriteList("empty.txt", "")}, 2, "empty.txt"},
+      {{"--words-from", list, "--words", "Anna"}, 2, "not both"},
+      {{"--words", "1", "--words", "2", "--words", "3", "--words", "4", "--words", "5"},
+       2,
+       "4 lines"},
+      {{"--font", "DejaVu Sans"}, 2, "--font"},
+      {{"--words", "Anna", "--words-size", "5"}, 2, "--words-size"},
+      {{"--words", "Anna", "--font", "Tagprint Nonesuch Grotesk"},
+       1,
+       "\"Tagprint Nonesuch Grotesk\""},
+      {{"--words", tooLong}, 1, "6 pt"},
+      {{"--words-from", WriteList("long.txt", "Anna\n" + tooLong.toUtf8() + "\n")}, 1, "tag 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').left(80).toStdString());
+    const QString pdf = dir.filePath("refused.pdf");
+    const Outcome run = Run(QStringList{"--pdf", pdf} + c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_TRUE(QDir(driveC).entryList(QDir::Files).isEmpty()) << "a log was written";
+  }
+}
+
+}  // namespace
+}  // namespace tagprint
