@@ -58,6 +58,14 @@ TEST(WritingArea, WorkedExamplesOfTheDefaultTag) {
               std::vector<int32_t>({c.area.Left, c.area.Top, c.area.Right, c.area.Bottom}))
         << c.kind;
   }
+  // Any other cell has its area moved with it, hole and all.
+  const TagKindInfo& triangle = *FindKindByName("Triangle");
+  const HoleBox next = DrawPunchHole(none, 4800, 1200, 1200, 2400, true);
+  const WritingArea moved = TagWritingArea(triangle, 1200, 2400, 2400, 1200, &next, 37);
+  EXPECT_EQ(std::vector<int32_t>({moved.Left, moved.Top, moved.Right, moved.Bottom}),
+            std::vector<int32_t>({2437, 1524, 3543, 2076}));
+  const WritingArea noMargin = TagWritingArea(triangle, 1200, 2400, 2400, 1200, &next, 0);
+  EXPECT_EQ(noMargin.Left, 2400);
   // Without the hole the straight kinds reach their own right ends.
   const WritingArea standard =
       TagWritingArea(*FindKindByName("Standard"), 1200, 2400, 0, 0, nullptr, 37);
