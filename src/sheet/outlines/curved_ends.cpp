@@ -23,7 +23,7 @@ class CurvedEnds final : public Outline {
   }
 
   // Convex, but the ends' arcs stop up to a few dots short of the straight edges: the outline
-  // is taken whole, so that those gaps are closed by short edges as the drawn tag closes them.
+  // is taken whole, so that those gaps are closed by short lines as the drawn tag closes them.
   void DescribeArea(AreaShape& sh, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const override {
     const int32_t ov = Wd * 207 / 1000;
     const int32_t inset = Ld * 147 / 1000;

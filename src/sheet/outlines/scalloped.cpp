@@ -40,7 +40,8 @@ class Scalloped final : public Outline {
     sh.Edge(x1, y0, x1, y1);
     sh.Edge(x1, y1, x0, y1);
     sh.Edge(x0, y1, x0, y0);
-    // From the top edge's end round to the bottom edge's, the first scallop turned to run so.
+    // The scallops as drawn, the first turned to start at the top edge's end, so that they
+    // chain from there round to the bottom edge's.
     sh.KeepClearOf({
         ArcPiece(x1 - 4 * sx, y0, x1 - 2 * sx, y0 + 2 * sy, x1 - 2 * sx, y0 + sy, x1 - 3 * sx, y0)
             .Reversed(),
