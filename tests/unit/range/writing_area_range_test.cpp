@@ -164,7 +164,8 @@ std::string CheckArea(const Tag& t) {
 
   const WritingArea area =
       TagWritingArea(*t.kind, t.Wd, t.Ld, t.x0, t.y0, t.holeDrawn ? &hole : nullptr, t.margin);
-  if (area.Empty()) return {};
+  // Every size the arrows allow leaves some room, even at 72 dpi beside the hole.
+  if (area.Empty()) return "no area at all";
   if (area.Top + area.Bottom != 2 * t.y0 + t.Wd) return "not centred on the middle line";
   const double m = t.margin;
   // Inside, for sure: the straight edges exactly, the chords with the room the arcs may bulge
