@@ -1,30 +1,117 @@
 #include "words_list.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <stdexcept>
 
 namespace tagprint {
 
-// Placeholder: splits lines and '|' only.
+namespace {
+
+std::string LineError(size_t line, const std::string& what) {
+  return "Line " + std::to_string(line) + " of the list " + what;
+}
+
+[[noreturn]] void NotUtf8(std::string_view text, size_t at, size_t line) {
+  char byte[8];
+  std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[at]));
+  throw std::runtime_error(LineError(line, "is not UTF-8 text (byte " + std::string(byte) +
+                                               " at column " + std::to_string(at + 1) + ")."));
+}
+
+[[noreturn]] void ControlCharacter(uint32_t code, size_t line) {
+  char name[12];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
+  throw std::runtime_error(
+      LineError(line, "has a control character (" + std::string(name) + ") in it."));
+}
+
+// Checks that a line is UTF-8 text with no control characters in it (a tab is let through here
+// and refused later unless it only pads the line). Overlong forms, surrogates, code points past
+// U+10FFFF and sequences cut short are not UTF-8.
+void CheckText(std::string_view text, size_t line) {
+  const auto bad = [&](size_t at) { NotUtf8(text, at, line); };
+  const auto control = [&](uint32_t code) { ControlCharacter(code, line); };
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char b0 = byte(i);
+    if (b0 < 0x80) {
+      if ((b0 < 0x20 && b0 != '\t') || b0 == 0x7F) control(b0);
+      ++i;
+      continue;
+    }
+    size_t length = 0;
+    uint32_t code = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+      length = 2, code = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+      length = 3, code = b0 & 0x0F;
+      if (b0 == 0xE0) low = 0xA0;   // overlong below U+0800
+      if (b0 == 0xED) high = 0x9F;  // surrogates U+D800..U+DFFF
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+      length = 4, code = b0 & 0x07;
+      if (b0 == 0xF0) low = 0x90;   // overlong below U+10000
+      if (b0 == 0xF4) high = 0x8F;  // past U+10FFFF
+    } else {
+      NotUtf8(text, i, line);  // a continuation byte alone, C0, C1 (always overlong) or F5..FF
+    }
+    for (size_t k = 1; k < length; ++k) {
+      if (i + k >= text.size()) bad(i);  // cut short at the end of the line
+      const unsigned char b = byte(i + k);
+      if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF)) bad(i + k);
+      code = (code << 6) | (b & 0x3F);
+    }
+    if (code >= 0x80 && code <= 0x9F) control(code);
+    i += length;
+  }
+}
+
+// Spaces and tabs round a line of words are dropped: they cannot be seen in the list, and the
+// words are centred, so they would only push a name off the tag's middle.
+std::string_view Trim(std::string_view s) {
+  const size_t first = s.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
+
 std::vector<TagWords> ParseWordsList(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  if (bytes.empty()) throw std::runtime_error("The list has no tags: it is empty.");
   std::vector<TagWords> tags;
-  size_t start = 0;
+  size_t start = 0, line = 0;
+  // A line end at the very end closes the last line; it does not begin another.
   while (start < bytes.size()) {
+    ++line;
     size_t end = bytes.find('\n', start);
     if (end == std::string_view::npos) end = bytes.size();
-    TagWords tag;
-    std::string_view line = bytes.substr(start, end - start);
-    size_t from = 0;
-    while (!line.empty()) {
-      const size_t bar = line.find('|', from);
-      tag.lines.emplace_back(
-          line.substr(from, bar == std::string_view::npos ? line.npos : bar - from));
-      if (bar == std::string_view::npos) break;
-      from = bar + 1;
-    }
-    tags.push_back(std::move(tag));
+    std::string_view text = bytes.substr(start, end - start);
     start = end + 1;
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    CheckText(text, line);
+
+    TagWords tag;
+    if (!Trim(text).empty()) {
+      size_t from = 0;
+      for (;;) {
+        const size_t bar = text.find('|', from);
+        const std::string_view part = Trim(text.substr(from, bar - from));
+        if (part.find('\t') != std::string_view::npos)
+          throw std::runtime_error(LineError(line, "has a tab between words."));
+        tag.lines.emplace_back(part);
+        if (bar == std::string_view::npos) break;
+        from = bar + 1;
+      }
+    }
+    if (tag.lines.size() > kMaxWordLines)
+      throw std::runtime_error(LineError(line, "has " + std::to_string(tag.lines.size()) +
+                                                   " lines for one tag; a tag takes " +
+                                                   std::to_string(kMaxWordLines) + " at most."));
+    tags.push_back(std::move(tag));
   }
-  if (tags.empty()) throw std::runtime_error("The list has no tag.");
   return tags;
 }
 

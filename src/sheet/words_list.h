@@ -18,6 +18,8 @@ struct TagWords {
 // and CR LF line ends are accepted; a last line end does not start another tag. Throws
 // std::runtime_error with a message a person can read, naming the line, for bytes that are not
 // UTF-8, a tag of more than kMaxWordLines lines, and a list with no tag at all.
+// Control characters (NUL among them, and a tab between words) are refused too, naming the
+// line; spaces and tabs round each line of words are dropped.
 std::vector<TagWords> ParseWordsList(std::string_view bytes);
 
 }  // namespace tagprint

@@ -1,6 +1,7 @@
 // Where words go on a tag: the writing area of each kind, worked out from its outline.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "job.h"
 #include "kinds.h"
@@ -22,5 +23,12 @@ struct WritingArea {
 // drawn), `margin` dots clear of the hole's box. Empty when no such rectangle exists.
 WritingArea TagWritingArea(const TagKindInfo& kind, int32_t Wd, int32_t Ld, int32_t x0, int32_t y0,
                            const HoleBox* hole, int32_t margin);
+
+// Why words cannot go on a tag whose writing area is `area`: "The Triangle tag of 0.500 x
+// 1.000 in has no room for words (6 pt at least)." when the area is empty or lower than a 6 pt
+// line at `dpi` dots per inch down the page; empty when a line fits. The size is the width by
+// the length, at these arrow positions.
+std::string NoRoomForWords(const TagKindInfo& kind, int16_t widthPosition, int16_t lengthPosition,
+                           const WritingArea& area, int32_t dpi);
 
 }  // namespace tagprint

@@ -8,11 +8,17 @@
 
 namespace tagprint {
 
+class AreaShape;
+
 class Outline {
  public:
   virtual ~Outline() = default;
   // Draws the whole outline of the cell (x0,y0)-(x1,y1). Keeps no state between cells.
   virtual void Draw(Canvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const = 0;
+  // Describes the same tag in the same cell as room for words (see area.h): the limits that
+  // keep a rectangle inside it, from the same per-sheet values as Draw.
+  virtual void DescribeArea(AreaShape& shape, int32_t x0, int32_t y0, int32_t x1,
+                            int32_t y1) const = 0;
 };
 
 // One maker per kind, each in its own file. Wd and Ld are the tag's width and length in dots.

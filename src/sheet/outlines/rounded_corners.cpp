@@ -1,4 +1,5 @@
 // Rounded Corners: the cell's rectangle with each corner rounded by a quarter ellipse.
+#include "area.h"
 #include "outline.h"
 
 namespace tagprint {
@@ -22,6 +23,18 @@ class RoundedCorners final : public Outline {
     cv.LineTo(x0 + rx, y1);
     cv.MoveTo(x0, y1 - ry);
     cv.LineTo(x0, y0 + ry);
+  }
+
+  // Convex: the four corners' arcs and the cell's four borders, which the edges lie on.
+  void DescribeArea(AreaShape& sh, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const override {
+    sh.ConvexArc(x0, y0, x0 + 2 * rx, y0 + 2 * ry, x0 + rx, y0, x0, y0 + ry);
+    sh.ConvexArc(x1 - 2 * rx, y0, x1, y0 + 2 * ry, x1, y0 + ry, x1 - rx, y0);
+    sh.ConvexArc(x0, y1 - 2 * ry, x0 + 2 * rx, y1, x0, y1 - ry, x0 + rx, y1);
+    sh.ConvexArc(x1 - 2 * rx, y1 - 2 * ry, x1, y1, x1 - rx, y1, x1, y1 - ry);
+    sh.Edge(x0, y0, x1, y0);
+    sh.Edge(x1, y0, x1, y1);
+    sh.Edge(x1, y1, x0, y1);
+    sh.Edge(x0, y1, x0, y0);
   }
 
  private:

@@ -1,4 +1,5 @@
 // Standard: a rectangle filling the cell, its right end's two corners cut off diagonally.
+#include "area.h"
 #include "outline.h"
 
 namespace tagprint {
@@ -20,6 +21,16 @@ class Standard final : public Outline {
     cv.LineTo(x1 - c, y1);
     cv.LineTo(x0, y1);
     cv.LineTo(x0, y0);
+  }
+
+  // Convex: the words keep clear of all six edges.
+  void DescribeArea(AreaShape& sh, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const override {
+    sh.Edge(x0, y0, x1 - c, y0);
+    sh.Edge(x1 - c, y0, x1, y0 + c);
+    sh.Edge(x1, y0 + c, x1, y1 - c);
+    sh.Edge(x1, y1 - c, x1 - c, y1);
+    sh.Edge(x1 - c, y1, x0, y1);
+    sh.Edge(x0, y1, x0, y0);
   }
 
  private:

@@ -1,4 +1,5 @@
 // Tapered: full width at the left end, narrowing to about a third at the right end.
+#include "area.h"
 #include "outline.h"
 
 namespace tagprint {
@@ -14,6 +15,13 @@ class Tapered final : public Outline {
     cv.LineTo(x1, y1 - taper);
     cv.LineTo(x0, y1);
     cv.LineTo(x0, y0);
+  }
+
+  void DescribeArea(AreaShape& sh, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const override {
+    sh.Edge(x0, y0, x1, y0 + taper);
+    sh.Edge(x1, y0 + taper, x1, y1 - taper);
+    sh.Edge(x1, y1 - taper, x0, y1);
+    sh.Edge(x0, y1, x0, y0);
   }
 
  private:

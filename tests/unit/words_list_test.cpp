@@ -1,0 +1,104 @@
+// Reading a list file of one tag per line: what a good list gives, and what a bad one gets.
+#include "sheet/words_list.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tagprint {
+namespace {
+
+using Lines = std::vector<std::vector<std::string>>;
+
+Lines Parse(std::string_view bytes) {
+  Lines tags;
+  for (const TagWords& t : ParseWordsList(bytes)) tags.push_back(t.lines);
+  return tags;
+}
+
+TEST(WordsList, GoodListsGiveOneTagPerLine) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Lines tags;
+  };
+  const Case cases[] = {
+      {"one name, no line end", "Anna Lindqvist", {{"Anna Lindqvist"}}},
+      {"the last line end starts no tag", "Anna\nBo\n", {{"Anna"}, {"Bo"}}},
+      {"bars split a tag's lines", "Anna Lindqvist|Table 4\n", {{"Anna Lindqvist", "Table 4"}}},
+      {"four lines", "a|b|c|d\n", {{"a", "b", "c", "d"}}},
+      {"a blank line is a tag with no words", "Anna\n\nBo\n", {{"Anna"}, {}, {"Bo"}}},
+      {"a line of blanks too", "Anna\n \t \nBo", {{"Anna"}, {}, {"Bo"}}},
+      {"a blank line at the end", "Anna\n\n", {{"Anna"}, {}}},
+      {"only a line end", "\n", {{}}},
+      {"byte order mark and CR LF",
+       "\xEF\xBB\xBF"
+       "Anna|Table 4\r\nBo\r\n",
+       {{"Anna", "Table 4"}, {"Bo"}}},
+      {"blanks round each line trimmed", "  Anna  |\tTable 4 \n", {{"Anna", "Table 4"}}},
+      {"an empty line between bars kept", "To:||From:", {{"To:", "", "From:"}}},
+      {"UTF-8 of every length", "Zoë|日本|😀\n", {{"Zoë", "日本", "😀"}}},
+      {"the highest code point", "\xF4\x8F\xBF\xBF", {{"\xF4\x8F\xBF\xBF"}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Parse(c.bytes), c.tags) << c.what;
+}
+
+// The list of what a bad list file gets: each input and its message.
+TEST(WordsList, BadListsAreRefusedNamingTheLine) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* message;
+  };
+  using namespace std::string_literals;
+  const Case cases[] = {
+      {"empty file", "", "The list has no tags: it is empty."},
+      {"only a byte order mark", "\xEF\xBB\xBF", "The list has no tags: it is empty."},
+      {"five lines in a tag", "Anna\na|b|c|d|e\n",
+       "Line 2 of the list has 5 lines for one tag; a tag takes 4 at most."},
+      {"Latin-1, not UTF-8", "Anna\nZo\xEB\n",
+       "Line 2 of the list is not UTF-8 text (byte 0xEB at column 3)."},
+      {"a sequence cut short by the line end", "Zo\xC3\nBo",
+       "Line 1 of the list is not UTF-8 text (byte 0xC3 at column 3)."},
+      {"a sequence cut short by the next byte",
+       "\xE6\x97"
+       "A",
+       "Line 1 of the list is not UTF-8 text (byte 0x41 at column 3)."},
+      {"a continuation byte alone", "a\n\x80",
+       "Line 2 of the list is not UTF-8 text (byte 0x80 at column 1)."},
+      {"overlong slash", "\xC0\xAF",
+       "Line 1 of the list is not UTF-8 text (byte 0xC0 at column 1)."},
+      {"overlong in three bytes", "\xE0\x80\xAF",
+       "Line 1 of the list is not UTF-8 text (byte 0x80 at column 2)."},
+      {"overlong in four bytes", "\xF0\x80\x80\xAF",
+       "Line 1 of the list is not UTF-8 text (byte 0x80 at column 2)."},
+      {"a surrogate", "\xED\xA0\x80",
+       "Line 1 of the list is not UTF-8 text (byte 0xA0 at column 2)."},
+      {"past U+10FFFF", "\xF4\x90\x80\x80",
+       "Line 1 of the list is not UTF-8 text (byte 0x90 at column 2)."},
+      {"a byte never in UTF-8", "ab\xFF",
+       "Line 1 of the list is not UTF-8 text (byte 0xFF at column 3)."},
+      {"a NUL byte", "Anna\nB\0o\n"s, "Line 2 of the list has a control character (U+0000) in it."},
+      {"a CR alone, as old line ends", "Anna\rBo\r",
+       "Line 1 of the list has a control character (U+000D) in it."},
+      {"an escape", "\x1B[1mAnna", "Line 1 of the list has a control character (U+001B) in it."},
+      {"DEL", "Anna\x7F", "Line 1 of the list has a control character (U+007F) in it."},
+      {"a C1 control", "a\nb\n\xC2\x85",
+       "Line 3 of the list has a control character (U+0085) in it."},
+      {"a tab between words, as a spreadsheet's columns", "Anna\tTable 4",
+       "Line 1 of the list has a tab between words."},
+  };
+  for (const Case& c : cases) {
+    try {
+      ParseWordsList(c.bytes);
+      ADD_FAILURE() << c.what << ": accepted";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), c.message) << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tagprint
