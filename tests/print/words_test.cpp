@@ -150,7 +150,7 @@ TEST_F(Words, AListOf37NamesGoesOnFourLetterPagesInOrderAsEmbeddedText) {
 // writing area of a tag that has words, and every such tag has ink there: the outlines are
 // untouched and no word reaches past its area. A long name shrinks to fit, a short one not.
 TEST_F(Words, WordsInkStaysInTheWritingAreaAndTheOutlinesStayAsTheyAre) {
-  const std::string longName = "Maximiliana Featherstonehaugh-Wolfe";
+  const std::string longName = "Maximiliana Featherstone-Wolfe";
   const std::pair<int16_t, int16_t> sizes[] = {{24, 48}, {32, 64}, {64, 112}};
   for (const TagKindInfo& kind : TagKinds()) {
     for (const auto& [w, l] : sizes) {

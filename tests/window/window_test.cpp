@@ -1231,7 +1231,7 @@ class WindowTest : public QObject {
       dialog->Line2Edit->setText("From:");
       dialog->accept();
     });
-    f.PrintMenuButton->menu()->actions().last()->trigger();
+    f.findChild<QAction*>("WordsAction")->trigger();
     QVERIFY(found);
     QVERIFY(errors.isEmpty());
     const std::vector<std::string> tenTags = [] {
