@@ -160,6 +160,14 @@ std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metr
     const HoleBox cornerHole = DrawPunchHole(canvas, Ld, 0, Wd, Ld, false);
     const WritingArea area =
         TagWritingArea(kind, Wd, Ld, 0, 0, ticked ? &cornerHole : nullptr, margin);
+    // A tag too small for one line of the least size says so by its kind and size, before
+    // any line is tried against it.
+    const bool anyLine = std::any_of(words.tags.begin(), words.tags.end(),
+                                     [](const TagWords& tag) { return !tag.lines.empty(); });
+    if (const std::string noRoom = NoRoomForWords(kind, settings.widthPosition,
+                                                  settings.lengthPosition, area, metrics.DpiY);
+        anyLine && !noRoom.empty())
+      throw std::runtime_error(noRoom + " Choose a larger tag.");
     const int32_t largest = LargestSizeDots(words.sizePt, metrics.DpiY);
     const int32_t least = LeastSizeDots(kLeastWordsSize, metrics.DpiY);
     const int32_t areaWidth = area.Empty() ? 0 : area.Right - area.Left;

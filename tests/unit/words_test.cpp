@@ -192,6 +192,31 @@ TEST_F(SheetWordsJob, WordsThatCannotFitAtSixPointsAreRefusedBeforeTheDocumentOp
   }
 }
 
+// At 72 dpi a Triangle of 1/2 x 1 11/16 in with its hole has no writing area left: words for it
+// are refused by the tag's kind and size, not by a line, and a list of blank tags still prints.
+TEST_F(SheetWordsJob, ATagWithNoRoomForWordsSaysSoByItsKindAndSize) {
+  WordsDevice small;
+  small.width = 576;
+  small.height = 756;
+  small.dpiX = small.dpiY = 72;
+  PrinterMetrics shown;
+  RefreshPrinterMetrics(small, shown);
+  SheetSettings s = MakeSheetSettings(7, 8, 27, shown, [] { return true; });
+  s.words = {{{{"Jo"}}}, true, "Sans", 14};
+  PrinterMetrics m;
+  try {
+    RunSheetJob(small, m, s, hole);
+    ADD_FAILURE() << "not refused";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(),
+                 "The Triangle tag of 0.500 x 1.687 in has no room for words (6 pt at least). "
+                 "Choose a larger tag.");
+  }
+  EXPECT_TRUE(small.measuring.calls.empty());
+  s.words = {{TagWords{}, TagWords{}}, false, "Sans", 14};
+  EXPECT_NO_THROW(RunSheetJob(small, m, s, hole));
+}
+
 TEST(WordsFit, LinesShareTheHeightAndATagWithoutRoomForThemIsRefused) {
   struct Measuring : test::RecordingCanvas {
     TextExtent MeasureText(const TextFont& font, std::string_view line) override {
