@@ -263,7 +263,8 @@ SheetRequest ParseRequest(const QStringList& arguments) {
                          .arg(request.calibration ? "calibration" : "no-correction")};
   // The calibration sheet has no tags: a tag's option would be dropped without a word.
   if (request.calibration)
-    for (const char* tagOption : {"kind", "width", "length", "no-hole"})
+    for (const char* tagOption :
+         {"kind", "width", "length", "no-hole", "words", "words-from", "font", "words-size"})
       if (isSet(tagOption))
         throw UsageError{QStringLiteral("--%1 does not go with --calibration, which prints no "
                                         "tags.")

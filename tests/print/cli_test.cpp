@@ -486,6 +486,11 @@ TEST_F(PrintToPdf, CommandLineTakesWhatItDocumentsAndRefusesTheRest) {
        2,
        "--kind does not go with --calibration",
        false},
+      {{"--print", "--calibration", "--words", "To:"},
+       nullptr,
+       2,
+       "--words does not go with --calibration",
+       false},
       {{"--calibration"}, nullptr, 2, "--calibration goes with --print", false},
   };
   for (const Case& c : cases) {
