@@ -123,6 +123,9 @@ void PrivateSpooler::WriteConfiguration() {
   conf += "LogLevel debug\nMaxLogSize 0\n";
   conf += "Listen " + QFile::encodeName(Socket()) + "\n";
   conf += "Browsing Off\nWebInterface No\nDefaultAuthType None\n";
+  // A job's document stays in the spool after it printed, so that a test can read what the
+  // program sent beside what the queue made of it.
+  conf += "PreserveJobFiles Yes\n";
   conf += "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n";
   conf += "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
   WriteFile(dir_.filePath("etc/cupsd.conf"), conf);
