@@ -51,6 +51,8 @@ case "$mode" in
     # The spooler's answers about a driver of 12,000 papers are timed against its limit: a
     # check of the spooler's own pace, which the first run holds, and which a sanitized test
     # beside it on two cores can push past the limit without any fault of the program.
+    # Leaks inside fontconfig's own configuration are the library's, and left to it.
+    export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
     cd "$build"
     exec ctest --output-on-failure -j"$(nproc)" -E 'EveryOutput\.|DriverWithTwelveThousandPapers'
     ;;
