@@ -494,6 +494,8 @@ void TForm1::StartAfresh() {
   if (seams_.restorePrinterChoice) seams_.restorePrinterChoice(remembered_.printer);
   RefreshPrinterMetrics(*seams_.printer, Metrics);
   UpdateTagCounts();
+  // The printer may have changed back to the system's: say whether that one is corrected.
+  ShowCorrectionInUse();
   if (!unforgotten.isEmpty()) throw std::runtime_error(unforgotten.toStdString());
 }
 

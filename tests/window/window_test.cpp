@@ -1134,7 +1134,11 @@ class WindowTest : public QObject {
     QCOMPARE(SheetShown(f).left(39), QString("kind 6, 20 x 64 (1.250 x 4.000), hole 0"));
 
     QVERIFY(f.PrintMenuButton->menu()->actions().contains(f.StartAfreshAction));
+    // The system's printer, which the window goes back to, has a correction: the status bar
+    // says so at once.
+    rig->corrected = "corrected: +0.4 mm, 100.6 %";
     f.StartAfreshAction->trigger();
+    QCOMPARE(f.StatusBar1->Panel(0)->text(), rig->corrected);
     QCOMPARE(SheetShown(f), kStartShown);
     QCOMPARE(rig->pens, (QList<QColor>{QColor("#800000"), QColor(Qt::black)}));
     QCOMPARE(rig->restored.size(), 2);
