@@ -49,11 +49,15 @@ std::string NoTagFits(int16_t widthPosition, int16_t lengthPosition,
   return "No tag fits on " + metrics.PrinterName + ": " + reasons + ".";
 }
 
-HoleBox DrawPunchHole(Canvas& canvas, int32_t x1, int32_t y0, int32_t Wd, int32_t Ld, bool ticked) {
+HoleBox PunchHoleBox(int32_t x1, int32_t y0, int32_t Wd, int32_t Ld) {
   const int32_t mid = y0 + Wd / 2;
   // Fixed offsets in dots, not scaled by the resolution.
-  const HoleBox hole = Ld <= 2000 ? HoleBox{x1 - 125, mid - 31, x1 - 63, mid + 31}
-                                  : HoleBox{x1 - 375, mid - 62, x1 - 250, mid + 62};
+  return Ld <= 2000 ? HoleBox{x1 - 125, mid - 31, x1 - 63, mid + 31}
+                    : HoleBox{x1 - 375, mid - 62, x1 - 250, mid + 62};
+}
+
+HoleBox DrawPunchHole(Canvas& canvas, int32_t x1, int32_t y0, int32_t Wd, int32_t Ld, bool ticked) {
+  const HoleBox hole = PunchHoleBox(x1, y0, Wd, Ld);
   if (ticked) {
     const auto [L, T, R, B] = hole;
     canvas.Arc(L, T, R, B, L, T, R, B);  // lower-left half
@@ -157,7 +161,7 @@ std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metr
   std::vector<std::vector<FittedLine>> fitted;
   if (words.Any()) {
     const bool ticked = settings.holeTicked();
-    const HoleBox cornerHole = DrawPunchHole(canvas, Ld, 0, Wd, Ld, false);
+    const HoleBox cornerHole = PunchHoleBox(Ld, 0, Wd, Ld);
     const WritingArea area =
         TagWritingArea(kind, Wd, Ld, 0, 0, ticked ? &cornerHole : nullptr, margin);
     // A tag too small for one line of the least size says so by its kind and size, before

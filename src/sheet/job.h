@@ -47,6 +47,9 @@ SheetSettings MakeSheetSettings(int kindIndex, int16_t widthPosition, int16_t le
 // anything is sent or written: it would be a blank page reported as done.
 std::string NoTagFits(int16_t widthPosition, int16_t lengthPosition, const PrinterMetrics& metrics);
 
+// The punch-hole box of the cell whose right edge is x1 and top y0.
+HoleBox PunchHoleBox(int32_t x1, int32_t y0, int32_t Wd, int32_t Ld);
+
 // Works out the cell's punch-hole box and, when ticked, draws the hole as two half ellipses.
 // Returns the box, drawn or not.
 HoleBox DrawPunchHole(Canvas& canvas, int32_t x1, int32_t y0, int32_t Wd, int32_t Ld, bool ticked);

@@ -177,14 +177,7 @@ TEST_F(Words, WordsInkStaysInTheWritingAreaAndTheOutlinesStayAsTheyAre) {
       for (int32_t x0 = 0; x0 + Ld <= metrics.PageWidth; x0 += Ld)
         for (int32_t y0 = firstRow; y0 + Wd <= metrics.PageHeight; y0 += Wd) {
           if (y0 < 0) continue;
-          HoleBox hole{};
-          struct : Canvas {
-            void MoveTo(int32_t, int32_t) override {}
-            void LineTo(int32_t, int32_t) override {}
-            void Arc(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                     int32_t) override {}
-          } none;
-          hole = DrawPunchHole(none, x0 + Ld, y0, Wd, Ld, false);
+          const HoleBox hole = PunchHoleBox(x0 + Ld, y0, Wd, Ld);
           const WritingArea area = TagWritingArea(kind, Wd, Ld, x0, y0, &hole, kDpi / 16);
           areas.push_back(QRect(QPoint(area.Left + kMargin, area.Top + kMargin),
                                 QPoint(area.Right + kMargin - 1, area.Bottom + kMargin - 1)));

@@ -138,7 +138,7 @@ TEST_F(SheetWordsJob, EveryLineIsCentredInsideTheWritingAreaAndShrunkOnlyAsFarAs
   const std::string longName(40, 'W');  // 40 letters need 2 * width / 40 dots a letter
   Run(Settings(0, {{{"Anna"}}, {{longName, "Table 4"}}, {{"", "Below a blank line"}}, {}}));
   // The writing area of the first cell, with the hole drawn.
-  const HoleBox cornerHole = DrawPunchHole(dev.measuring, 1200, 0, 600, 1200, false);
+  const HoleBox cornerHole = PunchHoleBox(1200, 0, 600, 1200);
   const WritingArea area = TagWritingArea(TagKinds()[0], 600, 1200, 0, 0, &cornerHole, 300 / 16);
   const int32_t width = area.Right - area.Left;
   const int32_t largest = 14 * 300 / 72;

@@ -14,13 +14,6 @@
 namespace tagprint {
 namespace {
 
-class NullCanvas : public Canvas {
- public:
-  void MoveTo(int32_t, int32_t) override {}
-  void LineTo(int32_t, int32_t) override {}
-  void Arc(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
-};
-
 // The default tag, 2 x 4 in at 600 dpi (Wd 1200, Ld 2400, margin 37), in the first cell with the
 // large hole drawn (box 2025..2150 across), so every right edge but Triangle's and the curved
 // ones' stops 37 dots short of the hole at 1988. Worked by hand where the outline is straight:
@@ -50,8 +43,7 @@ TEST(WritingArea, WorkedExamplesOfTheDefaultTag) {
       {"Scalloped", {93, 66, 1892, 1134}},     {"Triangle", {37, 324, 1143, 876}},
       {"Southwestern", {517, 37, 1883, 1163}}, {"Tapered", {37, 322, 1706, 878}},
   };
-  NullCanvas none;
-  const HoleBox hole = DrawPunchHole(none, 2400, 0, 1200, 2400, true);
+  const HoleBox hole = PunchHoleBox(2400, 0, 1200, 2400);
   for (const Case& c : cases) {
     const WritingArea a = TagWritingArea(*FindKindByName(c.kind), 1200, 2400, 0, 0, &hole, 37);
     EXPECT_EQ(std::vector<int32_t>({a.Left, a.Top, a.Right, a.Bottom}),
@@ -60,7 +52,7 @@ TEST(WritingArea, WorkedExamplesOfTheDefaultTag) {
   }
   // Any other cell has its area moved with it, hole and all.
   const TagKindInfo& triangle = *FindKindByName("Triangle");
-  const HoleBox next = DrawPunchHole(none, 4800, 1200, 1200, 2400, true);
+  const HoleBox next = PunchHoleBox(4800, 1200, 1200, 2400);
   const WritingArea moved = TagWritingArea(triangle, 1200, 2400, 2400, 1200, &next, 37);
   EXPECT_EQ(std::vector<int32_t>({moved.Left, moved.Top, moved.Right, moved.Bottom}),
             std::vector<int32_t>({2437, 1524, 3543, 2076}));
@@ -82,8 +74,7 @@ TEST(WritingArea, TooSmallForOneLineSaysWhy) {
   // At 72 dpi the hole is most of a short triangle: four rows are left beside it.
   const PrinterMetrics at72{72, 72, 0, 0, ""};
   const auto [Wd, Ld] = ConvertTagSize(8, 27, at72);
-  NullCanvas none;
-  const HoleBox hole = DrawPunchHole(none, Ld, 0, Wd, Ld, true);
+  const HoleBox hole = PunchHoleBox(Ld, 0, Wd, Ld);
   const WritingArea small = TagWritingArea(triangle, Wd, Ld, 0, 0, &hole, 72 / 16);
   EXPECT_EQ(small.Bottom - small.Top, 4);
   EXPECT_EQ(NoRoomForWords(triangle, 8, 27, small, 72),

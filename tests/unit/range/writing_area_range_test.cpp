@@ -17,13 +17,6 @@
 namespace tagprint {
 namespace {
 
-class NullCanvas : public Canvas {
- public:
-  void MoveTo(int32_t, int32_t) override {}
-  void LineTo(int32_t, int32_t) override {}
-  void Arc(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
-};
-
 // The contours of the one cell drawn on it.
 class CellContours : public ShapeCanvas {
  public:
@@ -159,8 +152,7 @@ std::string CheckArea(const Tag& t) {
   cv.EndCell();
   if (cv.contours.size() != 1 || !cv.contours[0].closed) return "the tag is not one closed contour";
   const std::vector<PolyEdge> edges = TagPolygon(cv.contours[0]);
-  NullCanvas none;
-  const HoleBox hole = DrawPunchHole(none, t.x0 + t.Ld, t.y0, t.Wd, t.Ld, true);
+  const HoleBox hole = PunchHoleBox(t.x0 + t.Ld, t.y0, t.Wd, t.Ld);
 
   const WritingArea area =
       TagWritingArea(*t.kind, t.Wd, t.Ld, t.x0, t.y0, t.holeDrawn ? &hole : nullptr, t.margin);
