@@ -137,10 +137,12 @@ TEST_F(SpoolerTest, AListOfNamesIsOneJobOfAsManyPagesAsItNeeds) {
   constexpr int kSamePage = 10;
   for (int page = 0; page < 4; ++page) {
     EXPECT_LE(Difference(printedPages[page], sentPages[page]), kSamePage) << "page " << page + 1;
-    for (int other = 0; other < 4; ++other)
-      if (other != page)
+    for (int other = 0; other < 4; ++other) {
+      if (other != page) {
         EXPECT_GT(Difference(printedPages[page], sentPages[other]), kSamePage)
             << "page " << page + 1 << " against page " << other + 1 << " sent";
+      }
+    }
   }
 }
 

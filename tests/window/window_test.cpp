@@ -1092,7 +1092,8 @@ class WindowTest : public QObject {
     rig->memory = std::make_unique<SettingsFileMemory>(Home("tagprint/tagprint.ini"));
     rig->sheetFolder = "/home/ann/Documents";
     rig->sheetFile = "/home/ann/Documents/tagprint-sheet.pdf";  // not there: not made
-    rig->printerChoice = PrinterChoice{{}, "Letter", QPageLayout::Portrait, 0, rig->sheetFolder};
+    rig->printerChoice =
+        PrinterChoice{{}, "Letter", QPageLayout::Portrait, 0, rig->sheetFolder, {}};
     TForm1& f = Make();
     rig->printer.failEndDoc = true;
     rig->onFolder = [&] {
