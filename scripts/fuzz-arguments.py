@@ -22,8 +22,9 @@ import tempfile
 import threading
 
 OPTIONS_WITH_VALUES = ["kind", "width", "length", "color", "printer", "pdf", "svg", "dxf",
-                       "dpi", "paper", "margin"]
-SWITCHES = ["print", "no-hole", "version", "help", "help-all"]
+                       "dpi", "paper", "margin", "words", "words-from", "font", "words-size"]
+SWITCHES = ["print", "no-hole", "version", "help", "help-all", "calibration", "no-correction",
+            "reset"]
 ODD_VALUES = ["", " ", "-", "--", "0", "-1", "+5", "1e3", "0x10", "nan", "inf", "-0",
               "2147483648", "99999999999999999999", "12.5", "\u00fc", "a" * 300, "%s%n",
               "--print", "-platform", "../", ".", "/", "/nonexistent/dir/x", "\t"]
@@ -36,6 +37,11 @@ GOOD_VALUES = {
     "dpi": ["2", "72", "300", "600", "1200", "9600", "1", "9601"],
     "paper": ["Letter", "A4", "A3", "Tabloid", "executive.7.5x10in", "B9"],
     "margin": ["0", "0.25", "2", "2.01", "1.5"],
+    "words": ["Anna", "Happy Birthday", "To|From", "\u00fcber \u00e9t\u00e9", "W" * 120, "|"],
+    "words-from": ["names.txt", "latin1.txt", "empty.txt", "dir", "/dev/null", "missing.txt",
+                   "/dev/full"],
+    "font": ["DejaVu Sans", "No Such Family", "Sans", "monospace"],
+    "words-size": ["6", "14", "144", "5", "145", "12.5"],
 }
 FILE_VALUES = ["out.pdf", "out.svg", "out.dxf", "sub/out.pdf", "missing/out.pdf", "-",
                "/dev/null", "/dev/full", ".hidden", "link", "dir", "out.pdf/"]
@@ -55,6 +61,19 @@ def value_for(rng, option):
     if not pool or rng.random() < 0.08:
         return rng.choice(ODD_VALUES)
     return rng.choice(pool)
+
+
+def opens_window(args):
+    """Whether nothing but Qt's options (and their values) is given."""
+    i = 0
+    while i < len(args):
+        if args[i] in ("-platform", "-display"):
+            i += 2
+        elif args[i] == "-reverse":
+            i += 1
+        else:
+            return False
+    return True
 
 
 def make_arguments(rng):
@@ -79,6 +98,10 @@ def make_arguments(rng):
     # Repeats: an option given again, with the same or another value.
     if args and rng.random() < 0.15:
         args += args[rng.randrange(len(args)):][:2]
+    # Qt's options alone open the window, which on the offscreen platform waits for a user
+    # for ever: such a run asks for the version as well, which the command line answers.
+    if opens_window(args) and "offscreen" in args:
+        args.append("--version")
     # Most runs write a file, so that the drawing and the writing are fuzzed too.
     if "--print" in args and rng.random() < 0.6:
         fmt = rng.choice(["pdf", "svg", "dxf"])
@@ -99,6 +122,11 @@ def prepare(folder):
     for sub in ("home", "c/Temp", "tmp", "run", "sub", "dir"):
         os.makedirs(os.path.join(folder, sub), exist_ok=True)
     os.chmod(os.path.join(folder, "run"), 0o700)
+    lists = {"names.txt": "Anna\nBen|Table 2\n\nCarla\n".encode() * 8,
+             "latin1.txt": "Ren\u00e9e\n".encode("latin-1"), "empty.txt": b""}
+    for name, content in lists.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(content)
     link = os.path.join(folder, "link")
     if not os.path.lexists(link):
         os.symlink("out.pdf", link)
