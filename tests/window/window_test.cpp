@@ -233,6 +233,47 @@ QString SheetShown(const TForm1& f) {
 const QString kStartShown =
     "kind 0, 32 x 64 (2.000 x 4.000), hole 1, Tags Across = 2 / Tags Down = 5";
 
+// Every words dialog that opens, counted and left by Escape as a user leaves it.
+class WordsDialogWatch {
+ public:
+  WordsDialogWatch() {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* dialog = qobject_cast<WordsDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || !dialog->isVisible()) return;
+      ++opened;
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    timer_.start();
+  }
+  int opened = 0;
+
+ private:
+  QTimer timer_;
+};
+
+// The letters that more than one of `texts` underlines, each with the texts that share it; empty
+// when every letter is used once. A shared letter only moves the focus between its owners and
+// never presses a button or checks a choice.
+QString SharedLetters(const QStringList& texts) {
+  QMap<QChar, QStringList> owners;
+  for (const QString& text : texts) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+      if (text[i] != '&') continue;
+      if (text[i + 1] != '&') owners[text[i + 1].toLower()] << text;
+      ++i;  // "&&" is a plain ampersand
+    }
+  }
+  QStringList shared;
+  for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+    if (it->size() > 1) shared << QString(it.key()) + ": " + it->join(" / ");
+  return shared.join("; ");
+}
+
+// The keys of the Print arrow's menu, Print last: it leaves the main screen.
+const QStringList kPrintMenuKeys = {"Ctrl+Shift+P", "Ctrl+S",       "Ctrl+Shift+S", "Ctrl+T",
+                                    "Ctrl+K",       "Ctrl+Shift+N", "Ctrl+P"};
+
 const QStringList kClosing = {
     "Bramblewick Freeware development is paid for by your",
     "orders of Bramblewick products, Thank you.",
@@ -266,6 +307,20 @@ class WindowTest : public QObject {
   // A click whose handler throws is handled all the same: the handler's own boundary hands
   // the error to the application's handler, and Qt sees an ordinary accepted click.
   void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+
+  // What the window has started so far, in one line: each entry of the Print menu leaves a
+  // mark of its own here.
+  QString Started(const WordsDialogWatch& words) const {
+    return QString(
+               "sheets %1, previews %2, saves %3, scale checks %4, words dialogs %5, "
+               "fresh starts %6")
+        .arg(rig->printer.Count(test::Call::BeginDoc))
+        .arg(rig->previews)
+        .arg(rig->saves.size())
+        .arg(rig->scaleSteps.count("sheet"))
+        .arg(words.opened)
+        .arg(rig->restored.size());
+  }
 
  private slots:
   void initTestCase() {
@@ -1167,7 +1222,7 @@ class WindowTest : public QObject {
       if (!a->isSeparator()) texts << a->text();
     QCOMPARE(texts, QStringList({"&Print", "Pre&view...", "Save as P&DF...",
                                  "Save for a &cutting machine...", "&Words on the tags...",
-                                 "Check the printer's scale...", "Start afresh"}));
+                                 "Check the printer's &scale...", "Start &afresh"}));
     // The same four keys on every desktop (this platform has no standard Save As key), shown
     // in the menu.
     const QList<QKeySequence> keys = {QKeySequence("Ctrl+P"), QKeySequence("Ctrl+Shift+P"),
@@ -1220,6 +1275,106 @@ class WindowTest : public QObject {
     QTest::keyClick(&f, Qt::Key_P, Qt::ControlModifier);  // Print, as the button
     QCOMPARE(rig->printer.Count(test::Call::BeginDoc), 2);
     QVERIFY(f.ContinueButton->isVisible());
+  }
+
+  // Every entry of the Print arrow's menu can be had by keyboard alone, since the arrow takes
+  // no focus: a key of its own that works anywhere in the window, and a letter underlined while
+  // the menu is open. No key is shared with another action of the window, and no letter with
+  // another entry: a shared key does nothing at all, a shared letter only moves between its
+  // entries.
+  void everyPrintMenuEntryHasAKeyAndALetter() {
+    TForm1& f = Make();
+    QStringList keys;
+    for (const QAction* a : f.actions()) {
+      if (a->shortcut().isEmpty()) continue;
+      const QString key = a->shortcut().toString();
+      QVERIFY2(!keys.contains(key), qPrintable(key + " is taken twice"));
+      keys << key;
+    }
+    QStringList texts;
+    for (QAction* a : f.PrintMenuButton->menu()->actions()) {
+      if (a->isSeparator()) continue;
+      texts << a->text();
+      QVERIFY2(!a->shortcut().isEmpty(), qPrintable(a->text()));
+      QVERIFY2(f.actions().contains(a), qPrintable(a->text()));  // not only in the open menu
+      QVERIFY2(a->text().contains('&'), qPrintable(a->text()));
+    }
+    QCOMPARE(SharedLetters(texts), QString());
+  }
+
+  // The newer entries' keys reach them with the focus on any of the main screen's controls,
+  // including those that take keys of their own (the size boxes, the text box), and start
+  // nothing else.
+  void printMenuKeysWorkFromEveryControl_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("started");
+    const QString started =
+        "sheets 0, previews 0, saves 0, scale checks %1, words dialogs %2, fresh starts %3";
+    QTest::newRow("words") << "WordsAction"
+                           << "Ctrl+T" << started.arg(0).arg(5).arg(0);
+    QTest::newRow("scale check") << "CheckScaleAction"
+                                 << "Ctrl+K" << started.arg(5).arg(0).arg(0);
+    QTest::newRow("start afresh") << "StartAfreshAction"
+                                  << "Ctrl+Shift+N" << started.arg(0).arg(0).arg(5);
+  }
+
+  void printMenuKeysWorkFromEveryControl() {
+    QFETCH(QString, action);
+    QFETCH(QString, key);
+    QFETCH(QString, started);
+    TForm1& f = Make();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    WordsDialogWatch words;
+    auto* entry = f.findChild<QAction*>(action);
+    QVERIFY(entry != nullptr);
+    QVERIFY(f.PrintMenuButton->menu()->actions().contains(entry));
+    QCOMPARE(entry->shortcut(), QKeySequence(key));
+    for (QWidget* w :
+         QList<QWidget*>{f.WEdit, f.HEdit, f.InfoRichEdit, f.HoleCB1, f.TypeRadioGroup->Item(0)}) {
+      w->setFocus();
+      QTest::keySequence(w, QKeySequence(key));
+      // Back from a dialog, as the desktop brings the user before the next key.
+      f.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&f));
+    }
+    QCOMPARE(Started(words), started);
+    QVERIFY(errors.isEmpty());
+    QVERIFY(!f.ContinueButton->isVisible());
+  }
+
+  // While a sheet prints, nothing of the Print menu can start over it, by key or by menu: no
+  // second sheet, preview or save, no words, scale check or fresh start under the panel. After
+  // Continue every key works again.
+  void printMenuRestsOnThePrintingScreen() {
+    TForm1& f = Make();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    WordsDialogWatch words;
+    QTest::keyClick(f.WEdit, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(f.ContinueButton->isVisible());
+    for (const QAction* a : f.PrintMenuButton->menu()->actions())
+      if (!a->isSeparator()) QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
+    const QString printing = Started(words);
+    for (const QString& key : kPrintMenuKeys) {
+      for (QWidget* w : QList<QWidget*>{f.ContinueButton, f.AdRE}) {
+        w->setFocus();
+        QTest::keySequence(w, QKeySequence(key));
+        QVERIFY2(Started(words) == printing, qPrintable(key + " on " + w->objectName()));
+      }
+    }
+    QTest::keyClick(f.ContinueButton, Qt::Key_Return);
+    for (const QString& key : kPrintMenuKeys) {
+      const QString before = Started(words);
+      f.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&f));
+      f.WEdit->setFocus();
+      QTest::keySequence(f.WEdit, QKeySequence(key));
+      QVERIFY2(Started(words) != before, qPrintable(key));
+    }
+    QVERIFY(f.ContinueButton->isVisible());  // Ctrl+P, the last, printed again
+    QVERIFY(errors.isEmpty());
   }
 
   // The words given in their dialog go on every sheet Print, the preview and Save as PDF make,
