@@ -270,6 +270,16 @@ QString SharedLetters(const QStringList& texts) {
   return shared.join("; ");
 }
 
+// The texts of a dialog's buttons and of its labels that name a field.
+QStringList LetterTexts(const QWidget& dialog) {
+  QStringList texts;
+  for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+    texts << button->text();
+  for (const QLabel* label : dialog.findChildren<QLabel*>())
+    if (label->buddy() != nullptr) texts << label->text();
+  return texts;
+}
+
 // The keys of the Print arrow's menu, Print last: it leaves the main screen.
 const QStringList kPrintMenuKeys = {"Ctrl+Shift+P", "Ctrl+S",       "Ctrl+Shift+S", "Ctrl+T",
                                     "Ctrl+K",       "Ctrl+Shift+N", "Ctrl+P"};
@@ -2399,6 +2409,87 @@ class WindowTest : public QObject {
     none->click();
     QCOMPARE(store.Find(key), std::nullopt);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
+  }
+
+  // The correction dialog by keys alone. It opens in the first length; each label's letter
+  // reaches its field or choice; Tab goes through the six lengths in the order of the form and
+  // on to the buttons; Enter in a field is OK; Escape leaves with nothing saved; "Back to none"
+  // is reached by Tab and pressed by Enter, and a field's Enter is OK again after it.
+  void correctionDialogByKeysAlone() {
+    const CorrectionKey key{"q1", "Letter", ""};
+    const auto focused = [] { return QApplication::focusWidget(); };
+    const auto open = [](CorrectionDialog& dialog) {
+      dialog.show();
+      dialog.activateWindow();
+      return QTest::qWaitForWindowActive(&dialog);
+    };
+    MemoryCorrectionStore store;
+    {
+      CorrectionDialog dialog(store, key, 215900, 279400, "q1");
+      QVERIFY(open(dialog));
+      QCOMPARE(SharedLetters(LetterTexts(dialog)), QString());
+      QCOMPARE(focused(), dialog.LeftEdit);
+      const std::pair<Qt::Key, QWidget*> letters[] = {
+          {Qt::Key_I, dialog.InchesRadio},      {Qt::Key_T, dialog.TopEdit},
+          {Qt::Key_R, dialog.RightEdit},        {Qt::Key_B, dialog.BottomEdit},
+          {Qt::Key_W, dialog.SquareWidthEdit},  {Qt::Key_H, dialog.SquareHeightEdit},
+          {Qt::Key_M, dialog.MillimetresRadio}, {Qt::Key_L, dialog.LeftEdit}};
+      for (const auto& [letter, field] : letters) {
+        QTest::keyClick(focused(), letter, Qt::AltModifier);
+        QVERIFY2(focused() == field, qPrintable(field->objectName()));
+      }
+      // A letter presses its button as a click does, shown pressed for a moment first.
+      QTRY_VERIFY(dialog.MillimetresRadio->isChecked());
+      // 0.5 mm to the right at 99 % across, measured in millimetres.
+      const QStringList lengths = {"25.646", "25.4", "26.805", "25.4", "100.584", "101.6"};
+      QStringList path;
+      for (int i = 0; i < lengths.size(); ++i) {
+        if (i > 0) QTest::keyClick(focused(), Qt::Key_Tab);
+        path << focused()->objectName();
+        QTest::keyClicks(focused(), lengths[i]);
+      }
+      QCOMPARE(path, QStringList({"LeftEdit", "TopEdit", "RightEdit", "BottomEdit",
+                                  "SquareWidthEdit", "SquareHeightEdit"}));
+      QTest::keyClick(focused(), Qt::Key_Return);
+      QCOMPARE(dialog.result(), int(QDialog::Accepted));
+      QCOMPARE(store.Find(key), std::optional(Correction{-505, 0, 1010101, 1000000}));
+    }
+    {
+      CorrectionDialog dialog(store, key, 215900, 279400, "q1");
+      QVERIFY(open(dialog));
+      QTest::keyClicks(focused(), "1.1");
+      QTest::keyClick(focused(), Qt::Key_Escape);
+      QCOMPARE(dialog.result(), int(QDialog::Rejected));
+      QCOMPARE(store.Find(key), std::optional(Correction{-505, 0, 1010101, 1000000}));
+    }
+    {
+      // Past "Back to none" and round to the lengths: Enter there is still OK.
+      CorrectionDialog dialog(store, key, 215900, 279400, "q1");
+      QVERIFY(open(dialog));
+      QPushButton* none = dialog.ButtonBox->button(QDialogButtonBox::Reset);
+      for (QLineEdit* edit : {dialog.LeftEdit, dialog.TopEdit, dialog.RightEdit, dialog.BottomEdit,
+                              dialog.SquareWidthEdit, dialog.SquareHeightEdit})
+        QTest::keyClicks(edit, edit->placeholderText());
+      QTest::keyClick(focused(), Qt::Key_H, Qt::AltModifier);
+      for (int tabs = 0; focused() != none && tabs < 4; ++tabs)
+        QTest::keyClick(focused(), Qt::Key_Tab);
+      QCOMPARE(focused(), none);
+      while (focused() != dialog.LeftEdit) QTest::keyClick(focused(), Qt::Key_Tab);
+      QTest::keyClick(focused(), Qt::Key_Return);
+      QCOMPARE(store.Find(key), std::optional(Correction{}));
+    }
+    {
+      CorrectionDialog dialog(store, key, 215900, 279400, "q1");
+      QVERIFY(open(dialog));
+      QPushButton* none = dialog.ButtonBox->button(QDialogButtonBox::Reset);
+      QTest::keyClick(focused(), Qt::Key_H, Qt::AltModifier);
+      for (int tabs = 0; focused() != none && tabs < 4; ++tabs)
+        QTest::keyClick(focused(), Qt::Key_Tab);
+      QCOMPARE(focused(), none);
+      QTest::keyClick(focused(), Qt::Key_Return);
+      QCOMPARE(dialog.result(), int(QDialog::Accepted));
+      QCOMPARE(store.Find(key), std::nullopt);
+    }
   }
 };
 
