@@ -2491,6 +2491,62 @@ class WindowTest : public QObject {
       QCOMPARE(store.Find(key), std::nullopt);
     }
   }
+
+  // The words dialog by keys alone: each choice and field by its letter, the lines by Tab,
+  // Enter is OK and Escape leaves the words as they were.
+  void wordsDialogByKeysAlone() {
+    WordsSheet sheet;
+    sheet.kind = &TagKinds().front();
+    sheet.metrics.DpiX = sheet.metrics.DpiY = 300;
+    sheet.metrics.PageWidth = 2400;
+    sheet.metrics.PageHeight = 3150;
+    const auto focused = [] { return QApplication::focusWidget(); };
+    const auto open = [](WordsDialog& dialog) {
+      dialog.show();
+      dialog.activateWindow();
+      return QTest::qWaitForWindowActive(&dialog);
+    };
+    {
+      WordsDialog dialog(SheetWords(), sheet, {});
+      QVERIFY(open(dialog));
+      QCOMPARE(SharedLetters(LetterTexts(dialog)), QString());
+      // A letter presses its button as a click does, shown pressed for a moment first.
+      QTest::keyClick(focused(), Qt::Key_L, Qt::AltModifier);
+      QTRY_VERIFY(dialog.ListRadio->isChecked());
+      QTest::keyClick(focused(), Qt::Key_S, Qt::AltModifier);
+      QTRY_VERIFY(dialog.SameWordsRadio->isChecked());
+      QTest::keyClick(focused(), Qt::Key_Tab);
+      QCOMPARE(focused(), dialog.Line1Edit);
+      QTest::keyClicks(focused(), "To:");
+      QTest::keyClick(focused(), Qt::Key_Tab);
+      QTest::keyClicks(focused(), "From:");
+      const QLabel* sizeLabel = dialog.SizeLabel;
+      const qsizetype letter = sizeLabel->text().indexOf('&') + 1;
+      QVERIFY(letter > 0);
+      QTest::keyClick(focused(), sizeLabel->text()[letter].toLatin1(), Qt::AltModifier);
+      QCOMPARE(focused(), dialog.SizeSpin);
+      QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(focused(), "20");
+      QTest::keyClick(focused(), Qt::Key_Return);
+      QCOMPARE(dialog.result(), int(QDialog::Accepted));
+      const SheetWords words = dialog.Words();
+      QVERIFY(words.everyTag);
+      QCOMPARE(words.tags.size(), size_t(1));
+      QVERIFY(words.tags[0].lines == (std::vector<std::string>{"To:", "From:"}));
+      QCOMPARE(words.sizePt, 20);
+    }
+    {
+      SheetWords given;
+      given.tags = {TagWords{{"Ben"}}};
+      given.everyTag = true;
+      WordsDialog dialog(given, sheet, {});
+      QVERIFY(open(dialog));
+      QTest::keyClick(focused(), Qt::Key_N, Qt::AltModifier);
+      QTRY_VERIFY(dialog.NoWordsRadio->isChecked());
+      QTest::keyClick(focused(), Qt::Key_Escape);
+      QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+  }
 };
 
 int main(int argc, char** argv) {
