@@ -18,8 +18,12 @@ CorrectionDialog::CorrectionDialog(CorrectionStore& store, CorrectionKey key, in
   PrinterLabel->setText(WindowTexts::CorrectionFor(printer, key_.paper, key_.source));
   QPushButton* none = ButtonBox->button(QDialogButtonBox::Reset);
   none->setText(WindowTexts::BackToNone());
-  // Enter in a box is OK, never the removal.
-  none->setAutoDefault(false);
+  // Enter in a box is OK, never the removal: OK is the default button. Enter on a focused
+  // button presses that button, "Back to none" as well as Cancel.
+  ButtonBox->button(QDialogButtonBox::Ok)->setDefault(true);
+  // The lengths are what the user came to type; the unit above them is a letter or a
+  // Shift+Tab away.
+  LeftEdit->setFocus();
   connect(ButtonBox->button(QDialogButtonBox::Ok), &QPushButton::clicked, this,
           &CorrectionDialog::SaveCorrection);
   connect(none, &QPushButton::clicked, this, &CorrectionDialog::RemoveCorrection);

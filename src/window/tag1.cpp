@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QRadioButton>
 #include <QScopedValueRollback>
@@ -223,13 +224,17 @@ void TForm1::CreatePrintMenu() {
   menu->addSeparator();
   wordsAction_ = menu->addAction(WindowTexts::WordsMenuEntry());
   wordsAction_->setObjectName("WordsAction");
+  wordsAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
   menu->addSeparator();
   menu->addAction(CheckScaleAction);
   StartAfreshAction = menu->addAction(WindowTexts::StartAfresh());
   StartAfreshAction->setObjectName("StartAfreshAction");
+  StartAfreshAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
   PrintMenuButton->setMenu(menu);
-  // The shortcuts work anywhere in the window, without the menu open.
-  addActions({PrintAction, PreviewAction, SavePdfAction, SaveCutFileAction});
+  // The arrow takes no focus, so every entry has a key that works anywhere in the window
+  // without the menu open; the menu shows it beside the entry.
+  addActions({PrintAction, PreviewAction, SavePdfAction, SaveCutFileAction, wordsAction_,
+              CheckScaleAction, StartAfreshAction});
 }
 
 SheetSettings TForm1::CurrentSettings(int kindIndex) {
@@ -531,9 +536,9 @@ QList<QWidget*> TForm1::CoveredControls() const {
 }
 
 void TForm1::SetSheetActionsEnabled(bool enabled) {
-  for (QAction* action :
-       {PrintAction, PreviewAction, SavePdfAction, SaveCutFileAction, StartAfreshAction})
-    action->setEnabled(enabled);
+  // Every entry of the menu starts a sheet or changes the sheet the panel covers.
+  for (QAction* action : PrintMenuButton->menu()->actions())
+    if (!action->isSeparator()) action->setEnabled(enabled);
 }
 
 void TForm1::EnterPrintingScreen() {
@@ -548,8 +553,8 @@ void TForm1::EnterPrintingScreen() {
   // never passes through them: Enter now means Continue, never a second sheet or Exit.
   ContinueButton->setFocus(Qt::OtherFocusReason);
   // The controls under the panel cannot be seen, so they take no keys, no Tab and no
-  // screen reader's attention; neither do the keys of the Print menu, which would start
-  // another sheet on top of this one.
+  // screen reader's attention; neither do the Print menu's keys, which would start another
+  // sheet on top of this one or change the sheet under the panel.
   for (QWidget* covered : CoveredControls()) covered->hide();
   SetSheetActionsEnabled(false);
   // The sheet is printed inside this same click: paint the message now, not after it.

@@ -150,7 +150,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   SheetOutcome PrintSheetOrChooseFolder(const SheetSettings& settings);
   // What the job reads of the window, as it stands now.
   SheetSettings CurrentSettings(int kindIndex);
-  // The menu of the arrow beside the Print button, over the form's four actions.
+  // The menu of the arrow beside the Print button, each entry with its key in the window.
   void CreatePrintMenu();
   // The sheet Print would make of the selected kind, for a preview or a file; empty when
   // no kind is selected. Without `withWords`, the outlines alone (a cut file).
@@ -163,7 +163,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void RefuseWhereNoTagFits(const QString& nothingDone) const;
   // The controls the printing screen's panel lies over, which it hides while it shows.
   QList<QWidget*> CoveredControls() const;
-  // Print, preview and the saves, with their keys.
+  // Every entry of the Print menu (sheets, files, words, the scale check, Start afresh), with
+  // its key.
   void SetSheetActionsEnabled(bool enabled);
   // Runs one of the window's own modal boxes or dialogs. While it is open, and when the
   // window comes back from it, the window's activation is not a new one.

@@ -220,7 +220,7 @@ QString WindowTexts::PrintersUnlisted(const QString& reason) {
 }
 
 QString WindowTexts::StartAfresh() {
-  return tr("Start afresh");
+  return tr("Start &afresh");
 }
 
 QString WindowTexts::ChoosePrinter() {

@@ -233,6 +233,57 @@ QString SheetShown(const TForm1& f) {
 const QString kStartShown =
     "kind 0, 32 x 64 (2.000 x 4.000), hole 1, Tags Across = 2 / Tags Down = 5";
 
+// Every words dialog that opens, counted and left by Escape as a user leaves it.
+class WordsDialogWatch {
+ public:
+  WordsDialogWatch() {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* dialog = qobject_cast<WordsDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || !dialog->isVisible()) return;
+      ++opened;
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    timer_.start();
+  }
+  int opened = 0;
+
+ private:
+  QTimer timer_;
+};
+
+// The letters that more than one of `texts` underlines, each with the texts that share it; empty
+// when every letter is used once. A shared letter only moves the focus between its owners and
+// never presses a button or checks a choice.
+QString SharedLetters(const QStringList& texts) {
+  QMap<QChar, QStringList> owners;
+  for (const QString& text : texts) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+      if (text[i] != '&') continue;
+      if (text[i + 1] != '&') owners[text[i + 1].toLower()] << text;
+      ++i;  // "&&" is a plain ampersand
+    }
+  }
+  QStringList shared;
+  for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+    if (it->size() > 1) shared << QString(it.key()) + ": " + it->join(" / ");
+  return shared.join("; ");
+}
+
+// The texts of a dialog's buttons and of its labels that name a field.
+QStringList LetterTexts(const QWidget& dialog) {
+  QStringList texts;
+  for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+    texts << button->text();
+  for (const QLabel* label : dialog.findChildren<QLabel*>())
+    if (label->buddy() != nullptr) texts << label->text();
+  return texts;
+}
+
+// The keys of the Print arrow's menu, Print last: it leaves the main screen.
+const QStringList kPrintMenuKeys = {"Ctrl+Shift+P", "Ctrl+S",       "Ctrl+Shift+S", "Ctrl+T",
+                                    "Ctrl+K",       "Ctrl+Shift+N", "Ctrl+P"};
+
 const QStringList kClosing = {
     "Bramblewick Freeware development is paid for by your",
     "orders of Bramblewick products, Thank you.",
@@ -266,6 +317,20 @@ class WindowTest : public QObject {
   // A click whose handler throws is handled all the same: the handler's own boundary hands
   // the error to the application's handler, and Qt sees an ordinary accepted click.
   void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+
+  // What the window has started so far, in one line: each entry of the Print menu leaves a
+  // mark of its own here.
+  QString Started(const WordsDialogWatch& words) const {
+    return QString(
+               "sheets %1, previews %2, saves %3, scale checks %4, words dialogs %5, "
+               "fresh starts %6")
+        .arg(rig->printer.Count(test::Call::BeginDoc))
+        .arg(rig->previews)
+        .arg(rig->saves.size())
+        .arg(rig->scaleSteps.count("sheet"))
+        .arg(words.opened)
+        .arg(rig->restored.size());
+  }
 
  private slots:
   void initTestCase() {
@@ -1167,7 +1232,7 @@ class WindowTest : public QObject {
       if (!a->isSeparator()) texts << a->text();
     QCOMPARE(texts, QStringList({"&Print", "Pre&view...", "Save as P&DF...",
                                  "Save for a &cutting machine...", "&Words on the tags...",
-                                 "Check the printer's scale...", "Start afresh"}));
+                                 "Check the printer's &scale...", "Start &afresh"}));
     // The same four keys on every desktop (this platform has no standard Save As key), shown
     // in the menu.
     const QList<QKeySequence> keys = {QKeySequence("Ctrl+P"), QKeySequence("Ctrl+Shift+P"),
@@ -1220,6 +1285,106 @@ class WindowTest : public QObject {
     QTest::keyClick(&f, Qt::Key_P, Qt::ControlModifier);  // Print, as the button
     QCOMPARE(rig->printer.Count(test::Call::BeginDoc), 2);
     QVERIFY(f.ContinueButton->isVisible());
+  }
+
+  // Every entry of the Print arrow's menu can be had by keyboard alone, since the arrow takes
+  // no focus: a key of its own that works anywhere in the window, and a letter underlined while
+  // the menu is open. No key is shared with another action of the window, and no letter with
+  // another entry: a shared key does nothing at all, a shared letter only moves between its
+  // entries.
+  void everyPrintMenuEntryHasAKeyAndALetter() {
+    TForm1& f = Make();
+    QStringList keys;
+    for (const QAction* a : f.actions()) {
+      if (a->shortcut().isEmpty()) continue;
+      const QString key = a->shortcut().toString();
+      QVERIFY2(!keys.contains(key), qPrintable(key + " is taken twice"));
+      keys << key;
+    }
+    QStringList texts;
+    for (QAction* a : f.PrintMenuButton->menu()->actions()) {
+      if (a->isSeparator()) continue;
+      texts << a->text();
+      QVERIFY2(!a->shortcut().isEmpty(), qPrintable(a->text()));
+      QVERIFY2(f.actions().contains(a), qPrintable(a->text()));  // not only in the open menu
+      QVERIFY2(a->text().contains('&'), qPrintable(a->text()));
+    }
+    QCOMPARE(SharedLetters(texts), QString());
+  }
+
+  // The newer entries' keys reach them with the focus on any of the main screen's controls,
+  // including those that take keys of their own (the size boxes, the text box), and start
+  // nothing else.
+  void printMenuKeysWorkFromEveryControl_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("started");
+    const QString started =
+        "sheets 0, previews 0, saves 0, scale checks %1, words dialogs %2, fresh starts %3";
+    QTest::newRow("words") << "WordsAction"
+                           << "Ctrl+T" << started.arg(0).arg(5).arg(0);
+    QTest::newRow("scale check") << "CheckScaleAction"
+                                 << "Ctrl+K" << started.arg(5).arg(0).arg(0);
+    QTest::newRow("start afresh") << "StartAfreshAction"
+                                  << "Ctrl+Shift+N" << started.arg(0).arg(0).arg(5);
+  }
+
+  void printMenuKeysWorkFromEveryControl() {
+    QFETCH(QString, action);
+    QFETCH(QString, key);
+    QFETCH(QString, started);
+    TForm1& f = Make();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    WordsDialogWatch words;
+    auto* entry = f.findChild<QAction*>(action);
+    QVERIFY(entry != nullptr);
+    QVERIFY(f.PrintMenuButton->menu()->actions().contains(entry));
+    QCOMPARE(entry->shortcut(), QKeySequence(key));
+    for (QWidget* w :
+         QList<QWidget*>{f.WEdit, f.HEdit, f.InfoRichEdit, f.HoleCB1, f.TypeRadioGroup->Item(0)}) {
+      w->setFocus();
+      QTest::keySequence(w, QKeySequence(key));
+      // Back from a dialog, as the desktop brings the user before the next key.
+      f.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&f));
+    }
+    QCOMPARE(Started(words), started);
+    QVERIFY(errors.isEmpty());
+    QVERIFY(!f.ContinueButton->isVisible());
+  }
+
+  // While a sheet prints, nothing of the Print menu can start over it, by key or by menu: no
+  // second sheet, preview or save, no words, scale check or fresh start under the panel. After
+  // Continue every key works again.
+  void printMenuRestsOnThePrintingScreen() {
+    TForm1& f = Make();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    WordsDialogWatch words;
+    QTest::keyClick(f.WEdit, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(f.ContinueButton->isVisible());
+    for (const QAction* a : f.PrintMenuButton->menu()->actions())
+      if (!a->isSeparator()) QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
+    const QString printing = Started(words);
+    for (const QString& key : kPrintMenuKeys) {
+      for (QWidget* w : QList<QWidget*>{f.ContinueButton, f.AdRE}) {
+        w->setFocus();
+        QTest::keySequence(w, QKeySequence(key));
+        QVERIFY2(Started(words) == printing, qPrintable(key + " on " + w->objectName()));
+      }
+    }
+    QTest::keyClick(f.ContinueButton, Qt::Key_Return);
+    for (const QString& key : kPrintMenuKeys) {
+      const QString before = Started(words);
+      f.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&f));
+      f.WEdit->setFocus();
+      QTest::keySequence(f.WEdit, QKeySequence(key));
+      QVERIFY2(Started(words) != before, qPrintable(key));
+    }
+    QVERIFY(f.ContinueButton->isVisible());  // Ctrl+P, the last, printed again
+    QVERIFY(errors.isEmpty());
   }
 
   // The words given in their dialog go on every sheet Print, the preview and Save as PDF make,
@@ -2244,6 +2409,143 @@ class WindowTest : public QObject {
     none->click();
     QCOMPARE(store.Find(key), std::nullopt);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
+  }
+
+  // The correction dialog by keys alone. It opens in the first length; each label's letter
+  // reaches its field or choice; Tab goes through the six lengths in the order of the form and
+  // on to the buttons; Enter in a field is OK; Escape leaves with nothing saved; "Back to none"
+  // is reached by Tab and pressed by Enter, and a field's Enter is OK again after it.
+  void correctionDialogByKeysAlone() {
+    const CorrectionKey key{"q1", "Letter", ""};
+    const auto focused = [] { return QApplication::focusWidget(); };
+    const auto open = [](CorrectionDialog& dialog) {
+      dialog.show();
+      dialog.activateWindow();
+      return QTest::qWaitForWindowActive(&dialog);
+    };
+    MemoryCorrectionStore store;
+    {
+      CorrectionDialog dialog(store, key, 215900, 279400, "q1");
+      QVERIFY(open(dialog));
+      QCOMPARE(SharedLetters(LetterTexts(dialog)), QString());
+      QCOMPARE(focused(), dialog.LeftEdit);
+      const std::pair<Qt::Key, QWidget*> letters[] = {
+          {Qt::Key_I, dialog.InchesRadio},      {Qt::Key_T, dialog.TopEdit},
+          {Qt::Key_R, dialog.RightEdit},        {Qt::Key_B, dialog.BottomEdit},
+          {Qt::Key_W, dialog.SquareWidthEdit},  {Qt::Key_H, dialog.SquareHeightEdit},
+          {Qt::Key_M, dialog.MillimetresRadio}, {Qt::Key_L, dialog.LeftEdit}};
+      for (const auto& [letter, field] : letters) {
+        QTest::keyClick(focused(), letter, Qt::AltModifier);
+        QVERIFY2(focused() == field, qPrintable(field->objectName()));
+      }
+      // A letter presses its button as a click does, shown pressed for a moment first.
+      QTRY_VERIFY(dialog.MillimetresRadio->isChecked());
+      // 0.5 mm to the right at 99 % across, measured in millimetres.
+      const QStringList lengths = {"25.646", "25.4", "26.805", "25.4", "100.584", "101.6"};
+      QStringList path;
+      for (int i = 0; i < lengths.size(); ++i) {
+        if (i > 0) QTest::keyClick(focused(), Qt::Key_Tab);
+        path << focused()->objectName();
+        QTest::keyClicks(focused(), lengths[i]);
+      }
+      QCOMPARE(path, QStringList({"LeftEdit", "TopEdit", "RightEdit", "BottomEdit",
+                                  "SquareWidthEdit", "SquareHeightEdit"}));
+      QTest::keyClick(focused(), Qt::Key_Return);
+      QCOMPARE(dialog.result(), int(QDialog::Accepted));
+      QCOMPARE(store.Find(key), std::optional(Correction{-505, 0, 1010101, 1000000}));
+    }
+    {
+      CorrectionDialog dialog(store, key, 215900, 279400, "q1");
+      QVERIFY(open(dialog));
+      QTest::keyClicks(focused(), "1.1");
+      QTest::keyClick(focused(), Qt::Key_Escape);
+      QCOMPARE(dialog.result(), int(QDialog::Rejected));
+      QCOMPARE(store.Find(key), std::optional(Correction{-505, 0, 1010101, 1000000}));
+    }
+    {
+      // Past "Back to none" and round to the lengths: Enter there is still OK.
+      CorrectionDialog dialog(store, key, 215900, 279400, "q1");
+      QVERIFY(open(dialog));
+      QPushButton* none = dialog.ButtonBox->button(QDialogButtonBox::Reset);
+      for (QLineEdit* edit : {dialog.LeftEdit, dialog.TopEdit, dialog.RightEdit, dialog.BottomEdit,
+                              dialog.SquareWidthEdit, dialog.SquareHeightEdit})
+        QTest::keyClicks(edit, edit->placeholderText());
+      QTest::keyClick(focused(), Qt::Key_H, Qt::AltModifier);
+      for (int tabs = 0; focused() != none && tabs < 4; ++tabs)
+        QTest::keyClick(focused(), Qt::Key_Tab);
+      QCOMPARE(focused(), none);
+      while (focused() != dialog.LeftEdit) QTest::keyClick(focused(), Qt::Key_Tab);
+      QTest::keyClick(focused(), Qt::Key_Return);
+      QCOMPARE(store.Find(key), std::optional(Correction{}));
+    }
+    {
+      CorrectionDialog dialog(store, key, 215900, 279400, "q1");
+      QVERIFY(open(dialog));
+      QPushButton* none = dialog.ButtonBox->button(QDialogButtonBox::Reset);
+      QTest::keyClick(focused(), Qt::Key_H, Qt::AltModifier);
+      for (int tabs = 0; focused() != none && tabs < 4; ++tabs)
+        QTest::keyClick(focused(), Qt::Key_Tab);
+      QCOMPARE(focused(), none);
+      QTest::keyClick(focused(), Qt::Key_Return);
+      QCOMPARE(dialog.result(), int(QDialog::Accepted));
+      QCOMPARE(store.Find(key), std::nullopt);
+    }
+  }
+
+  // The words dialog by keys alone: each choice and field by its letter, the lines by Tab,
+  // Enter is OK and Escape leaves the words as they were.
+  void wordsDialogByKeysAlone() {
+    WordsSheet sheet;
+    sheet.kind = &TagKinds().front();
+    sheet.metrics.DpiX = sheet.metrics.DpiY = 300;
+    sheet.metrics.PageWidth = 2400;
+    sheet.metrics.PageHeight = 3150;
+    const auto focused = [] { return QApplication::focusWidget(); };
+    const auto open = [](WordsDialog& dialog) {
+      dialog.show();
+      dialog.activateWindow();
+      return QTest::qWaitForWindowActive(&dialog);
+    };
+    {
+      WordsDialog dialog(SheetWords(), sheet, {});
+      QVERIFY(open(dialog));
+      QCOMPARE(SharedLetters(LetterTexts(dialog)), QString());
+      // A letter presses its button as a click does, shown pressed for a moment first.
+      QTest::keyClick(focused(), Qt::Key_L, Qt::AltModifier);
+      QTRY_VERIFY(dialog.ListRadio->isChecked());
+      QTest::keyClick(focused(), Qt::Key_S, Qt::AltModifier);
+      QTRY_VERIFY(dialog.SameWordsRadio->isChecked());
+      QTest::keyClick(focused(), Qt::Key_Tab);
+      QCOMPARE(focused(), dialog.Line1Edit);
+      QTest::keyClicks(focused(), "To:");
+      QTest::keyClick(focused(), Qt::Key_Tab);
+      QTest::keyClicks(focused(), "From:");
+      const QLabel* sizeLabel = dialog.SizeLabel;
+      const qsizetype letter = sizeLabel->text().indexOf('&') + 1;
+      QVERIFY(letter > 0);
+      QTest::keyClick(focused(), sizeLabel->text()[letter].toLatin1(), Qt::AltModifier);
+      QCOMPARE(focused(), dialog.SizeSpin);
+      QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(focused(), "20");
+      QTest::keyClick(focused(), Qt::Key_Return);
+      QCOMPARE(dialog.result(), int(QDialog::Accepted));
+      const SheetWords words = dialog.Words();
+      QVERIFY(words.everyTag);
+      QCOMPARE(words.tags.size(), size_t(1));
+      QVERIFY(words.tags[0].lines == (std::vector<std::string>{"To:", "From:"}));
+      QCOMPARE(words.sizePt, 20);
+    }
+    {
+      SheetWords given;
+      given.tags = {TagWords{{"Ben"}}};
+      given.everyTag = true;
+      WordsDialog dialog(given, sheet, {});
+      QVERIFY(open(dialog));
+      QTest::keyClick(focused(), Qt::Key_N, Qt::AltModifier);
+      QTRY_VERIFY(dialog.NoWordsRadio->isChecked());
+      QTest::keyClick(focused(), Qt::Key_Escape);
+      QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
   }
 };
 
