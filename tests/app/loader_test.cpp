@@ -149,8 +149,16 @@ TEST_F(PartLoading, DamagedPartsAreRefusedBeforeTheyAreMapped) {
          p.bytes = QByteArray("#!/bin/sh\necho not a library\n").repeated(20);
          return std::string("it is not a shared library");
        }},
-      {"32-bit class", [&](PartBytes& p) { return p.bytes[EI_CLASS] = ELFCLASS32, foreign; }},
-      {"other byte order", [&](PartBytes& p) { return p.bytes[EI_DATA] = ELFDATA2MSB, foreign; }},
+      {"32-bit class",
+       [&](PartBytes& p) {
+         p.bytes[EI_CLASS] = ELFCLASS32;
+         return foreign;
+       }},
+      {"other byte order",
+       [&](PartBytes& p) {
+         p.bytes[EI_DATA] = ELFDATA2MSB;
+         return foreign;
+       }},
       {"an executable",
        [&](PartBytes& p) {
          p.Put<Elf64_Half>(offsetof(Elf64_Ehdr, e_type), ET_EXEC);
