@@ -1,7 +1,8 @@
 #include "app/part_loader.h"
 
-#include <elf.h>
 #include <fcntl.h>
+#include <gelf.h>
+#include <libelf.h>
 #include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,19 +11,17 @@
 #include <QString>
 #include <QTextStream>
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string_view>
 
 namespace tagprint {
 
 namespace {
-
-// Reads exactly `size` bytes at `offset`.
-bool ReadAt(int fd, void* buffer, size_t size, off_t offset) {
-  return pread(fd, buffer, size, offset) == static_cast<ssize_t>(size);
-}
 
 std::string CutShort(off_t size, uint64_t needed) {
   return "it is cut short (" + std::to_string(size) + " bytes, where the library needs " +
@@ -34,57 +33,95 @@ std::string OtherVersion(const char* entry) {
          ")";
 }
 
+std::string Unreadable() {
+  return std::string("it cannot be read: ") + elf_errmsg(-1);
+}
+
+// Where `count` things of `size` bytes from `offset` end, or the largest value where that does
+// not fit: a table whose end overflows lies past the end of any file.
+uint64_t End(uint64_t offset, uint64_t count, uint64_t size) {
+  if (size != 0 && count > (UINT64_MAX - offset) / size) return UINT64_MAX;
+  return offset + count * size;
+}
+
+// Whether the `length` bytes at `address` in memory lie inside what `segment` loads from the file.
+bool Holds(const GElf_Phdr& segment, uint64_t address, uint64_t length) {
+  return address >= segment.p_vaddr && length <= segment.p_filesz &&
+         address - segment.p_vaddr <= segment.p_filesz - length;
+}
+
+using ElfHandle = std::unique_ptr<Elf, decltype(&elf_end)>;
+
 // What the dynamic loader maps of an ELF file must lie inside it: past the end of the file a
 // mapped page is not there, and the first touch of it ends the process with SIGBUS. And the
 // entry point's name must be among the names the library shows, which are read as the loader
 // reads them (the dynamic section's string table), so that a part of another version is
 // refused before any of its code runs.
 std::string ElfProblem(int fd, off_t size, const char* entry) {
-  ElfW(Ehdr) header;
-  if (size < static_cast<off_t>(sizeof header) || !ReadAt(fd, &header, sizeof header, 0) ||
-      std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
+  // Too short for the header of any library of this system.
+  if (size < static_cast<off_t>(sizeof(ElfW(Ehdr)))) return "it is not a shared library";
+  if (elf_version(EV_CURRENT) == EV_NONE) return Unreadable();
+  // ELF_C_READ: libelf reads what is asked for with pread into memory of its own, and refuses a
+  // piece past the end of the file. Mapped instead (ELF_C_READ_MMAP), the file could be cut
+  // short, by whoever writes it, while it is read, and the next touch of a page past its new
+  // end would end the process with SIGBUS: the very fault this check keeps from happening.
+  const ElfHandle elf(elf_begin(fd, ELF_C_READ, nullptr), &elf_end);
+  if (!elf) return Unreadable();
+  GElf_Ehdr header;
+  if (elf_kind(elf.get()) != ELF_K_ELF || gelf_getehdr(elf.get(), &header) == nullptr)
     return "it is not a shared library";
-  if (header.e_ident[EI_CLASS] != (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) ||
-      header.e_type != ET_DYN || header.e_phentsize != sizeof(ElfW(Phdr)))
+  // libelf turns every number into this system's byte order; the loader takes only its own.
+  const unsigned char ownOrder =
+      std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB;
+  const size_t segmentSize = gelf_fsize(elf.get(), ELF_T_PHDR, 1, EV_CURRENT);
+  if (gelf_getclass(elf.get()) != (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) ||
+      header.e_ident[EI_DATA] != ownOrder || header.e_type != ET_DYN ||
+      header.e_phentsize != segmentSize)
     return "it is not a shared library for this system";
-  const uint64_t headersEnd =
-      uint64_t(header.e_phoff) + uint64_t(header.e_phnum) * header.e_phentsize;
-  uint64_t needed = std::max<uint64_t>(
-      headersEnd, header.e_shoff == 0
-                      ? 0
-                      : uint64_t(header.e_shoff) + uint64_t(header.e_shnum) * header.e_shentsize);
+  // The count in the header, as the loader takes it: libelf's own (elf_getphdrnum) is cut down
+  // to the headers the file holds, which would hide a table that runs past its end.
+  const size_t count = header.e_phnum;
+  const uint64_t headersEnd = End(header.e_phoff, count, segmentSize);
+  uint64_t needed =
+      std::max(headersEnd,
+               header.e_shoff == 0 ? 0 : End(header.e_shoff, header.e_shnum, header.e_shentsize));
   if (headersEnd > uint64_t(size)) return CutShort(size, needed);
-  std::vector<ElfW(Phdr)> segments(header.e_phnum);
-  if (!segments.empty() &&
-      !ReadAt(fd, segments.data(), segments.size() * sizeof segments[0], off_t(header.e_phoff)))
-    return "it cannot be read: " + std::string(std::strerror(errno));
-  const ElfW(Phdr)* dynamic = nullptr;
-  for (const ElfW(Phdr) & segment : segments) {
+  std::vector<GElf_Phdr> segments(count);
+  for (size_t i = 0; i < count; ++i)
+    if (gelf_getphdr(elf.get(), static_cast<int>(i), &segments[i]) == nullptr) return Unreadable();
+  const GElf_Phdr* dynamic = nullptr;
+  for (const GElf_Phdr& segment : segments) {
     if (segment.p_type == PT_LOAD)
-      needed = std::max<uint64_t>(needed, uint64_t(segment.p_offset) + segment.p_filesz);
+      needed = std::max(needed, End(segment.p_offset, 1, segment.p_filesz));
     if (segment.p_type == PT_DYNAMIC) dynamic = &segment;
   }
   if (needed > uint64_t(size)) return CutShort(size, needed);
 
-  // The string table, by its address in memory, found in the file through the segment that
-  // holds it.
-  if (dynamic == nullptr || dynamic->p_filesz > (1 << 20)) return OtherVersion(entry);
-  std::vector<ElfW(Dyn)> tags(dynamic->p_filesz / sizeof(ElfW(Dyn)));
-  if (!ReadAt(fd, tags.data(), tags.size() * sizeof tags[0], off_t(dynamic->p_offset)))
-    return "it cannot be read: " + std::string(std::strerror(errno));
+  // The dynamic section's tags, up to the one that ends them, as the loader reads them. Nothing
+  // larger than a dynamic section can be is read.
+  if (dynamic == nullptr || dynamic->p_filesz == 0 || dynamic->p_filesz > (1 << 20))
+    return OtherVersion(entry);
+  Elf_Data* const tags = elf_getdata_rawchunk(elf.get(), int64_t(dynamic->p_offset),
+                                              size_t(dynamic->p_filesz), ELF_T_DYN);
+  if (tags == nullptr) return Unreadable();
   uint64_t address = 0, length = 0;
-  for (const ElfW(Dyn) & tag : tags) {
+  GElf_Dyn tag;
+  for (int i = 0; gelf_getdyn(tags, i, &tag) != nullptr && tag.d_tag != DT_NULL; ++i) {
     if (tag.d_tag == DT_STRTAB) address = tag.d_un.d_ptr;
     if (tag.d_tag == DT_STRSZ) length = tag.d_un.d_val;
   }
-  for (const ElfW(Phdr) & segment : segments) {
-    if (segment.p_type != PT_LOAD || address < segment.p_vaddr ||
-        address + length > segment.p_vaddr + segment.p_filesz || length > (64 << 20))
+  // The string table, by its address in memory, found in the file through the segment that
+  // holds it; one larger than any library's is not read.
+  for (const GElf_Phdr& segment : segments) {
+    if (segment.p_type != PT_LOAD || !Holds(segment, address, length) || length == 0 ||
+        length > (64 << 20))
       continue;
-    std::string names(length, '\0');
-    if (!ReadAt(fd, names.data(), length, off_t(address - segment.p_vaddr + segment.p_offset)))
-      return "it cannot be read: " + std::string(std::strerror(errno));
-    if (names.find('\0' + std::string(entry) + '\0') != std::string::npos) return {};
+    Elf_Data* const names =
+        elf_getdata_rawchunk(elf.get(), int64_t(address - segment.p_vaddr + segment.p_offset),
+                             size_t(length), ELF_T_BYTE);
+    if (names == nullptr) return Unreadable();
+    const std::string_view table(static_cast<const char*>(names->d_buf), names->d_size);
+    if (table.find('\0' + std::string(entry) + '\0') != std::string_view::npos) return {};
     break;
   }
   return OtherVersion(entry);
