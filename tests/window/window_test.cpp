@@ -280,6 +280,18 @@ QStringList LetterTexts(const QWidget& dialog) {
   return texts;
 }
 
+// The widget that has the keyboard now.
+QWidget* Focused() {
+  return QApplication::focusWidget();
+}
+
+// Shows `dialog` as the active window, as the desktop shows a dialog opened by a key.
+bool ShowActive(QDialog& dialog) {
+  dialog.show();
+  dialog.activateWindow();
+  return QTest::qWaitForWindowActive(&dialog);
+}
+
 // The keys of the Print arrow's menu, Print last: it leaves the main screen.
 const QStringList kPrintMenuKeys = {"Ctrl+Shift+P", "Ctrl+S",       "Ctrl+Shift+S", "Ctrl+T",
                                     "Ctrl+K",       "Ctrl+Shift+N", "Ctrl+P"};
@@ -542,35 +554,34 @@ class WindowTest : public QObject {
     TForm1& f = Make();
     f.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f));
-    const auto focused = [] { return QApplication::focusWidget(); };
 
     // Tab to Print, Enter, Enter: one sheet, and the main screen back.
-    QTest::keyClick(focused(), Qt::Key_Tab);
-    QCOMPARE(focused(), f.PrintButton);
-    QTest::keyClick(focused(), Qt::Key_Return);
+    QTest::keyClick(Focused(), Qt::Key_Tab);
+    QCOMPARE(Focused(), f.PrintButton);
+    QTest::keyClick(Focused(), Qt::Key_Return);
     QCOMPARE(rig->printer.Count(test::Call::EndDoc), 1);
-    QCOMPARE(focused(), f.ContinueButton);
-    QTest::keyClick(focused(), Qt::Key_Return);
+    QCOMPARE(Focused(), f.ContinueButton);
+    QTest::keyClick(Focused(), Qt::Key_Return);
     QCOMPARE(rig->printer.Count(test::Call::EndDoc), 1);
     QVERIFY(f.InfoRichEdit->isVisible() && !f.AdRE->isVisible());
-    QCOMPARE(focused(), f.PrintButton);
+    QCOMPARE(Focused(), f.PrintButton);
 
     // Ctrl+P from the Exit button, then Enter: the program stays, on its main screen.
     f.ExitButton->setFocus();
-    QTest::keyClick(focused(), Qt::Key_P, Qt::ControlModifier);
+    QTest::keyClick(Focused(), Qt::Key_P, Qt::ControlModifier);
     QCOMPARE(rig->printer.Count(test::Call::EndDoc), 2);
-    QCOMPARE(focused(), f.ContinueButton);
+    QCOMPARE(Focused(), f.ContinueButton);
 
     // On the printing screen: no second sheet by key, Tab only between panel and Continue.
-    QTest::keyClick(focused(), Qt::Key_P, Qt::ControlModifier);
+    QTest::keyClick(Focused(), Qt::Key_P, Qt::ControlModifier);
     QTest::keyClick(f.AdRE, Qt::Key_P, Qt::ControlModifier);
-    QTest::keyClick(focused(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(Focused(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(rig->printer.Count(test::Call::EndDoc), 2);
     QCOMPARE(rig->saves.size(), 0);
     QStringList seen;
     for (int i = 0; i < 4; ++i) {
-      QTest::keyClick(focused(), Qt::Key_Tab);
-      seen << (focused() ? focused()->objectName() : QString());
+      QTest::keyClick(Focused(), Qt::Key_Tab);
+      seen << (Focused() ? Focused()->objectName() : QString());
     }
     QCOMPARE(seen, QStringList({"AdRE", "ContinueButton", "AdRE", "ContinueButton"}));
     // Nothing under the panel is there for a screen reader either.
@@ -597,7 +608,7 @@ class WindowTest : public QObject {
     QTest::keyClick(f.ContinueButton, Qt::Key_Return);
     QVERIFY(f.isVisible());
     QVERIFY(f.ExitButton->isVisible() && f.PrintButton->isVisible() && !f.AdRE->isVisible());
-    QTest::keyClick(focused(), Qt::Key_P, Qt::ControlModifier);  // the keys are back
+    QTest::keyClick(Focused(), Qt::Key_P, Qt::ControlModifier);  // the keys are back
     QCOMPARE(rig->printer.Count(test::Call::EndDoc), 3);
   }
 
@@ -2417,26 +2428,20 @@ class WindowTest : public QObject {
   // is reached by Tab and pressed by Enter, and a field's Enter is OK again after it.
   void correctionDialogByKeysAlone() {
     const CorrectionKey key{"q1", "Letter", ""};
-    const auto focused = [] { return QApplication::focusWidget(); };
-    const auto open = [](CorrectionDialog& dialog) {
-      dialog.show();
-      dialog.activateWindow();
-      return QTest::qWaitForWindowActive(&dialog);
-    };
     MemoryCorrectionStore store;
     {
       CorrectionDialog dialog(store, key, 215900, 279400, "q1");
-      QVERIFY(open(dialog));
+      QVERIFY(ShowActive(dialog));
       QCOMPARE(SharedLetters(LetterTexts(dialog)), QString());
-      QCOMPARE(focused(), dialog.LeftEdit);
+      QCOMPARE(Focused(), dialog.LeftEdit);
       const std::pair<Qt::Key, QWidget*> letters[] = {
           {Qt::Key_I, dialog.InchesRadio},      {Qt::Key_T, dialog.TopEdit},
           {Qt::Key_R, dialog.RightEdit},        {Qt::Key_B, dialog.BottomEdit},
           {Qt::Key_W, dialog.SquareWidthEdit},  {Qt::Key_H, dialog.SquareHeightEdit},
           {Qt::Key_M, dialog.MillimetresRadio}, {Qt::Key_L, dialog.LeftEdit}};
       for (const auto& [letter, field] : letters) {
-        QTest::keyClick(focused(), letter, Qt::AltModifier);
-        QVERIFY2(focused() == field, qPrintable(field->objectName()));
+        QTest::keyClick(Focused(), letter, Qt::AltModifier);
+        QVERIFY2(Focused() == field, qPrintable(field->objectName()));
       }
       // A letter presses its button as a click does, shown pressed for a moment first.
       QTRY_VERIFY(dialog.MillimetresRadio->isChecked());
@@ -2444,49 +2449,49 @@ class WindowTest : public QObject {
       const QStringList lengths = {"25.646", "25.4", "26.805", "25.4", "100.584", "101.6"};
       QStringList path;
       for (int i = 0; i < lengths.size(); ++i) {
-        if (i > 0) QTest::keyClick(focused(), Qt::Key_Tab);
-        path << focused()->objectName();
-        QTest::keyClicks(focused(), lengths[i]);
+        if (i > 0) QTest::keyClick(Focused(), Qt::Key_Tab);
+        path << Focused()->objectName();
+        QTest::keyClicks(Focused(), lengths[i]);
       }
       QCOMPARE(path, QStringList({"LeftEdit", "TopEdit", "RightEdit", "BottomEdit",
                                   "SquareWidthEdit", "SquareHeightEdit"}));
-      QTest::keyClick(focused(), Qt::Key_Return);
+      QTest::keyClick(Focused(), Qt::Key_Return);
       QCOMPARE(dialog.result(), int(QDialog::Accepted));
       QCOMPARE(store.Find(key), std::optional(Correction{-505, 0, 1010101, 1000000}));
     }
     {
       CorrectionDialog dialog(store, key, 215900, 279400, "q1");
-      QVERIFY(open(dialog));
-      QTest::keyClicks(focused(), "1.1");
-      QTest::keyClick(focused(), Qt::Key_Escape);
+      QVERIFY(ShowActive(dialog));
+      QTest::keyClicks(Focused(), "1.1");
+      QTest::keyClick(Focused(), Qt::Key_Escape);
       QCOMPARE(dialog.result(), int(QDialog::Rejected));
       QCOMPARE(store.Find(key), std::optional(Correction{-505, 0, 1010101, 1000000}));
     }
     {
       // Past "Back to none" and round to the lengths: Enter there is still OK.
       CorrectionDialog dialog(store, key, 215900, 279400, "q1");
-      QVERIFY(open(dialog));
+      QVERIFY(ShowActive(dialog));
       QPushButton* none = dialog.ButtonBox->button(QDialogButtonBox::Reset);
       for (QLineEdit* edit : {dialog.LeftEdit, dialog.TopEdit, dialog.RightEdit, dialog.BottomEdit,
                               dialog.SquareWidthEdit, dialog.SquareHeightEdit})
         QTest::keyClicks(edit, edit->placeholderText());
-      QTest::keyClick(focused(), Qt::Key_H, Qt::AltModifier);
-      for (int tabs = 0; focused() != none && tabs < 4; ++tabs)
-        QTest::keyClick(focused(), Qt::Key_Tab);
-      QCOMPARE(focused(), none);
-      while (focused() != dialog.LeftEdit) QTest::keyClick(focused(), Qt::Key_Tab);
-      QTest::keyClick(focused(), Qt::Key_Return);
+      QTest::keyClick(Focused(), Qt::Key_H, Qt::AltModifier);
+      for (int tabs = 0; Focused() != none && tabs < 4; ++tabs)
+        QTest::keyClick(Focused(), Qt::Key_Tab);
+      QCOMPARE(Focused(), none);
+      while (Focused() != dialog.LeftEdit) QTest::keyClick(Focused(), Qt::Key_Tab);
+      QTest::keyClick(Focused(), Qt::Key_Return);
       QCOMPARE(store.Find(key), std::optional(Correction{}));
     }
     {
       CorrectionDialog dialog(store, key, 215900, 279400, "q1");
-      QVERIFY(open(dialog));
+      QVERIFY(ShowActive(dialog));
       QPushButton* none = dialog.ButtonBox->button(QDialogButtonBox::Reset);
-      QTest::keyClick(focused(), Qt::Key_H, Qt::AltModifier);
-      for (int tabs = 0; focused() != none && tabs < 4; ++tabs)
-        QTest::keyClick(focused(), Qt::Key_Tab);
-      QCOMPARE(focused(), none);
-      QTest::keyClick(focused(), Qt::Key_Return);
+      QTest::keyClick(Focused(), Qt::Key_H, Qt::AltModifier);
+      for (int tabs = 0; Focused() != none && tabs < 4; ++tabs)
+        QTest::keyClick(Focused(), Qt::Key_Tab);
+      QCOMPARE(Focused(), none);
+      QTest::keyClick(Focused(), Qt::Key_Return);
       QCOMPARE(dialog.result(), int(QDialog::Accepted));
       QCOMPARE(store.Find(key), std::nullopt);
     }
@@ -2500,34 +2505,28 @@ class WindowTest : public QObject {
     sheet.metrics.DpiX = sheet.metrics.DpiY = 300;
     sheet.metrics.PageWidth = 2400;
     sheet.metrics.PageHeight = 3150;
-    const auto focused = [] { return QApplication::focusWidget(); };
-    const auto open = [](WordsDialog& dialog) {
-      dialog.show();
-      dialog.activateWindow();
-      return QTest::qWaitForWindowActive(&dialog);
-    };
     {
       WordsDialog dialog(SheetWords(), sheet, {});
-      QVERIFY(open(dialog));
+      QVERIFY(ShowActive(dialog));
       QCOMPARE(SharedLetters(LetterTexts(dialog)), QString());
       // A letter presses its button as a click does, shown pressed for a moment first.
-      QTest::keyClick(focused(), Qt::Key_L, Qt::AltModifier);
+      QTest::keyClick(Focused(), Qt::Key_L, Qt::AltModifier);
       QTRY_VERIFY(dialog.ListRadio->isChecked());
-      QTest::keyClick(focused(), Qt::Key_S, Qt::AltModifier);
+      QTest::keyClick(Focused(), Qt::Key_S, Qt::AltModifier);
       QTRY_VERIFY(dialog.SameWordsRadio->isChecked());
-      QTest::keyClick(focused(), Qt::Key_Tab);
-      QCOMPARE(focused(), dialog.Line1Edit);
-      QTest::keyClicks(focused(), "To:");
-      QTest::keyClick(focused(), Qt::Key_Tab);
-      QTest::keyClicks(focused(), "From:");
+      QTest::keyClick(Focused(), Qt::Key_Tab);
+      QCOMPARE(Focused(), dialog.Line1Edit);
+      QTest::keyClicks(Focused(), "To:");
+      QTest::keyClick(Focused(), Qt::Key_Tab);
+      QTest::keyClicks(Focused(), "From:");
       const QLabel* sizeLabel = dialog.SizeLabel;
       const qsizetype letter = sizeLabel->text().indexOf('&') + 1;
       QVERIFY(letter > 0);
-      QTest::keyClick(focused(), sizeLabel->text()[letter].toLatin1(), Qt::AltModifier);
-      QCOMPARE(focused(), dialog.SizeSpin);
-      QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
-      QTest::keyClicks(focused(), "20");
-      QTest::keyClick(focused(), Qt::Key_Return);
+      QTest::keyClick(Focused(), sizeLabel->text()[letter].toLatin1(), Qt::AltModifier);
+      QCOMPARE(Focused(), dialog.SizeSpin);
+      QTest::keyClick(Focused(), Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(Focused(), "20");
+      QTest::keyClick(Focused(), Qt::Key_Return);
       QCOMPARE(dialog.result(), int(QDialog::Accepted));
       const SheetWords words = dialog.Words();
       QVERIFY(words.everyTag);
@@ -2540,10 +2539,10 @@ class WindowTest : public QObject {
       given.tags = {TagWords{{"Ben"}}};
       given.everyTag = true;
       WordsDialog dialog(given, sheet, {});
-      QVERIFY(open(dialog));
-      QTest::keyClick(focused(), Qt::Key_N, Qt::AltModifier);
+      QVERIFY(ShowActive(dialog));
+      QTest::keyClick(Focused(), Qt::Key_N, Qt::AltModifier);
       QTRY_VERIFY(dialog.NoWordsRadio->isChecked());
-      QTest::keyClick(focused(), Qt::Key_Escape);
+      QTest::keyClick(Focused(), Qt::Key_Escape);
       QCOMPARE(dialog.result(), int(QDialog::Rejected));
     }
   }
