@@ -12,25 +12,7 @@ namespace tagprint {
 
 std::vector<CutPolyline> DxfFileDevice::CellPolylines(const std::vector<Contour>& cell,
                                                       const QRectF& area, int dpi) {
-  std::vector<CutPolyline> polylines;
-  if (!Reaches(cell, AreaBox(area))) return polylines;
-  const double tolerance = std::min(0.25, 0.0005 * dpi);
-  std::vector<BoxF> boxes;
-  for (const Contour& c : cell) boxes.push_back(Bounds(c));
-  for (size_t i = 0; i < cell.size(); ++i) {
-    // A contour inside another one's box is that tag's punch hole; what is cut from it
-    // stays on its layer.
-    bool inside = false;
-    for (size_t j = 0; j < cell.size(); ++j) {
-      const BoxF& a = boxes[i];
-      const BoxF& b = boxes[j];
-      inside |=
-          j != i && a.left > b.left && a.right < b.right && a.top > b.top && a.bottom < b.bottom;
-    }
-    for (const Contour& piece : ClipContours({cell[i]}, AreaBox(area)))
-      polylines.push_back({inside, piece.closed, Flatten(piece, tolerance)});
-  }
-  return polylines;
+  return CutPolylines(cell, AreaBox(area), dpi);
 }
 
 // Keeps what the DXF holds of every cell.

@@ -6,17 +6,11 @@
 #include <vector>
 
 #include "output/sheet_file.h"
+#include "sheet/cell_forms.h"
 
 namespace tagprint {
 
 class ContourCollector;
-
-// One polyline of a DXF drawing, in dots of the printable area.
-struct CutPolyline {
-  bool hole = false;  // on the layer HOLES, else TAGS
-  bool closed = false;
-  std::vector<PointF> points;  // a closed one's first point is not repeated
-};
 
 // A DXF drawing written with dxflib: every tag one closed polyline on the layer TAGS, every
 // punch hole one on HOLES; arcs become chords that stray from the ellipse by at most a quarter
@@ -30,8 +24,7 @@ class DxfFileDevice : public SheetFileDevice {
   std::string PrinterName() override { return "DXF file"; }
   Canvas& GetCanvas() override;
 
-  // The polylines written for one cell at `dpi`: a contour inside another one's box is that
-  // tag's punch hole.
+  // The polylines written for one cell at `dpi` (CutPolylines).
   static std::vector<CutPolyline> CellPolylines(const std::vector<Contour>& cell,
                                                 const QRectF& area, int dpi);
 

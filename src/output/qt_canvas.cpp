@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <stdexcept>
 
 #include "output/sheet_file.h"
@@ -60,61 +59,14 @@ void QtCanvas::Attach(QPainter* painter) {
 
 QPainterPath QtCanvas::PathOf(const std::vector<Contour>& contours, double bridge, QPoint origin) {
   QPainterPath path;
-  const double ox = origin.x();
-  const double oy = origin.y();
-  const auto near = [bridge](QPointF a, QPointF b) {
-    return std::hypot(a.x() - b.x(), a.y() - b.y()) <= bridge;
-  };
-  for (const Contour& contour : contours) {
-    const Piece& first = contour.pieces.front();
-    const QPointF start(first.from.x - ox, first.from.y - oy);
-    path.moveTo(start);
-    // Whether the contour has been drawn as one subpath so far: only then does closing the
-    // current subpath close the contour.
-    bool unbroken = true;
-    for (const Piece& p : contour.pieces) {
-      const QPointF from(p.from.x - ox, p.from.y - oy);
-      const bool joined = near(path.currentPosition(), from);
-      unbroken = unbroken && joined;
-      if (p.isArc) {
-        // The arc's start as Qt would put it, and the line that bridges a joined gap to it.
-        const double cx = (p.left + p.right) / 2.0 - ox, cy = (p.top + p.bottom) / 2.0 - oy;
-        const double a = (p.right - p.left) / 2.0, b = (p.bottom - p.top) / 2.0;
-        const auto point = [&](double t) {
-          return QPointF(cx + a * std::cos(t), cy - b * std::sin(t));
-        };
-        const double t0 = p.start * std::numbers::pi / 180.0;
-        if (!joined)
-          path.moveTo(point(t0));
-        else if (path.currentPosition() != point(t0))
-          path.lineTo(point(t0));
-        // One curve per eighth at most. Qt's own arcs take their curves from one per quarter,
-        // which strays from a large ellipse by more than half a dot (2,300 dots at 600 dpi);
-        // an eighth strays by a hundredth of one.
-        const int parts = std::max(1, static_cast<int>(std::ceil(std::abs(p.sweep) / 45.0)));
-        const double step = p.sweep / parts * std::numbers::pi / 180.0;
-        const double handle = 4.0 / 3.0 * std::tan(step / 4);
-        for (int k = 0; k < parts; ++k) {
-          const double t1 = t0 + step * k, t2 = t1 + step;
-          const QPointF tangent1(-a * std::sin(t1), -b * std::cos(t1));
-          const QPointF tangent2(-a * std::sin(t2), -b * std::cos(t2));
-          path.cubicTo(point(t1) + handle * tangent1, point(t2) - handle * tangent2, point(t2));
-        }
-      } else {
-        if (!joined) path.moveTo(from);
-        if (path.currentPosition() != from) path.lineTo(from);
-        path.lineTo(QPointF(p.to.x - ox, p.to.y - oy));
-      }
-    }
-    // Every piece is drawn; what is left is the joint back to the start. A contour drawn as
-    // one subpath is closed, so that its ends meet in a join. One broken by a wide gap has
-    // its own subpath there, which closing would join to the wrong point: the bridge back is
-    // a line of its own.
-    if (!contour.closed || !near(path.currentPosition(), start)) continue;
-    if (unbroken) {
-      path.closeSubpath();
-    } else if (path.currentPosition() != start) {
-      path.lineTo(start);
+  const auto point = [](PointF p) { return QPointF(p.x, p.y); };
+  for (const PathStep& step :
+       StrokeSteps(contours, bridge, PointF{double(origin.x()), double(origin.y())})) {
+    switch (step.verb) {
+      case PathVerb::Move: path.moveTo(point(step.to)); break;
+      case PathVerb::Line: path.lineTo(point(step.to)); break;
+      case PathVerb::Cubic: path.cubicTo(point(step.c1), point(step.c2), point(step.to)); break;
+      case PathVerb::Close: path.closeSubpath(); break;
     }
   }
   return path;
@@ -124,14 +76,8 @@ void QtCanvas::DrawCell(const std::vector<Contour>& contours) {
   if (area_ && !Reaches(contours, AreaBox(*area_))) return;
   // Drawn from the cell's own corner: every cell of a sheet is then the same path moved, and
   // a PDF compresses the repeats.
-  BoxF box = Bounds(contours.front());
-  for (const Contour& c : contours) {
-    const BoxF b = Bounds(c);
-    box.left = std::min(box.left, b.left);
-    box.top = std::min(box.top, b.top);
-  }
-  const QPoint origin(static_cast<int>(std::floor(box.left)),
-                      static_cast<int>(std::floor(box.top)));
+  const PointF corner = CellOrigin(contours);
+  const QPoint origin(static_cast<int>(corner.x), static_cast<int>(corner.y));
   StrokeCell(origin, PathOf(contours, kPrintBridge, origin));
 }
 

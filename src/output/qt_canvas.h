@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "sheet/shapes.h"
+#include "sheet/cell_forms.h"
 
 namespace tagprint {
 
@@ -45,15 +45,11 @@ class QtCanvas : public ShapeCanvas {
   // first row draws anyway). Unset, every cell is drawn.
   void SetPrintableArea(std::optional<QRectF> area) { area_ = area; }
 
-  // The path of a cell's contours: lines and arcs as drawn. Where a piece begins up to
-  // `bridge` dots from the end of the one before, a line joins them; a wider gap is left
-  // open, as the outline drew it. A closed contour whose ends are that close is closed.
-  // The path is given relative to `origin`.
+  // The path of a cell's contours (StrokeSteps), relative to `origin`.
   static QPainterPath PathOf(const std::vector<Contour>& contours, double bridge,
                              QPoint origin = {});
 
-  // A printed sheet bridges only what the pen covers anyway.
-  static constexpr double kPrintBridge = 1.5;
+  static constexpr double kPrintBridge = tagprint::kPrintBridge;
 
   // Lines of text as text (Qt's PDF engine embeds the font and the words can be read back),
   // in the painter's pen colour; measured with the font's own metrics and the line's ink.

@@ -6,6 +6,7 @@
 
 #include "output/atomic_file.h"
 #include "output/qt_canvas.h"
+#include "sheet/cell_forms.h"
 
 namespace tagprint {
 
@@ -83,8 +84,7 @@ BoxF AreaBox(const QRectF& area) {
 }
 
 std::vector<Contour> CutFileContours(const std::vector<Contour>& cell, const QRectF& area) {
-  if (!Reaches(cell, AreaBox(area))) return {};
-  return ClipContours(cell, AreaBox(area));
+  return CutContours(cell, AreaBox(area));
 }
 
 }  // namespace tagprint

@@ -1,61 +1,13 @@
 #include "output/svg_file.h"
 
 #include <QBuffer>
-#include <QStringList>
 #include <QXmlStreamWriter>
 #include <stdexcept>
 
 namespace tagprint {
 
-namespace {
-
-// A coordinate to a thousandth of a dot, with no exponent and no trailing zeros.
-QString SvgNumber(double value) {
-  QString text = QString::number(value, 'f', 3);
-  while (text.endsWith('0')) text.chop(1);
-  if (text.endsWith('.')) text.chop(1);
-  if (text == QStringLiteral("-0")) text = QStringLiteral("0");
-  return text;
-}
-
-QString SvgPoint(PointF p) {
-  return SvgNumber(p.x) + ',' + SvgNumber(p.y);
-}
-
-}  // namespace
-
 QString SvgFileDevice::CellPathData(const std::vector<Contour>& cell, const QRectF& area) {
-  QStringList data;
-  for (const Contour& contour : CutFileContours(cell, area)) {
-    // Points are compared as written: an arc's end and the next piece's start can differ
-    // by a rounding error.
-    QString at = SvgPoint(contour.pieces.front().from);
-    data << QStringLiteral("M") + at;
-    for (const Piece& p : contour.pieces) {
-      // A cut file gets every joint bridged: the tag is one shape.
-      if (SvgPoint(p.from) != at) data << QStringLiteral("L") + SvgPoint(p.from);
-      if (!p.isArc) {
-        data << QStringLiteral("L") + SvgPoint(p.to);
-      } else {
-        // One elliptical arc per quarter at most: never a whole ellipse, whose ends would
-        // coincide, nor a choice left between the two arcs through the same ends. A positive
-        // sweep runs counterclockwise on the page, which is the file's negative direction.
-        const QString radii = SvgNumber((p.right - p.left) / 2.0) + ',' +
-                              SvgNumber((p.bottom - p.top) / 2.0) +
-                              (p.sweep > 0 ? QStringLiteral(" 0 0 0 ") : QStringLiteral(" 0 0 1 "));
-        const std::vector<double> stops = ArcStops(p.start, p.sweep);
-        for (size_t i = 1; i < stops.size(); ++i) {
-          const PointF to = i + 1 == stops.size()
-                                ? p.to
-                                : EllipsePoint(p.left, p.top, p.right, p.bottom, stops[i]);
-          data << QStringLiteral("A") + radii + SvgPoint(to);
-        }
-      }
-      at = SvgPoint(p.to);
-    }
-    if (contour.closed) data << QStringLiteral("Z");
-  }
-  return data.join(' ');
+  return QString::fromStdString(CutPathData(cell, AreaBox(area)));
 }
 
 // Writes the drawing as the cells come: a group for each pen width, a path for each cell.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "output/sheet_file.h"
+#include "sheet/cell_forms.h"
 
 class QBuffer;
 
@@ -22,9 +23,8 @@ class SvgFileDevice : public SheetFileDevice {
   Canvas& GetCanvas() override;
   void SetPenWidth(int32_t dots) override;
 
-  // The path data written for one cell (empty when nothing of it is written), in dots of
-  // the printable area: every contour one subpath whose joints are bridged by lines, a
-  // closed one ending in "Z"; arcs are the file's elliptical arcs.
+  // The path data written for one cell (CutPathData: empty when nothing of it is written),
+  // in dots of the printable area.
   static QString CellPathData(const std::vector<Contour>& cell, const QRectF& area);
 
  protected:
