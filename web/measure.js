@@ -1,0 +1,84 @@
+// Lines of words measured with the page's font as the desktop's sheets measure them: FreeType's
+// unhinted outlines at a size of whole dots, advances in 64ths of a dot with the font's kerning,
+// each glyph's ink rounded out to whole dots. The sheet's words then shrink to the same sizes as
+// on the desktop.
+
+// FreeType's fixed-point steps, in integers (every product here stays below 2^53).
+function divFix(a, b) {
+  return Math.floor((a * 65536 + Math.floor(b / 2)) / b);
+}
+function mulDiv(a, b, c) {
+  const product = a * b;
+  const sign = product < 0 ? -1 : 1;
+  return sign * Math.floor((Math.abs(product) + Math.floor(c / 2)) / c);
+}
+function mulFix(a, b) {
+  const product = a * b;
+  const sign = product < 0 ? -1 : 1;
+  return sign * Math.floor((Math.abs(product) + 0x8000) / 65536);
+}
+
+// Makes the measuring function of one font (a fontkit font) under its family name. The
+// function answers null for another family.
+export function makeMeasure(font, family) {
+  const unitsPerEm = font.unitsPerEm;
+  const ascender = font.hhea ? font.hhea.ascent : font.ascent;
+  const descender = font.hhea ? font.hhea.descent : font.descent;
+  // The lines laid out lately: a list measures each of its lines in several sizes.
+  const layouts = new Map();
+  const layout = (line) => {
+    let found = layouts.get(line);
+    if (!found) {
+      if (layouts.size > 4096) layouts.clear();
+      const run = font.layout(line);
+      found = run.glyphs.map((glyph, i) => ({
+        id: glyph.id,
+        advance: glyph.advanceWidth,
+        kerning: run.positions[i].xAdvance - glyph.advanceWidth,
+        box: glyph.cbox,
+      }));
+      layouts.set(line, found);
+    }
+    return found;
+  };
+
+  function measure(askedFamily, sizeDots, line) {
+    if (askedFamily !== family) return null;
+    const size = Math.max(1, sizeDots);
+    const xScale = divFix(size * 64, unitsPerEm);
+    const yScale = xScale;
+    const glyphs = layout(line);
+    // Pen positions in 64ths of a dot; the ink's bounds in whole dots.
+    let pen = 0;
+    let inkLeft = Infinity;
+    let inkRight = -Infinity;
+    let inkTop = Infinity;
+    let inkBottom = -Infinity;
+    for (const g of glyphs) {
+      const advance = Math.floor(mulDiv(g.advance, xScale, 64) / 1024);
+      const kerning = Math.round((g.kerning * size * 64) / unitsPerEm);
+      if (g.box && g.box.maxX > g.box.minX) {
+        const left = Math.floor(mulFix(g.box.minX, xScale) / 64);
+        const right = Math.ceil(mulFix(g.box.maxX, xScale) / 64);
+        const top = Math.ceil(mulFix(g.box.maxY, yScale) / 64);
+        const bottom = Math.floor(mulFix(g.box.minY, yScale) / 64);
+        inkLeft = Math.min(inkLeft, pen / 64 + left);
+        inkRight = Math.max(inkRight, pen / 64 + right);
+        inkTop = Math.min(inkTop, -top);
+        inkBottom = Math.max(inkBottom, -bottom);
+      }
+      pen += advance + kerning;
+    }
+    const advance = pen / 64;
+    const ascent = Math.ceil(mulFix(ascender, yScale) / 64);
+    const descent = Math.ceil(mulFix(-descender, yScale) / 64);
+    const hasInk = inkRight > inkLeft;
+    return {
+      left: Math.floor(Math.min(0, hasInk ? inkLeft : 0)),
+      right: Math.ceil(Math.max(advance, hasInk ? inkRight : 0)),
+      ascent: Math.ceil(Math.max(ascent, hasInk ? -inkTop : 0)),
+      descent: Math.ceil(Math.max(descent, hasInk ? inkBottom : 0)),
+    };
+  }
+  return measure;
+}
