@@ -42,6 +42,11 @@ export function makeMeasure(font, family) {
     return found;
   };
 
+  // Each glyph's advance with its kerning, in 64ths of a dot.
+  const advance = (g, size, xScale) =>
+    Math.floor(mulDiv(g.advance, xScale, 64) / 1024) +
+    Math.round((g.kerning * size * 64) / unitsPerEm);
+
   function measure(askedFamily, sizeDots, line) {
     if (askedFamily !== family) return null;
     const size = Math.max(1, sizeDots);
@@ -55,8 +60,6 @@ export function makeMeasure(font, family) {
     let inkTop = Infinity;
     let inkBottom = -Infinity;
     for (const g of glyphs) {
-      const advance = Math.floor(mulDiv(g.advance, xScale, 64) / 1024);
-      const kerning = Math.round((g.kerning * size * 64) / unitsPerEm);
       if (g.box && g.box.maxX > g.box.minX) {
         const left = Math.floor(mulFix(g.box.minX, xScale) / 64);
         const right = Math.ceil(mulFix(g.box.maxX, xScale) / 64);
@@ -67,18 +70,25 @@ export function makeMeasure(font, family) {
         inkTop = Math.min(inkTop, -top);
         inkBottom = Math.max(inkBottom, -bottom);
       }
-      pen += advance + kerning;
+      pen += advance(g, size, xScale);
     }
-    const advance = pen / 64;
+    const width = pen / 64;
     const ascent = Math.ceil(mulFix(ascender, yScale) / 64);
     const descent = Math.ceil(mulFix(-descender, yScale) / 64);
     const hasInk = inkRight > inkLeft;
     return {
       left: Math.floor(Math.min(0, hasInk ? inkLeft : 0)),
-      right: Math.ceil(Math.max(advance, hasInk ? inkRight : 0)),
+      right: Math.ceil(Math.max(width, hasInk ? inkRight : 0)),
       ascent: Math.ceil(Math.max(ascent, hasInk ? -inkTop : 0)),
       descent: Math.ceil(Math.max(descent, hasInk ? inkBottom : 0)),
     };
   }
+  // Where each glyph of `line` goes: its advance in dots, as the line is measured; the page's
+  // PDF places every glyph there, as the desktop's does.
+  measure.advances = (sizeDots, line) => {
+    const size = Math.max(1, sizeDots);
+    const xScale = divFix(size * 64, unitsPerEm);
+    return layout(line).map((g) => advance(g, size, xScale) / 64);
+  };
   return measure;
 }

@@ -212,4 +212,29 @@ EMSCRIPTEN_KEEPALIVE int32_t tagprint_run_sheet(int32_t form, const char* name, 
   });
 }
 
+// One tag of `kind` at this size, with its hole, drawn on a page of its own at `dpi` (the
+// kind's picture beside its name); the page's width and height in dots go into `out`.
+EMSCRIPTEN_KEEPALIVE int32_t tagprint_run_icon(int32_t kind, int32_t width, int32_t length,
+                                               int32_t dpi, int32_t* out) {
+  return Guarded([&] {
+    if (!InRange(width, length)) throw std::runtime_error("The tag's size is out of range.");
+    PrinterMetrics metrics{dpi, dpi, 0, 0, "tag"};
+    const auto w = static_cast<int16_t>(width);
+    const auto l = static_cast<int16_t>(length);
+    const TagDots tag = ConvertTagSize(w, l, metrics);
+    WebPage page;
+    page.areaWidth = page.paperWidth = tag.Ld;
+    page.areaHeight = page.paperHeight = tag.Wd;
+    metrics.PageWidth = tag.Ld;
+    metrics.PageHeight = tag.Wd;
+    out[0] = tag.Ld;
+    out[1] = tag.Wd;
+    SheetSettings settings = MakeSheetSettings(kind, w, l, metrics, [] { return true; });
+    WebDevice device("tag", page, dpi, SheetForm::Printed);
+    HoleBox box;
+    RunSheetJob(device, metrics, settings, box);
+    return 0;
+  });
+}
+
 }  // extern "C"

@@ -1,0 +1,288 @@
+// What the page makes of the core's calls: one table of call handlers per output (the preview,
+// the PDF, the SVG and the DXF cut files). Each table answers the calls its output draws and
+// leaves out the others; a call the core gains joins as one handler in each table that draws it.
+// Every text of the sheet (a name, a line of words) goes in as text, never as markup.
+import { DxfWriter, Units, LWPolylineFlags } from './vendor/dxf.mjs';
+
+const SVG_NS = 'http://www.w3.org/2000/svg';
+
+// A stroked path's steps (7 numbers each: verb, two control points, end) as SVG path data,
+// moved by (ox, oy).
+function pathData(ox, oy, steps) {
+  const n = (v) => String(Math.round(v * 1000) / 1000);
+  const p = (i) => `${n(ox + steps[i])},${n(oy + steps[i + 1])}`;
+  const words = [];
+  for (let i = 0; i < steps.length; i += 7) {
+    switch (steps[i]) {
+      case 0: words.push('M' + p(i + 5)); break;
+      case 1: words.push('L' + p(i + 5)); break;
+      case 2: words.push('C' + p(i + 1) + ' ' + p(i + 3) + ' ' + p(i + 5)); break;
+      default: words.push('Z');
+    }
+  }
+  return words.join(' ');
+}
+
+function rgb(color) {
+  const v = parseInt(color.slice(1), 16);
+  return [(v >> 16) & 255, (v >> 8) & 255, v & 255];
+}
+
+// The family the page draws words in: the font it ships, under a name of its own.
+export const PAGE_FONT_FAMILY = 'tagprint DejaVu Sans';
+
+// ---- the preview and the browser's printing: one SVG drawing per page of the sheet ----
+
+// Draws the sheet into SVG elements: the paper, the printable area's edge (on screen only), and
+// every tag stroked as on paper. With `hairline` each path is drawn once more, one screen pixel
+// wide: at a screen's scale a pen of two printer dots is a fraction of a pixel, drawn pale.
+// Answers the pages drawn.
+export function sheetDrawing(page, color, { hairline = true } = {}) {
+  const pages = [];
+  let group = null;
+  let width = 2;
+  const start = () => {
+    const svg = document.createElementNS(SVG_NS, 'svg');
+    svg.setAttribute('viewBox', `0 0 ${page.paperWidth} ${page.paperHeight}`);
+    svg.setAttribute('class', 'sheet');
+    const paper = document.createElementNS(SVG_NS, 'rect');
+    paper.setAttribute('class', 'paper');
+    paper.setAttribute('width', page.paperWidth);
+    paper.setAttribute('height', page.paperHeight);
+    const area = document.createElementNS(SVG_NS, 'rect');
+    area.setAttribute('class', 'printable-area');
+    area.setAttribute('x', page.areaLeft);
+    area.setAttribute('y', page.areaTop);
+    area.setAttribute('width', page.areaWidth);
+    area.setAttribute('height', page.areaHeight);
+    // Nothing lands outside the printable area, as on the printed page.
+    const inner = document.createElementNS(SVG_NS, 'svg');
+    inner.setAttribute('x', page.areaLeft);
+    inner.setAttribute('y', page.areaTop);
+    inner.setAttribute('width', page.areaWidth);
+    inner.setAttribute('height', page.areaHeight);
+    inner.setAttribute('overflow', 'hidden');
+    group = document.createElementNS(SVG_NS, 'g');
+    group.setAttribute('stroke', color);
+    group.setAttribute('fill', 'none');
+    group.setAttribute('stroke-linecap', 'round');
+    group.setAttribute('stroke-linejoin', 'round');
+    group.setAttribute('stroke-width', width);
+    inner.append(group);
+    svg.append(paper, area, inner);
+    pages.push(svg);
+  };
+  const handlers = {
+    beginDoc: start,
+    newPage: start,
+    penWidth(dots) {
+      width = dots;
+      if (group) group.setAttribute('stroke-width', dots);
+    },
+    stroke(ox, oy, steps) {
+      const path = document.createElementNS(SVG_NS, 'path');
+      const d = pathData(ox, oy, steps);
+      path.setAttribute('d', d);
+      group.append(path);
+      if (hairline) {
+        const line = document.createElementNS(SVG_NS, 'path');
+        line.setAttribute('d', d);
+        line.setAttribute('class', 'hairline');
+        group.append(line);
+      }
+    },
+    text(x, y, family, sizeDots, line) {
+      const text = document.createElementNS(SVG_NS, 'text');
+      text.setAttribute('x', x);
+      text.setAttribute('y', y);
+      text.setAttribute('font-size', sizeDots);
+      text.setAttribute('class', 'words');
+      text.setAttribute('fill', color);
+      text.textContent = line;
+      group.append(text);
+    },
+  };
+  return { handlers, pages };
+}
+
+// ---- the PDF: pdf-lib, the page's font embedded, viewers asked to print at actual size ----
+
+// Makes the sheet's PDF document: every page the paper's size in points, the printable area's
+// corner as the origin, one dot 72/dpi of a point; each tag one stroked path, each line of words
+// text in the shipped font (embedded, only the glyphs used) with every glyph where the desktop's
+// sheet puts it. `fontBytes` is null for a sheet without words. Call `save()` after the job.
+export async function pdfSheet(PDFLib, fontkit, fontBytes, measure, page, color) {
+  const { PDFDocument, PrintScaling, PDFHexString, LineCapStyle, LineJoinStyle } = PDFLib;
+  const ops = PDFLib;
+  const doc = await PDFDocument.create();
+  doc.setCreator('tagprint');
+  doc.setProducer('tagprint');
+  doc.catalog.getOrCreateViewerPreferences().setPrintScaling(PrintScaling.None);
+  let font = null;
+  if (fontBytes) {
+    doc.registerFontkit(fontkit);
+    font = await doc.embedFont(fontBytes, { subset: true });
+  }
+  const [r, g, b] = rgb(color).map((v) => v / 255);
+  const scale = 72 / page.dpi;
+  let pdfPage = null;
+  let fontKey = null;
+  let width = 2;
+  const start = () => {
+    pdfPage = doc.addPage([page.widthPoints, page.heightPoints]);
+    fontKey = font ? pdfPage.node.newFontDictionary(font.name, font.ref) : null;
+    pdfPage.pushOperators(
+      ops.pushGraphicsState(),
+      ops.concatTransformationMatrix(scale, 0, 0, -scale, page.areaLeft * scale,
+        page.heightPoints - page.areaTop * scale),
+      ops.rectangle(0, 0, page.areaWidth, page.areaHeight),
+      ops.clip(),
+      ops.endPath(),
+      ops.setStrokingRgbColor(r, g, b),
+      ops.setFillingRgbColor(r, g, b),
+      ops.setLineWidth(width),
+      ops.setLineCap(LineCapStyle.Round),
+      ops.setLineJoin(LineJoinStyle.Round));
+  };
+  const end = () => {
+    if (pdfPage) pdfPage.pushOperators(ops.popGraphicsState());
+  };
+  const handlers = {
+    beginDoc: start,
+    newPage() {
+      end();
+      start();
+    },
+    endDoc: end,
+    penWidth(dots) {
+      width = dots;
+      if (pdfPage) pdfPage.pushOperators(ops.setLineWidth(dots));
+    },
+    stroke(ox, oy, steps) {
+      const list = [ops.pushGraphicsState(), ops.concatTransformationMatrix(1, 0, 0, 1, ox, oy)];
+      for (let i = 0; i < steps.length; i += 7) {
+        switch (steps[i]) {
+          case 0: list.push(ops.moveTo(steps[i + 5], steps[i + 6])); break;
+          case 1: list.push(ops.lineTo(steps[i + 5], steps[i + 6])); break;
+          case 2:
+            list.push(ops.appendBezierCurve(steps[i + 1], steps[i + 2], steps[i + 3],
+              steps[i + 4], steps[i + 5], steps[i + 6]));
+            break;
+          default: list.push(ops.closePath());
+        }
+      }
+      list.push(ops.stroke(), ops.popGraphicsState());
+      pdfPage.pushOperators(...list);
+    },
+    text(x, y, family, sizeDots, line) {
+      // The glyphs as the line was laid out and measured, four hex digits each; the text
+      // space is turned upright again inside the page's downward dots.
+      const hex = font.encodeText(line).asString();
+      const advances = measure.advances(sizeDots, line);
+      const list = [ops.beginText(), ops.setFontAndSize(fontKey, sizeDots),
+        ops.setTextMatrix(1, 0, 0, -1, 0, 0)];
+      let dx = x;
+      let dy = -y;
+      for (let i = 0; i * 4 < hex.length; ++i) {
+        list.push(ops.moveText(dx, dy),
+          ops.showText(PDFHexString.of(hex.slice(i * 4, i * 4 + 4))));
+        dx = advances[i] ?? 0;
+        dy = 0;
+      }
+      list.push(ops.endText());
+      pdfPage.pushOperators(...list);
+    },
+  };
+  return { handlers, save: () => doc.save({ useObjectStreams: false }) };
+}
+
+// ---- the SVG cut file: the DOM's own XML, as the desktop's is laid out ----
+
+// A number as the desktop's SVG writes a size: up to ten significant digits, no trailing zeros.
+function shortNumber(v) {
+  return String(Number(v.toPrecision(10)));
+}
+
+export function svgSheet(page, color) {
+  const doc = document.implementation.createDocument(SVG_NS, 'svg', null);
+  const svg = doc.documentElement;
+  svg.setAttribute('width', shortNumber(page.widthInches) + 'in');
+  svg.setAttribute('height', shortNumber(page.heightInches) + 'in');
+  svg.setAttribute('viewBox', `0 0 ${page.paperWidth} ${page.paperHeight}`);
+  svg.setAttribute('version', '1.1');
+  const title = doc.createElementNS(SVG_NS, 'title');
+  title.textContent = 'Sheet of tags';
+  // The outlines are cut at the printable area's edge; the clip also trims the pen's half
+  // width beyond it, so that the drawing shows what the printed page shows.
+  const defs = doc.createElementNS(SVG_NS, 'defs');
+  const clip = doc.createElementNS(SVG_NS, 'clipPath');
+  clip.setAttribute('id', 'printable-area');
+  const rect = doc.createElementNS(SVG_NS, 'rect');
+  rect.setAttribute('width', page.areaWidth);
+  rect.setAttribute('height', page.areaHeight);
+  clip.append(rect);
+  defs.append(clip);
+  svg.append(title, defs);
+  let width = 1;
+  let group = null;
+  const handlers = {
+    penWidth(dots) {
+      width = dots;
+    },
+    cutPath(data) {
+      if (!group || group.getAttribute('stroke-width') !== String(width)) {
+        // The printable area's corner on the paper is the drawing's origin.
+        group = doc.createElementNS(SVG_NS, 'g');
+        group.setAttribute('transform', `translate(${page.areaLeft},${page.areaTop})`);
+        group.setAttribute('clip-path', 'url(#printable-area)');
+        group.setAttribute('fill', 'none');
+        group.setAttribute('stroke', color);
+        group.setAttribute('stroke-width', width);
+        group.setAttribute('stroke-linecap', 'round');
+        group.setAttribute('stroke-linejoin', 'round');
+        svg.append(group);
+      }
+      const path = doc.createElementNS(SVG_NS, 'path');
+      path.setAttribute('d', data);
+      group.append(path);
+    },
+  };
+  const text = () =>
+    '<?xml version="1.0" encoding="UTF-8"?>\n' + new XMLSerializer().serializeToString(doc) + '\n';
+  return { handlers, text };
+}
+
+// ---- the DXF cut file: inches, y up, tags then holes on layers of their own ----
+
+export function dxfSheet(page) {
+  const polylines = [];
+  const handlers = {
+    cutPolyline(hole, closed, points) {
+      polylines.push({ hole, closed, points });
+    },
+  };
+  const text = () => {
+    const dxf = new DxfWriter();
+    dxf.setUnits(Units.Inches);
+    dxf.setVariable('$MEASUREMENT', { 70: 0 });
+    dxf.addLayer('TAGS', 7);
+    dxf.addLayer('HOLES', 7);
+    // Dots on the page to inches on the paper, y up as a drawing has it.
+    const x = (v) => (page.areaLeft + v) / page.dpi;
+    const y = (v) => page.heightInches - (page.areaTop + v) / page.dpi;
+    for (const holes of [false, true]) {
+      for (const p of polylines) {
+        if (p.hole !== holes) continue;
+        const vertices = [];
+        for (let i = 0; i < p.points.length; i += 2)
+          vertices.push({ point: { x: x(p.points[i]), y: y(p.points[i + 1]) } });
+        dxf.addLWPolyline(vertices, {
+          flags: p.closed ? LWPolylineFlags.Closed : LWPolylineFlags.None,
+          layerName: holes ? 'HOLES' : 'TAGS',
+        });
+      }
+    }
+    return dxf.stringify();
+  };
+  return { handlers, text };
+}
