@@ -167,23 +167,34 @@ function readWords() {
 
 function applyWords() {
   const { words, note } = readWords();
-  state.wordsError = '';
-  try {
-    const tags = core.setWords(words);
-    if (words.mode === 'list') {
-      const sheets = core.sheetsForWords(choices());
-      $('words-message').textContent =
-        `${tags === 1 ? '1 name' : `${tags} names`}, ${sheets === 1 ? '1 sheet' : `${sheets} sheets`}`;
-      $('words-message').classList.add('ok');
-    } else {
-      $('words-message').textContent = note;
-      $('words-message').classList.remove('ok');
+  // The words go to the core only when they change: a long list is read once.
+  const key = [words.mode, words.sizePt, words.lines?.join('\n')].join('\u0001');
+  if (words.listBytes !== state.wordsBytesSeen || key !== state.wordsKey) {
+    state.wordsBytesSeen = words.listBytes;
+    state.wordsKey = key;
+    state.wordsVersion = (state.wordsVersion ?? 0) + 1;
+    state.wordsError = '';
+    try {
+      state.wordsTags = core.setWords(words);
+    } catch (e) {
+      core.setWords({ mode: 'none' });
+      state.wordsTags = 0;
+      state.wordsError = listText(e.message);
     }
-  } catch (e) {
-    core.setWords({ mode: 'none' });
-    state.wordsError = listText(e.message);
-    $('words-message').textContent = state.wordsError;
-    $('words-message').classList.remove('ok');
+  }
+  const message = $('words-message');
+  if (state.wordsError) {
+    message.textContent = state.wordsError;
+    message.classList.remove('ok');
+  } else if (words.mode === 'list') {
+    const tags = state.wordsTags;
+    const sheets = core.sheetsForWords(choices());
+    message.textContent =
+      `${tags === 1 ? '1 name' : `${tags} names`}, ${sheets === 1 ? '1 sheet' : `${sheets} sheets`}`;
+    message.classList.add('ok');
+  } else {
+    message.textContent = note;
+    message.classList.remove('ok');
   }
 }
 
@@ -222,22 +233,49 @@ function paperName(c) {
   return core.paperName(c.paper);
 }
 
+// Whether the words of the sheet fit, as the whole job would find: worked out again only when
+// the words or the tag change, since a list of thousands of names takes a moment.
+function wordsRefusal(c) {
+  if (wordsMode() === 'none' || state.wordsError) return '';
+  const key = [state.wordsVersion, c.kind, c.width, c.length, c.hole, c.paper, c.landscape,
+    c.margin].join(',');
+  if (key !== state.fitKey) {
+    state.fitKey = key;
+    state.fitError = '';
+    try {
+      core.run(FORM.printed, paperName(c), c, {}, true, { fitOnly: true });
+    } catch (e) {
+      state.fitError = e.message;
+    }
+  }
+  return state.fitError;
+}
+
 function drawPreview() {
+  const started = performance.now();
   const c = choices();
   const page = core.layPage(c);
   const { across, down, noFit } = core.counts(c, paperName(c));
   $('across').textContent = `Tags Across = ${across}`;
   $('down').textContent = `Tags Down = ${down}`;
   const preview = $('preview');
-  const started = performance.now();
   let message = '';
   let drawing = null;
+  let sheets = 1;
   if (noFit) {
     message = refusal(noFit, 'There is nothing to preview.');
   } else {
+    // A list's sheets are drawn one at a time: the one shown, with its part of the list.
+    const list = wordsMode() === 'list' && !state.wordsError && state.wordsTags > 0;
+    sheets = list ? core.sheetsForWords(c) : 1;
+    state.sheetShown = Math.min(Math.max(1, state.sheetShown), sheets);
+    const perSheet = list ? core.tagsPerSheet(c) : 0;
+    const entries = list ? [(state.sheetShown - 1) * perSheet, perSheet] : [0, 0];
+    const refused = wordsRefusal(c);
     drawing = sheetDrawing(page, c.color);
     try {
-      core.run(FORM.printed, paperName(c), c, drawing.handlers);
+      if (refused) throw new Error(refused);
+      core.run(FORM.printed, paperName(c), c, drawing.handlers, true, { entries });
     } catch (e) {
       message = e.message;
       // What the words cannot have, the outlines still show.
@@ -250,18 +288,16 @@ function drawPreview() {
     }
   }
   if (drawing && drawing.pages.length > 0) {
-    const count = drawing.pages.length;
-    state.sheetShown = Math.min(Math.max(1, state.sheetShown), count);
-    const svg = drawing.pages[state.sheetShown - 1];
+    const svg = drawing.pages[0];
     svg.setAttribute('aria-hidden', 'true');
     preview.replaceChildren(svg);
-    preview.setAttribute('aria-label', `Preview of the sheet${count > 1 ? ` ${state.sheetShown} of ${count}` : ''}: ` +
+    preview.setAttribute('aria-label', `Preview of the sheet${sheets > 1 ? ` ${state.sheetShown} of ${sheets}` : ''}: ` +
       `${core.kindName(c.kind)} tags, ${core.sizeText(c.width)} by ${core.sizeText(c.length)} inches, ` +
       `${across} across and ${down} down on ${paperName(c)}`);
-    $('pages').hidden = count < 2;
-    $('page-number').textContent = `Sheet ${state.sheetShown} of ${count}`;
+    $('pages').hidden = sheets < 2;
+    $('page-number').textContent = `Sheet ${state.sheetShown} of ${sheets}`;
     $('page-back').disabled = state.sheetShown <= 1;
-    $('page-next').disabled = state.sheetShown >= count;
+    $('page-next').disabled = state.sheetShown >= sheets;
   } else {
     preview.replaceChildren();
     preview.setAttribute('aria-label', 'No preview');
@@ -341,19 +377,19 @@ function say(text) {
   $('sheet-message').textContent = text;
 }
 
-// Makes the file of one format: its bytes, or throws the refusal a person reads.
-export async function makeFile(format, c = choices()) {
+// Makes the file of one format with the words set now: its bytes, or throws the refusal a
+// person reads.
+async function makeFile(format, c = choices(), withWords = wordsMode() !== 'none') {
   const page = core.layPage(c);
   const name = `${format.toUpperCase()} file`;
   const { noFit } = core.counts(c, name);
   if (noFit) throw new Error(refusal(noFit, NOTHING_SAVED));
   if (state.wordsError && format === 'pdf') throw new Error(`${state.wordsError} ${NOTHING_SAVED}`);
   if (format === 'pdf') {
-    const withWords = wordsMode() !== 'none';
     const pdf = await pdfSheet(window.PDFLib, window.fontkit, withWords ? fontBytes : null, measure,
       page, c.color);
     try {
-      core.run(FORM.printed, name, c, pdf.handlers);
+      core.run(FORM.printed, name, c, pdf.handlers, withWords);
     } catch (e) {
       throw new Error(`${e.message} ${NOTHING_SAVED}`);
     }
@@ -496,8 +532,25 @@ async function start() {
     drawPreview();
   });
   changed();
-  // For the page's tests and whoever wants a file without clicking: the files as bytes.
-  window.tagprint = { makeFile, choices, core };
+  // For the page's tests: a file for given choices and words, as bytes or the refusal; the
+  // measuring of words; the preview's redraw.
+  window.tagprint = {
+    async file(format, c, words = { mode: 'none' }) {
+      try {
+        state.wordsError = '';
+        state.wordsKey = null;
+        core.setWords({ sizePt: 14, ...words });
+        return { bytes: Array.from(await makeFile(format, c, words.mode !== 'none')) };
+      } catch (e) {
+        return { error: e.message };
+      } finally {
+        state.wordsKey = null;
+        applyWords();
+      }
+    },
+    measure: (sizeDots, line) => measure(FONT_FAMILY, sizeDots, line),
+    redraw: drawPreview,
+  };
   document.body.dataset.ready = 'true';
 }
 

@@ -119,17 +119,27 @@ class Core {
     }
   }
 
+  tagsPerSheet(c) {
+    return this.m.ccall(
+      'tagprint_tags_per_sheet', 'number',
+      ['number', 'number', 'number', 'number', 'number', 'number', 'number'],
+      [c.kind, c.width, c.length, c.paper, c.landscape ? 1 : 0, c.margin, DPI]);
+  }
+
   // Runs the sheet job for the choices `c` on a page of `form` named `name`, handing every call
-  // to `handlers`; throws the job's refusal or error, with nothing made.
-  run(form, name, c, handlers, withWords = true) {
+  // to `handlers`; throws the job's refusal or error, with nothing made. `options.entries`
+  // ([first, count]) puts that part of a list in place of the whole; `options.fitOnly` stops the
+  // job once the words are fitted.
+  run(form, name, c, handlers, withWords = true, options = {}) {
+    const [first, count] = options.entries ?? [0, 0];
     this.m.sheetCalls = handlers;
     try {
       const result = this.m.ccall(
         'tagprint_run_sheet', 'number',
         ['number', 'string', 'number', 'number', 'number', 'number', 'number', 'number',
-          'number', 'number', 'number'],
+          'number', 'number', 'number', 'number', 'number', 'number'],
         [form, name, c.kind, c.width, c.length, c.hole ? 1 : 0, c.paper, c.landscape ? 1 : 0,
-          c.margin, DPI, withWords ? 1 : 0]);
+          c.margin, DPI, withWords ? 1 : 0, first, count, options.fitOnly ? 1 : 0]);
       if (result < 0) throw new Error(this.lastError());
     } finally {
       this.m.sheetCalls = null;

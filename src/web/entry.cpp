@@ -53,6 +53,16 @@ PrinterMetrics MetricsOf(const WebPage& page, int32_t dpi, std::string name) {
   return {dpi, dpi, page.areaWidth, page.areaHeight, std::move(name)};
 }
 
+// What a device throws where the sheet's words have all been fitted: the job goes no further.
+struct WordsFitted {};
+
+// The device of a sheet whose words are only fitted, never drawn.
+class FittingDevice : public WebDevice {
+ public:
+  using WebDevice::WebDevice;
+  void BeginDoc() override { throw WordsFitted{}; }
+};
+
 bool InRange(int32_t width, int32_t length) {
   return width >= kWidthMin && width <= kWidthMax && length >= kLengthMin && length <= kLengthMax;
 }
@@ -184,12 +194,17 @@ EMSCRIPTEN_KEEPALIVE int32_t tagprint_sheets_for_words(int32_t kind, int32_t wid
 }
 
 // Runs the sheet job for these choices on a page of `form` (SheetForm) named `name`, handing
-// every call to the page. With `withWords` 0 the words are left out (a cut file). Refuses, as
-// every output does, a sheet where no tag fits. Returns 0, or -1.
+// every call to the page. With `withWords` 0 the words are left out (a cut file); with a list,
+// `entryCount` entries from `firstEntry` on stand for the whole list where `entryCount` is above
+// 0 (one sheet of a long list). Refuses, as every output does, a sheet where no tag fits. With
+// `fitOnly` the job stops once the words are fitted, before anything is drawn: a line that does
+// not fit is refused as the whole sheet would refuse it. Returns 0, or -1.
 EMSCRIPTEN_KEEPALIVE int32_t tagprint_run_sheet(int32_t form, const char* name, int32_t kind,
                                                 int32_t width, int32_t length, int32_t hole,
                                                 int32_t paper, int32_t landscape, double margin,
-                                                int32_t dpi, int32_t withWords) {
+                                                int32_t dpi, int32_t withWords,
+                                                int32_t firstEntry, int32_t entryCount,
+                                                int32_t fitOnly) {
   return Guarded([&] {
     const WebPaper* found = PaperAt(paper);
     if (found == nullptr) throw std::runtime_error("No paper is chosen.");
@@ -204,12 +219,44 @@ EMSCRIPTEN_KEEPALIVE int32_t tagprint_run_sheet(int32_t form, const char* name, 
       throw std::runtime_error(noFit);
     const bool ticked = hole != 0;
     SheetSettings settings = MakeSheetSettings(kind, w, l, metrics, [ticked] { return ticked; });
-    if (withWords != 0) settings.words = words;
-    WebDevice device(name, page, dpi, static_cast<SheetForm>(form));
+    if (withWords != 0) {
+      settings.words = words;
+      const auto& tags = words.tags;
+      if (!words.everyTag && entryCount > 0 && firstEntry >= 0 &&
+          static_cast<size_t>(firstEntry) < tags.size()) {
+        const auto from = tags.begin() + firstEntry;
+        const auto to = tags.size() - firstEntry > static_cast<size_t>(entryCount)
+                            ? from + entryCount
+                            : tags.end();
+        settings.words.tags.assign(from, to);
+      }
+    }
     HoleBox box;
+    if (fitOnly != 0) {
+      FittingDevice device(name, page, dpi, static_cast<SheetForm>(form));
+      try {
+        RunSheetJob(device, metrics, settings, box);
+      } catch (const WordsFitted&) {
+      }
+      return 0;
+    }
+    WebDevice device(name, page, dpi, static_cast<SheetForm>(form));
     RunSheetJob(device, metrics, settings, box);
     return 0;
   });
+}
+
+// The tags of a list that one sheet takes words on, at this size on this page.
+EMSCRIPTEN_KEEPALIVE int32_t tagprint_tags_per_sheet(int32_t kind, int32_t width, int32_t length,
+                                                     int32_t paper, int32_t landscape,
+                                                     double margin, int32_t dpi) {
+  const WebPaper* found = PaperAt(paper);
+  const TagKindInfo* info = FindKind(kind);
+  if (found == nullptr || info == nullptr || !InRange(width, length)) return 0;
+  const PrinterMetrics metrics = MetricsOf(LayPage(*found, landscape != 0, margin, dpi), dpi, "");
+  const TagDots tag = ConvertTagSize(static_cast<int16_t>(width), static_cast<int16_t>(length),
+                                     metrics);
+  return TagsWithWords(*info, tag.Wd, tag.Ld, metrics);
 }
 
 // One tag of `kind` at this size, with its hole, drawn on a page of its own at `dpi` (the
