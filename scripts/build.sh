@@ -5,10 +5,15 @@
 #   scripts/build.sh sanitize   build with AddressSanitizer + UBSan and run the suite (less the
 #                               whole-domain check of every output)
 #   scripts/build.sh package    build build/tagprint_<version>_amd64.deb
+#   scripts/build.sh web        build the web page into build/web and serve it on
+#                               http://localhost:8080
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/install-missing.sh
 mode=${1:-run}
+if [ "$mode" = web ]; then
+  exec scripts/build-web.sh serve
+fi
 
 packages=(
   cmake g++ make pkg-config
@@ -23,6 +28,10 @@ packages=(
 if [ "$mode" = package ]; then
   packages+=(dpkg-dev file lintian desktop-file-utils appstream man-db)
 fi
+# The web page's tests drive Debian's chromium.
+if [ "$mode" = test ]; then
+  packages+=(chromium)
+fi
 install_missing "${packages[@]}"
 
 build=build
@@ -35,6 +44,11 @@ fi
 # run already compiled are taken from ccache's store; paths are taken relative to the tree so
 # that its build folders share them.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+# The test suite also holds the web page (built into build/web) against the program.
+if [ "$mode" = test ]; then
+  scripts/build-web.sh
+  flags+=(-DTAGPRINT_WEB_PAGE="$PWD/build/web" -DTAGPRINT_WEB_MODULES="$PWD/build/web-npm/node_modules")
+fi
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "${flags[@]}"
 cmake --build "$build" -j"$(nproc)"
 
@@ -57,5 +71,5 @@ case "$mode" in
     exec ctest --output-on-failure -j"$(nproc)" -E 'EveryOutput\.|DriverWithTwelveThousandPapers'
     ;;
   package) cd "$build" && exec cpack -G DEB ;;
-  *) echo "usage: $0 [run|test|sanitize|package]" >&2; exit 2 ;;
+  *) echo "usage: $0 [run|test|sanitize|package|web]" >&2; exit 2 ;;
 esac
