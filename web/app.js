@@ -3,7 +3,7 @@
 // WebAssembly (core.js); this file only gathers choices and passes the job's calls to an output.
 import { loadCore, FORM } from './core.js';
 import { makeMeasure } from './measure.js';
-import { sheetDrawing, pdfSheet, svgSheet, dxfSheet } from './outputs.js';
+import { PAGE_FONT_FAMILY, sheetDrawing, pdfSheet, svgSheet, dxfSheet } from './outputs.js';
 
 const $ = (id) => document.getElementById(id);
 const FONT_FAMILY = 'DejaVu Sans';
@@ -484,6 +484,9 @@ async function start() {
   if (!response.ok) throw new Error('The page\'s font could not be loaded.');
   fontBytes = new Uint8Array(await response.arrayBuffer());
   measure = makeMeasure(window.fontkit.create(fontBytes), FONT_FAMILY);
+  // The preview's words in the same font, ready before the first sheet is drawn.
+  const face = new FontFace(PAGE_FONT_FAMILY, fontBytes);
+  document.fonts.add(await face.load());
   core = await loadCore(measure);
   buildKinds();
   buildPapers();

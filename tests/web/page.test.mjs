@@ -8,8 +8,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
-  BINARY, MEASURE_LINES, SHOTS_DIR, launchBrowser, openPage, readDxf, servePage, text, tmp,
-  webFile,
+  BINARY, MEASURE_LINES, SHOTS_DIR, launchBrowser, openPage, rasterise, readDxf, servePage,
+  strays, text, tmp, webFile,
 } from './support.mjs';
 
 let server;
@@ -19,6 +19,8 @@ before(async () => {
   server = await servePage();
   browser = await launchBrowser();
   dir = tmp();
+  // The command line's drive C, for its log.
+  fs.mkdirSync(path.join(dir, 'c', 'Temp'), { recursive: true });
 });
 after(async () => {
   await browser?.close();
@@ -162,6 +164,40 @@ describe('downloads', () => {
     assert.equal(await text(page, '#sheet-message'),
       'DXF files carry no words (a cutting machine would cut the letters out): the outlines alone are written.');
     assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
+describe('printing through the browser', () => {
+  test('the printed page is the paper at true scale, the command line\'s sheet on it', async () => {
+    const page = await openPage(browser, server.origin);
+    await page.select('#paper', '2'); // A4
+    await page.click('input[name="words"][value="lines"]');
+    await page.type('#lines-box label:nth-child(1) input', 'Anna Lindqvist');
+    // The browser's print dialog does not open headless; what it would print is the page printed
+    // with its own page size.
+    await page.evaluate(() => {
+      window.print = () => {};
+    });
+    await page.click('#print');
+    assert.equal(await text(page, '#sheet-message'), '');
+    const printed = path.join(dir, 'printed.pdf');
+    fs.writeFileSync(printed, await page.pdf({ preferCSSPageSize: true, printBackground: true }));
+    const info = execFileSync('pdfinfo', [printed]).toString();
+    assert.match(info, /Pages:\s+1\n/);
+    // The browser keeps page sizes in its own pixels: a point is 4/3 of one, to a hundredth.
+    const [, w, h] = /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(info);
+    assert.ok(Math.abs(w - 595) < 0.1 && Math.abs(h - 842) < 0.1, `${w} x ${h} pts`);
+    const cli = path.join(dir, 'printed-cli.pdf');
+    execFileSync(BINARY, ['--print', '--pdf', cli, '--paper', 'A4', '--words', 'Anna Lindqvist'],
+      { env: { ...process.env, TAGPRINT_DRIVE_C: path.join(dir, 'c') } });
+    const [ours] = rasterise(printed, 300);
+    const [theirs] = rasterise(cli, 300);
+    // The browser draws its own way (its own antialiasing, its own text): the outlines and words
+    // lie where the desktop's lie, to a pixel, nearly everywhere.
+    const total = theirs.pixels.reduce((n, v) => n + (v < 128 ? 1 : 0), 0);
+    assert.ok(strays(ours, theirs) < total / 100, `${strays(ours, theirs)} of ${total}`);
+    assert.ok(strays(theirs, ours) < total / 100, `${strays(theirs, ours)} of ${total}`);
     await page.close();
   });
 });

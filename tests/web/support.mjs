@@ -137,21 +137,21 @@ export function rasterise(pdf, dpi) {
   }
 }
 
-// The dark pixels of `a` with no dark pixel of `b` within `reach` pixels either way.
+// The dark pixels of `a` with no dark pixel of `b` within `reach` pixels either way. Pictures
+// whose sizes differ by more than a pixel (another paper) differ everywhere.
 export function strays(a, b, reach = 1) {
-  if (a.width !== b.width || a.height !== b.height) return Infinity;
+  if (Math.abs(a.width - b.width) > 1 || Math.abs(a.height - b.height) > 1) return Infinity;
   let count = 0;
-  const w = a.width;
   for (let y = 0; y < a.height; y++) {
-    for (let x = 0; x < w; x++) {
-      if (a.pixels[y * w + x] >= 128) continue;
+    for (let x = 0; x < a.width; x++) {
+      if (a.pixels[y * a.width + x] >= 128) continue;
       let near = false;
       for (let dy = -reach; dy <= reach && !near; dy++) {
         const yy = y + dy;
         if (yy < 0 || yy >= b.height) continue;
         for (let dx = -reach; dx <= reach && !near; dx++) {
           const xx = x + dx;
-          near = xx >= 0 && xx < w && b.pixels[yy * w + xx] < 128;
+          near = xx >= 0 && xx < b.width && b.pixels[yy * b.width + xx] < 128;
         }
       }
       if (!near) count++;
