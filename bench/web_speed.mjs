@@ -87,7 +87,7 @@ try {
   fs.rmSync(dir, { recursive: true, force: true });
 
   const ms = (v) => `${v.toFixed(1)} ms`;
-  console.log(`preview redraw, one sheet:        ${ms(median(plain.redraw))} (slowest ${ms(Math.max(...plain.redraw))})`);
+  console.log(`preview redraw, one sheet:        ${ms(median(plain.redraw))} (each: ${plain.redraw.map((t) => t.toFixed(1)).join(", ")})`);
   console.log(`preview redraw, 500-name list:    ${ms(median(listRedraw))}`);
   console.log(`PDF in the browser, one sheet:    ${ms(median(plain.pdf))}`);
   console.log(`PDF in the browser, 500 names:    ${ms(median(listPdf))}`);
