@@ -63,10 +63,18 @@ QPainterPath QtCanvas::PathOf(const std::vector<Contour>& contours, double bridg
   for (const PathStep& step :
        StrokeSteps(contours, bridge, PointF{double(origin.x()), double(origin.y())})) {
     switch (step.verb) {
-      case PathVerb::Move: path.moveTo(point(step.to)); break;
-      case PathVerb::Line: path.lineTo(point(step.to)); break;
-      case PathVerb::Cubic: path.cubicTo(point(step.c1), point(step.c2), point(step.to)); break;
-      case PathVerb::Close: path.closeSubpath(); break;
+      case PathVerb::Move:
+        path.moveTo(point(step.to));
+        break;
+      case PathVerb::Line:
+        path.lineTo(point(step.to));
+        break;
+      case PathVerb::Cubic:
+        path.cubicTo(point(step.c1), point(step.c2), point(step.to));
+        break;
+      case PathVerb::Close:
+        path.closeSubpath();
+        break;
     }
   }
   return path;

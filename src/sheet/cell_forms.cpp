@@ -182,8 +182,7 @@ std::string CutPathData(const std::vector<Contour>& cell, const BoxF& area) {
   return data;
 }
 
-std::vector<CutPolyline> CutPolylines(const std::vector<Contour>& cell, const BoxF& area,
-                                      int dpi) {
+std::vector<CutPolyline> CutPolylines(const std::vector<Contour>& cell, const BoxF& area, int dpi) {
   std::vector<CutPolyline> polylines;
   if (!Reaches(cell, area)) return polylines;
   const double tolerance = std::min(0.25, 0.0005 * dpi);

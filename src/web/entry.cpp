@@ -104,7 +104,7 @@ EMSCRIPTEN_KEEPALIVE int32_t tagprint_lay_page(int32_t paper, int32_t landscape,
   const WebPaper* found = PaperAt(paper);
   if (found == nullptr || dpi < 2 || dpi > kDpiMax) return -1;
   const WebPage page = LayPage(*found, landscape != 0, margin, dpi);
-  const int32_t values[] = {page.paperWidth, page.paperHeight, page.areaLeft,  page.areaTop,
+  const int32_t values[] = {page.paperWidth, page.paperHeight, page.areaLeft,    page.areaTop,
                             page.areaWidth,  page.areaHeight,  page.widthPoints, page.heightPoints};
   for (int i = 0; i < 8; ++i) out[i] = values[i];
   inches[0] = page.widthInches;
@@ -126,9 +126,8 @@ EMSCRIPTEN_KEEPALIVE const char* tagprint_counts(int32_t width, int32_t length, 
   const WebPaper* found = PaperAt(paper);
   if (found == nullptr || !InRange(width, length) || dpi < 2 || dpi > kDpiMax) return "";
   const PrinterMetrics metrics = MetricsOf(LayPage(*found, landscape != 0, margin, dpi), dpi, name);
-  const TagCounts counts =
-      CountTags(ConvertTagSize(static_cast<int16_t>(width), static_cast<int16_t>(length), metrics),
-                metrics);
+  const TagCounts counts = CountTags(
+      ConvertTagSize(static_cast<int16_t>(width), static_cast<int16_t>(length), metrics), metrics);
   out[0] = counts.Across;
   out[1] = counts.Down;
   return Returned(NoTagFits(static_cast<int16_t>(width), static_cast<int16_t>(length), metrics));
@@ -151,7 +150,8 @@ EMSCRIPTEN_KEEPALIVE int32_t tagprint_set_words_lines(const char* lines, int32_t
     size_t from = 0;
     for (;;) {
       const size_t end = all.find('\n', from);
-      tag.lines.push_back(all.substr(from, end == std::string::npos ? std::string::npos : end - from));
+      tag.lines.push_back(
+          all.substr(from, end == std::string::npos ? std::string::npos : end - from));
       if (end == std::string::npos) break;
       from = end + 1;
     }
@@ -180,16 +180,15 @@ EMSCRIPTEN_KEEPALIVE int32_t tagprint_set_words_list(const char* bytes, int32_t 
 }
 
 // The sheets a list of words fills at this size on this page (1 without a list).
-EMSCRIPTEN_KEEPALIVE int32_t tagprint_sheets_for_words(int32_t kind, int32_t width,
-                                                       int32_t length, int32_t paper,
-                                                       int32_t landscape, double margin,
-                                                       int32_t dpi) {
+EMSCRIPTEN_KEEPALIVE int32_t tagprint_sheets_for_words(int32_t kind, int32_t width, int32_t length,
+                                                       int32_t paper, int32_t landscape,
+                                                       double margin, int32_t dpi) {
   const WebPaper* found = PaperAt(paper);
   const TagKindInfo* info = FindKind(kind);
   if (found == nullptr || info == nullptr || !InRange(width, length)) return 1;
   const PrinterMetrics metrics = MetricsOf(LayPage(*found, landscape != 0, margin, dpi), dpi, "");
-  const TagDots tag = ConvertTagSize(static_cast<int16_t>(width), static_cast<int16_t>(length),
-                                     metrics);
+  const TagDots tag =
+      ConvertTagSize(static_cast<int16_t>(width), static_cast<int16_t>(length), metrics);
   return PagesFor(words, TagsWithWords(*info, tag.Wd, tag.Ld, metrics));
 }
 
@@ -202,9 +201,8 @@ EMSCRIPTEN_KEEPALIVE int32_t tagprint_sheets_for_words(int32_t kind, int32_t wid
 EMSCRIPTEN_KEEPALIVE int32_t tagprint_run_sheet(int32_t form, const char* name, int32_t kind,
                                                 int32_t width, int32_t length, int32_t hole,
                                                 int32_t paper, int32_t landscape, double margin,
-                                                int32_t dpi, int32_t withWords,
-                                                int32_t firstEntry, int32_t entryCount,
-                                                int32_t fitOnly) {
+                                                int32_t dpi, int32_t withWords, int32_t firstEntry,
+                                                int32_t entryCount, int32_t fitOnly) {
   return Guarded([&] {
     const WebPaper* found = PaperAt(paper);
     if (found == nullptr) throw std::runtime_error("No paper is chosen.");
@@ -254,8 +252,8 @@ EMSCRIPTEN_KEEPALIVE int32_t tagprint_tags_per_sheet(int32_t kind, int32_t width
   const TagKindInfo* info = FindKind(kind);
   if (found == nullptr || info == nullptr || !InRange(width, length)) return 0;
   const PrinterMetrics metrics = MetricsOf(LayPage(*found, landscape != 0, margin, dpi), dpi, "");
-  const TagDots tag = ConvertTagSize(static_cast<int16_t>(width), static_cast<int16_t>(length),
-                                     metrics);
+  const TagDots tag =
+      ConvertTagSize(static_cast<int16_t>(width), static_cast<int16_t>(length), metrics);
   return TagsWithWords(*info, tag.Wd, tag.Ld, metrics);
 }
 

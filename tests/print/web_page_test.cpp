@@ -1,13 +1,13 @@
 // What the web page's build of the core takes from the desktop without Qt, held to Qt: the
 // papers and their pages in dots, and the numbers of the cut files.
+#include <gtest/gtest.h>
+
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QRandomGenerator>
 #include <QRect>
 #include <QRectF>
 #include <QString>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 
