@@ -267,9 +267,10 @@ export function dxfSheet(page) {
     dxf.setVariable('$MEASUREMENT', { 70: 0 });
     dxf.addLayer('TAGS', 7);
     dxf.addLayer('HOLES', 7);
-    // Dots on the page to inches on the paper, y up as a drawing has it.
+    // Dots on the page to inches on the paper, y up as a drawing has it; the paper's height
+    // from its size in points, as the PDF has it (its inches are rounded to a hundredth).
     const x = (v) => (page.areaLeft + v) / page.dpi;
-    const y = (v) => page.heightInches - (page.areaTop + v) / page.dpi;
+    const y = (v) => page.heightPoints / 72 - (page.areaTop + v) / page.dpi;
     for (const holes of [false, true]) {
       for (const p of polylines) {
         if (p.hole !== holes) continue;

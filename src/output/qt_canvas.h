@@ -55,6 +55,8 @@ class QtCanvas : public ShapeCanvas {
   // in the painter's pen colour; measured with the font's own metrics and the line's ink.
   TextExtent MeasureText(const TextFont& font, std::string_view line) override;
   void Text(int32_t x, int32_t y, const TextFont& font, std::string_view line) override;
+  // A registration mark filled in pure black, whatever the pen's colour, with no outline.
+  void Mark(const RegistrationMark& mark) override;
 
  protected:
   void DrawCell(const std::vector<Contour>& contours) override;

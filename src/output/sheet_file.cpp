@@ -38,6 +38,12 @@ int32_t SheetFileDevice::PageHeight() {
   return std::max(0, AreaDots().height());
 }
 
+PagePlacement SheetFileDevice::Placement() {
+  const QRect paper = PaperDots();
+  const QRect area = AreaDots();
+  return {paper.width(), paper.height(), area.left() - paper.left(), area.top() - paper.top()};
+}
+
 std::string SheetFileDevice::SheetDoneText() {
   return QStringLiteral("The sheet itself has been written to \"%1\"; only its log is missing.")
       .arg(QDir::toNativeSeparators(target_))

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sheet/printer_device.h"
+#include "sheet/cell_forms.h"
 #include "sheet/shapes.h"
 
 namespace tagprint {
@@ -38,6 +39,7 @@ class SheetFileDevice : public PrinterDevice, public SheetDestination {
   int32_t PageWidth() override;
   int32_t PageHeight() override;
   int32_t DeviceCaps(Cap) override { return dpi_; }
+  PagePlacement Placement() override;
   void BeginDoc() override;
   void SetPenWidth(int32_t dots) override;
   void EndDoc() override;

@@ -182,25 +182,30 @@ std::string CutPathData(const std::vector<Contour>& cell, const BoxF& area) {
   return data;
 }
 
-std::vector<CutPolyline> CutPolylines(const std::vector<Contour>& cell, const BoxF& area, int dpi) {
-  std::vector<CutPolyline> polylines;
-  if (!Reaches(cell, area)) return polylines;
-  const double tolerance = std::min(0.25, 0.0005 * dpi);
+std::vector<bool> PunchHoleContours(const std::vector<Contour>& cell) {
   std::vector<BoxF> boxes;
   for (const Contour& c : cell) boxes.push_back(Bounds(c));
-  for (size_t i = 0; i < cell.size(); ++i) {
-    // A contour inside another one's box is that tag's punch hole; what is cut from it
-    // stays on its layer.
-    bool inside = false;
+  std::vector<bool> holes(cell.size(), false);
+  for (size_t i = 0; i < cell.size(); ++i)
     for (size_t j = 0; j < cell.size(); ++j) {
       const BoxF& a = boxes[i];
       const BoxF& b = boxes[j];
-      inside |=
-          j != i && a.left > b.left && a.right < b.right && a.top > b.top && a.bottom < b.bottom;
+      if (j != i && a.left > b.left && a.right < b.right && a.top > b.top && a.bottom < b.bottom)
+        holes[i] = true;
     }
+  return holes;
+}
+
+std::vector<CutPolyline> CutPolylines(const std::vector<Contour>& cell, const BoxF& area,
+                                      int dpi) {
+  std::vector<CutPolyline> polylines;
+  if (!Reaches(cell, area)) return polylines;
+  const double tolerance = std::min(0.25, 0.0005 * dpi);
+  // What is cut from a punch hole stays on its layer.
+  const std::vector<bool> holes = PunchHoleContours(cell);
+  for (size_t i = 0; i < cell.size(); ++i)
     for (const Contour& piece : ClipContours({cell[i]}, area))
-      polylines.push_back({inside, piece.closed, Flatten(piece, tolerance)});
-  }
+      polylines.push_back({holes[i], piece.closed, Flatten(piece, tolerance)});
   return polylines;
 }
 

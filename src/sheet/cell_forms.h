@@ -50,6 +50,9 @@ PointF CellOrigin(const std::vector<Contour>& contours);
 // clip cuts them (see ClipContours).
 std::vector<Contour> CutContours(const std::vector<Contour>& cell, const BoxF& area);
 
+// Which of a cell's contours is its punch hole: one that lies inside another one's box.
+std::vector<bool> PunchHoleContours(const std::vector<Contour>& cell);
+
 // `value` rounded to `decimals` places (half away from zero, from its exact binary value), with
 // no exponent, no trailing zeros and no sign on zero, whatever the locale: "12.5", "0", "-3.125".
 std::string FixedText(double value, int decimals);
@@ -68,8 +71,8 @@ struct CutPolyline {
 };
 
 // The polylines of one cell at `dpi`: arcs become chords that stray from the ellipse by at most
-// a quarter of a dot and half a thousandth of an inch; a contour inside another one's box is
-// that tag's punch hole. A tag or hole that crosses the area's edge is cut there: what is inside
+// a quarter of a dot and half a thousandth of an inch; each punch hole (PunchHoleContours) is
+// marked as one. A tag or hole that crosses the area's edge is cut there: what is inside
 // becomes open polylines of what it was cut from, and what is outside is left out.
 std::vector<CutPolyline> CutPolylines(const std::vector<Contour>& cell, const BoxF& area, int dpi);
 

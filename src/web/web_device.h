@@ -48,6 +48,9 @@ class WebDevice : public PrinterDevice {
   Canvas& GetCanvas() override { return canvas_; }
   void NewPage() override;
   void EndDoc() override;
+  PagePlacement Placement() override {
+    return {page_.paperWidth, page_.paperHeight, page_.areaLeft, page_.areaTop};
+  }
 
  private:
   std::string name_;
