@@ -2579,6 +2579,12 @@ class WindowTest : public QObject {
     QTest::keySequence(f.WEdit, QKeySequence("Ctrl+M"));
     QCOMPARE(f.TagsDownEdit->text(), QString("Tags Down = 4"));
 
+    // The preview and a cut file are the sheet Print sends: marks included.
+    f.PreviewAction->trigger();
+    QCOMPARE(rig->preview.Count(test::Call::MarkCall), 3);
+    f.SaveCutFileAction->trigger();
+    QCOMPARE(rig->preview.Count(test::Call::MarkCall), 6);
+
     // Print: the three marks right after the pen, then the four tags.
     f.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f));
