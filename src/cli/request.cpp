@@ -160,10 +160,10 @@ QString UsageLine() {
   return QStringLiteral("Usage: tagprint [--print [options]]; tagprint --help lists the options.");
 }
 
-void ShowHelpWithQtOptions() {
+void ShowHelpWithQtOptions(const QStringList& arguments) {
   QCommandLineParser parser;
   AddOptions(parser);
-  parser.process(QCoreApplication::arguments());
+  parser.process(arguments);
   std::exit(0);  // process() ends the process on --help-all; this is never reached
 }
 

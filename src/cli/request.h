@@ -51,9 +51,9 @@ SheetRequest ParseRequest(const QStringList& arguments);
 // The text of --help: every option of the table with its help and default.
 QString HelpText();
 
-// Prints the help with Qt's own options too and ends the process, as Qt's parser does. Needs
-// the application object whose options it lists.
-[[noreturn]] void ShowHelpWithQtOptions();
+// Prints the help with Qt's own options too and ends the process, as Qt's parser does, for
+// `arguments` that ask for it. Needs the application object whose options it lists.
+[[noreturn]] void ShowHelpWithQtOptions(const QStringList& arguments);
 
 // What follows a refused argument: how the program is called.
 QString UsageLine();

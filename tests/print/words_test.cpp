@@ -240,6 +240,29 @@ TEST_F(Words, CutFilesHoldTheOutlinesAloneAndSaySo) {
   }
 }
 
+// The value of one of the program's options is that value, whatever it looks like: a word that
+// is also the name of one of Qt's options ("-name", "-style") takes neither itself nor the file
+// option after it away, at the end of the arguments too.
+TEST_F(Words, AWordLikeOneOfQtsOptionsIsAWord) {
+  const QStringList words = {"-name", "-style", "-platform", "--display", "-reverse", "-session"};
+  for (const QString& word : words) {
+    for (const bool last : {false, true}) {
+      SCOPED_TRACE(word.toStdString() + (last ? " last" : " before the file"));
+      const QString pdf = dir.filePath("word.pdf");
+      QFile::remove(pdf);
+      const QStringList args = last ? QStringList{"--pdf", pdf, "--words", word}
+                                    : QStringList{"--words", word, "--pdf", pdf};
+      const Outcome run = Run(args);
+      ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+      EXPECT_TRUE(run.out.startsWith("Sheet written to " + QDir::toNativeSeparators(pdf)))
+          << run.out.toStdString();
+      const QStringList text = TextLines(pdf);
+      EXPECT_EQ(text.size(), 10) << text.join('|').toStdString();
+      EXPECT_EQ(text.value(0), word);
+    }
+  }
+}
+
 TEST_F(Words, WhatTheCommandLineRefusesWritesNothing) {
   const QString list = WriteList("ok.txt", "Anna\nBen\n");
   const QString tooLong(120, 'W');
