@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <exception>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -54,16 +55,21 @@ int RunCommandLine(int argc, char** argv) {
   QGuiApplication::setApplicationName(QStringLiteral("tagprint"));
   tagprint::SheetRequest request;
   int result = 0;
-  if (const auto answered = tagprint::ReadCommandLine(arguments, request))
-    result = *answered;
-  else if (request.action == tagprint::SheetRequest::Action::Reset)
-    result = ForgetRememberedSheet();
-  else if (request.action == tagprint::SheetRequest::Action::HelpAll)
-    tagprint::ShowHelpWithQtOptions(arguments);  // lists Qt's options too, and ends the process
-  else if (request.format != nullptr)
-    result = tagprint::RunFileJob(request);
-  else
-    result = tagprint::RunQueueJob(request);
+  try {
+    if (const auto answered = tagprint::ReadCommandLine(arguments, request))
+      result = *answered;
+    else if (request.action == tagprint::SheetRequest::Action::Reset)
+      result = ForgetRememberedSheet();
+    else if (request.action == tagprint::SheetRequest::Action::HelpAll)
+      tagprint::ShowHelpWithQtOptions(arguments);  // lists Qt's options too, and ends the process
+    else if (request.format != nullptr)
+      result = tagprint::RunFileJob(request);
+    else
+      result = tagprint::RunQueueJob(request);
+  } catch (const std::bad_alloc&) {
+    std::cerr << tagprint::NotEnoughMemoryText().toLocal8Bit().constData() << std::endl;
+    result = 1;
+  }
   return tagprint::LeaveProcess(result);
 }
 

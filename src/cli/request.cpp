@@ -2,12 +2,15 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMarginsF>
 #include <QRegularExpression>
 #include <cstdlib>
 #include <vector>
 
+#include "output/atomic_file.h"
+#include "output/log_file.h"
 #include "output/papers.h"
 #include "output/words_file.h"
 #include "sheet/printer_metrics.h"
@@ -142,9 +145,19 @@ void ReadWords(const QCommandLineParser& parser, SheetRequest& request) {
     } catch (const std::runtime_error& e) {
       throw UsageError{QString::fromUtf8(e.what())};
     }
+    request.wordsFile = QFileInfo(file).absoluteFilePath();
   } else {
+    // Each line is checked as a list's lines are: what the list refuses, --words refuses too.
     TagWords tag;
-    for (const QString& line : lines) tag.lines.push_back(line.toStdString());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      const std::string where =
+          lines.size() == 1 ? "--words" : "--words line " + std::to_string(i + 1);
+      try {
+        tag.lines.push_back(CheckedWordsLine(lines[i].toStdString(), where));
+      } catch (const std::runtime_error& e) {
+        throw UsageError{QString::fromUtf8(e.what())};
+      }
+    }
     words.tags = {tag};
     words.everyTag = true;
   }
@@ -152,6 +165,33 @@ void ReadWords(const QCommandLineParser& parser, SheetRequest& request) {
   if (words.family.empty()) throw UsageError{QStringLiteral("--font needs a font family's name.")};
   words.sizePt = ParseRange(parser.value(QStringLiteral("words-size")),
                             QStringLiteral("--words-size"), kLeastWordsSize, kGreatestWordsSize);
+}
+
+// An output that is one of the run's inputs, or the log every sheet writes, would be destroyed
+// by it (a guest list replaced by a PDF, a PDF by the log written after it): refused before
+// anything is written.
+void RefuseOutputsOverInputs(const SheetRequest& request) {
+  QString log;
+  try {
+    log = MapProgramPath(request.kind->logFile, false);
+  } catch (const std::runtime_error&) {
+    // No home to find it in: said when the log is written.
+  }
+  const auto shown = [](const QString& path) { return QDir::toNativeSeparators(path); };
+  if (request.format != nullptr && !request.targetIsStdout) {
+    if (!request.wordsFile.isEmpty() && SameFile(request.target, request.wordsFile, true))
+      throw UsageError{QStringLiteral("\"%1\" is the list the words are read from: the sheet "
+                                      "would replace it. Choose another file for the sheet.")
+                           .arg(shown(request.target))};
+    if (!log.isEmpty() && SameFile(request.target, log, false))
+      throw UsageError{QStringLiteral("\"%1\" is the log file every sheet writes: the log would "
+                                      "replace the sheet. Choose another file for the sheet.")
+                           .arg(shown(request.target))};
+  }
+  if (!log.isEmpty() && !request.wordsFile.isEmpty() && SameFile(log, request.wordsFile, true))
+    throw UsageError{QStringLiteral("\"%1\" is the log file every sheet writes: the log would "
+                                    "replace the list. Keep the list in another file.")
+                         .arg(shown(request.wordsFile))};
 }
 
 }  // namespace
@@ -299,6 +339,7 @@ SheetRequest ParseRequest(const QStringList& arguments) {
         QPageLayout(request.paper.value_or(DefaultPage().pageSize()), QPageLayout::Portrait,
                     QMarginsF(points, points, points, points));
   }
+  RefuseOutputsOverInputs(request);
   return request;
 }
 

@@ -36,6 +36,7 @@ struct SheetRequest {
   std::optional<QPageSize> paper;
   // --words (the same lines on every tag) or --words-from (a list), --font and --words-size.
   SheetWords words;
+  QString wordsFile;  // --words-from, absolute; empty without it
 
   // A sheet written into a file: its format, target and page; nullptr for a printer.
   const SheetFormat* format = nullptr;

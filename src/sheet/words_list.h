@@ -22,4 +22,10 @@ struct TagWords {
 // line; spaces and tabs round each line of words are dropped.
 std::vector<TagWords> ParseWordsList(std::string_view bytes);
 
+// One line of a tag's words as given elsewhere (the command line's --words), checked as a
+// list's lines are: UTF-8, no control characters (an embedded line end among them), no tab
+// between words. Returns it without the spaces and tabs round it; throws std::runtime_error
+// beginning with `where` ("--words line 2") for what is refused.
+std::string CheckedWordsLine(std::string_view text, const std::string& where);
+
 }  // namespace tagprint

@@ -794,14 +794,52 @@ TEST_F(PrintToPdf, OutOfMemoryIsAMessageNotAnAbort) {
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
 #endif
   const QString pdf = dir.filePath("v.pdf");
-  const Outcome run = Run({"--print", "--pdf", pdf, "--width", "8", "--length", "12", "--dpi",
-                           "9600", "--paper", "A3", "--margin", "0"},
-                          {}, {"sh", "-c", "ulimit -v 100000; exec \"$0\" \"$@\""});
-  EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
-  EXPECT_EQ(run.err.toStdString(), "Not enough memory for this sheet.\n");
-  EXPECT_FALSE(QFile::exists(pdf));
-  EXPECT_EQ(Temporaries(dir.path()), QStringList());
-  EXPECT_TRUE(ReadLog("_~Quorvel.Txt").isEmpty());
+  const QString list = dir.filePath("guests.txt");
+  {
+    QFile file(list);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("Anna\nBen\n") == 9);
+  }
+  // A sheet too large for memory, and a list read where the arguments are read.
+  const QStringList cases[] = {
+      {"--print", "--pdf", pdf, "--width", "8", "--length", "12", "--dpi", "9600", "--paper", "A3",
+       "--margin", "0"},
+      {"--print", "--pdf", pdf, "--words-from", list},
+  };
+  for (const QStringList& args : cases) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    const Outcome run = Run(args, {}, {"sh", "-c", "ulimit -v 100000; exec \"$0\" \"$@\""});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_EQ(run.err.toStdString(), "Not enough memory for this sheet.\n");
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(Temporaries(dir.path()), QStringList());
+    EXPECT_TRUE(ReadLog("_~Quorvel.Txt").isEmpty());
+  }
+}
+
+// A sheet for a printer with little memory left: what runs out is said by name, never the
+// system's bare "Resource temporarily unavailable" (a thread's stack that could not be had).
+// The limits step through the range where the program's libraries load but little else does
+// (here, a thread's stack fails at 90,000 KiB).
+TEST_F(PrintToPdf, OutOfMemoryForAPrinterSaysSo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limits leave";
+#endif
+  QProcessEnvironment env = NoSpoolerSetUp();
+  env.insert("CUPS_SERVER", dir.filePath("none.sock"));  // asking it needs a thread first
+  int saidMemory = 0;
+  for (int limit = 80000; limit <= 110000; limit += 2000) {
+    SCOPED_TRACE(limit);
+    const Outcome run = Run({"--print"}, env,
+                            {"sh", "-c", QStringLiteral("ulimit -v %1; exec \"$0\" \"$@\"")
+                                             .arg(limit)});
+    // Where the limit leaves too little to load Qt's platform plugin, Qt ends the process
+    // itself; past that, the run ends in its own error.
+    EXPECT_NE(run.exitCode, 0) << run.err.toStdString();
+    if (run.err.contains("Resource temporarily unavailable"))
+      EXPECT_TRUE(run.err.startsWith("Not enough memory")) << run.err.toStdString();
+    saidMemory += run.err.startsWith("Not enough memory") ? 1 : 0;
+  }
+  EXPECT_GT(saidMemory, 0) << "no limit in the range ran out of memory past the loading";
 }
 
 // Where HOME is not set the home folder is the password database's, never "/"; a folder that

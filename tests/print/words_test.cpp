@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
@@ -111,6 +112,12 @@ class Words : public ::testing::Test {
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
+  }
+
+  QString Fifo(const QString& name) {
+    const QString path = dir.filePath(name);
+    EXPECT_EQ(QProcess::execute("mkfifo", {path}), 0);
+    return path;
   }
 
   QString WriteList(const QString& name, const QByteArray& bytes) {
@@ -240,6 +247,55 @@ TEST_F(Words, CutFilesHoldTheOutlinesAloneAndSaySo) {
   }
 }
 
+// An output that is an input of the run, or the log every sheet writes, is refused before
+// anything is written: the list and the log stay as they were.
+TEST_F(Words, AnOutputOverAnInputOrTheLogIsRefused) {
+  const QByteArray names = "Anna\nBen\n";
+  const QString list = WriteList("guests.txt", names);
+  const QString log = driveC + "/_~Quorvel.Txt";
+  const QString tempLog = driveC + "/Temp/_~Quorvel.Txt";
+  const QByteArray earlierLog = "an earlier log\r\n";
+  for (const QString& path : {log, tempLog}) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(earlierLog) == earlierLog.size());
+  }
+  ASSERT_TRUE(QFile::link(list, dir.filePath("link-to-guests.txt")));
+  struct Case {
+    QStringList args;
+    QString says;
+  } cases[] = {
+      {{"--pdf", list, "--words-from", list}, "is the list the words are read from"},
+      {{"--svg", list, "--words-from", list}, "is the list the words are read from"},
+      {{"--pdf", dir.path() + "/./sub/../guests.txt", "--words-from", list},
+       "is the list the words are read from"},
+      {{"--pdf", log}, "is the log file every sheet writes"},
+      {{"--dxf", tempLog, "--kind", "Bow Tie"}, "is the log file every sheet writes"},
+      {{"--pdf", dir.filePath("fine.pdf"), "--words-from", log}, "the log would replace the list"},
+  };
+  ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const Outcome run = Run(c.args);
+    EXPECT_EQ(run.exitCode, 2) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
+    QFile a(list), b(log), t(tempLog);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) &&
+                t.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), names);
+    EXPECT_EQ(b.readAll(), earlierLog);
+    EXPECT_EQ(t.readAll(), earlierLog);
+    EXPECT_FALSE(QFile::exists(dir.filePath("fine.pdf")));
+  }
+  // A link at the sheet's name is replaced, not written through: the list it points at stays.
+  const QString link = dir.filePath("link-to-guests.txt");
+  const Outcome run = Run({"--pdf", link, "--words-from", list});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  QFile a(list);
+  ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+  EXPECT_EQ(a.readAll(), names);
+  EXPECT_FALSE(QFileInfo(link).isSymLink());
+}
+
 // The value of one of the program's options is that value, whatever it looks like: a word that
 // is also the name of one of Qt's options ("-name", "-style") takes neither itself nor the file
 // option after it away, at the end of the arguments too.
@@ -285,6 +341,20 @@ TEST_F(Words, WhatTheCommandLineRefusesWritesNothing) {
        "\"Tagprint Nonesuch Grotesk\""},
       {{"--words", tooLong}, 1, "6 pt"},
       {{"--words-from", WriteList("long.txt", "Anna\n" + tooLong.toUtf8() + "\n")}, 1, "tag 2"},
+      // A list past the size limit, and a device that never ends, are refused unread.
+      {{"--words-from", WriteList("large.txt", QByteArray(16 * 1024 * 1024 + 1, '\n'))},
+       2,
+       "larger than 16 MiB"},
+      {{"--words-from", "/dev/zero"}, 2, "larger than 16 MiB"},
+      // A pipe that no program writes into, at once rather than waiting for a writer.
+      {{"--words-from", Fifo("nobody-writes")}, 2, "no program is writing into it"},
+      // --words is checked as a list's lines are.
+      {{"--words", "Anna\aBob"}, 2, "--words has a control character (U+0007)"},
+      {{"--words", "Anna\bBob"}, 2, "(U+0008)"},
+      {{"--words", "To:", "--words", "Anna\nBob"}, 2, "--words line 2 has a control character (U+000A)"},
+      {{"--words", "\x1b[31mAnna"}, 2, "(U+001B)"},
+      {{"--words", QString::fromUtf8("Anna\xc2\x85")}, 2, "(U+0085)"},
+      {{"--words", "Anna\tLindqvist"}, 2, "--words has a tab between words"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.join(' ').left(80).toStdString());
