@@ -835,8 +835,9 @@ TEST_F(PrintToPdf, OutOfMemoryForAPrinterSaysSo) {
     // Where the limit leaves too little to load Qt's platform plugin, Qt ends the process
     // itself; past that, the run ends in its own error.
     EXPECT_NE(run.exitCode, 0) << run.err.toStdString();
-    if (run.err.contains("Resource temporarily unavailable"))
+    if (run.err.contains("Resource temporarily unavailable")) {
       EXPECT_TRUE(run.err.startsWith("Not enough memory")) << run.err.toStdString();
+    }
     saidMemory += run.err.startsWith("Not enough memory") ? 1 : 0;
   }
   EXPECT_GT(saidMemory, 0) << "no limit in the range ran out of memory past the loading";
@@ -1200,6 +1201,44 @@ TEST(ChoosingThePart, AgreesWithTheOptionParser) {
     const bool sheetFile =
         request.action == SheetRequest::Action::Print && request.format != nullptr;
     EXPECT_EQ(AsksForSheetFile(int(bytes.size()), argv.data()), sheetFile);
+  }
+}
+
+// With SOURCE_DATE_EPOCH set (the reproducible-builds convention), two runs a second apart give
+// the same bytes, dated from it; the document's /ID comes from its contents, so another sheet
+// or another date has another. A value that is not a time is refused with nothing written.
+TEST_F(PrintToPdf, SourceDateEpochGivesTheSameBytesAndTheIdComesFromTheContent) {
+  const auto run = [&](const QString& name, const QString& epoch, const QStringList& more = {}) {
+    QProcessEnvironment env;
+    env.insert("SOURCE_DATE_EPOCH", epoch);
+    const QString pdf = dir.filePath(name);
+    const Outcome outcome = Print(QStringList{"--pdf", pdf} + more, env);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    return ReadFile(pdf);
+  };
+  static const QRegularExpression id("/ID \\[<([0-9a-fA-F]+)><([0-9a-fA-F]+)>\\]");
+  const auto idOf = [](const QByteArray& pdf) {
+    return id.match(QString::fromLatin1(pdf)).captured(1);
+  };
+  const QByteArray first = run("a.pdf", "1700000000");
+  QThread::msleep(1100);  // the clock's second has moved on
+  const QByteArray second = run("b.pdf", "1700000000");
+  EXPECT_EQ(first, second) << "two runs of the same sheet differ";
+  EXPECT_TRUE(first.contains("/CreationDate (D:20231114221320Z)")) << first.left(400).toStdString();
+  ASSERT_FALSE(idOf(first).isEmpty());
+  EXPECT_NE(idOf(run("c.pdf", "1700000000", {"--kind", "Triangle"})), idOf(first));
+  EXPECT_NE(idOf(run("d.pdf", "1800000000")), idOf(first));
+  ExpectActualSizeAsked(dir.filePath("a.pdf"));
+
+  for (const char* bad : {"soon", "-1", "1700000000.5", " 1700000000", "99999999999999"}) {
+    SCOPED_TRACE(bad);
+    QProcessEnvironment env;
+    env.insert("SOURCE_DATE_EPOCH", bad);
+    const Outcome refused = Print({"--pdf", dir.filePath("e.pdf")}, env);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.startsWith("SOURCE_DATE_EPOCH must be a whole number of seconds"))
+        << refused.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("e.pdf")));
   }
 }
 
