@@ -88,7 +88,16 @@ const std::vector<ProgramOption>& Options() {
          "TEXT",
          {},
          true},
-        {"words-from", "One tag per line of a UTF-8 list, '|' between a tag's lines.", "FILE", {}},
+        {"words-from",
+         "One tag per line of a UTF-8 list, '|' between a tag's lines; or one per row of a "
+         "spreadsheet saved as CSV (a .csv file).",
+         "FILE",
+         {}},
+        {"words-columns",
+         "The columns of a CSV list whose cells become a tag's lines, by the names in its first "
+         "row (the first column).",
+         "NAMES",
+         {}},
         {"font", "Font family of the words (DejaVu Sans).", "FAMILY", kDefaultFontFamily},
         {"words-size", "Largest size of the words in points, 6-144 (14).", "PT", "14"},
     };
@@ -123,6 +132,8 @@ void AddOptions(QCommandLineParser& parser) {
 void ReadWords(const QCommandLineParser& parser, SheetRequest& request) {
   const QStringList lines = parser.values(QStringLiteral("words"));
   const bool fromList = parser.isSet(QStringLiteral("words-from"));
+  if (!fromList && parser.isSet(QStringLiteral("words-columns")))
+    throw UsageError{QStringLiteral("--words-columns goes with --words-from and a CSV list.")};
   if (lines.isEmpty() && !fromList) {
     if (parser.isSet(QStringLiteral("font")) || parser.isSet(QStringLiteral("words-size")))
       throw UsageError{QStringLiteral("--font and --words-size go with --words or --words-from.")};
@@ -140,8 +151,15 @@ void ReadWords(const QCommandLineParser& parser, SheetRequest& request) {
     const QString file = parser.value(QStringLiteral("words-from"));
     if (file.isEmpty())
       throw UsageError{QStringLiteral("a file name is needed after --words-from")};
+    const QString columns = parser.value(QStringLiteral("words-columns"));
+    if (parser.isSet(QStringLiteral("words-columns")) && !IsCsvList(file))
+      throw UsageError{QStringLiteral("--words-columns goes with a list saved as CSV (a .csv "
+                                      "file), whose first row names its columns.")};
+    if (parser.isSet(QStringLiteral("words-columns")) && columns.trimmed().isEmpty())
+      throw UsageError{QStringLiteral("--words-columns needs the names of columns: "
+                                      "--words-columns \"Name,Table\".")};
     try {
-      words.tags = ReadWordsFile(file);
+      words.tags = IsCsvList(file) ? ReadCsvWordsFile(file, columns) : ReadWordsFile(file);
     } catch (const std::runtime_error& e) {
       throw UsageError{QString::fromUtf8(e.what())};
     }
@@ -304,7 +322,8 @@ SheetRequest ParseRequest(const QStringList& arguments) {
   // The calibration sheet has no tags: a tag's option would be dropped without a word.
   if (request.calibration)
     for (const char* tagOption :
-         {"kind", "width", "length", "no-hole", "words", "words-from", "font", "words-size"})
+         {"kind", "width", "length", "no-hole", "words", "words-from", "words-columns", "font",
+          "words-size"})
       if (isSet(tagOption))
         throw UsageError{QStringLiteral("--%1 does not go with --calibration, which prints no "
                                         "tags.")

@@ -81,6 +81,13 @@ std::string_view Trim(std::string_view s) {
 
 }  // namespace
 
+std::string TooManyTagsText() {
+  const std::string most = std::to_string(kMaxListTags / 1000) + "," +
+                           std::to_string(kMaxListTags % 1000 + 1000).substr(1);
+  return "The list has more than " + most + " tags: one run prints " + most +
+         " at most. Split it into lists of " + most + " or fewer.";
+}
+
 std::string CheckedWordsLine(std::string_view text, const std::string& where) {
   CheckText(text, where);
   const std::string_view words = Trim(text);
@@ -97,6 +104,7 @@ std::vector<TagWords> ParseWordsList(std::string_view bytes) {
   // A line end at the very end closes the last line; it does not begin another.
   while (start < bytes.size()) {
     ++line;
+    if (tags.size() == static_cast<size_t>(kMaxListTags)) throw std::runtime_error(TooManyTagsText());
     size_t end = bytes.find('\n', start);
     if (end == std::string_view::npos) end = bytes.size();
     std::string_view text = bytes.substr(start, end - start);

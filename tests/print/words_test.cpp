@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "output/pdf_file.h"
+#include "output/words_file.h"
 #include "sheet/job.h"
 #include "sheet/writing_area.h"
 
@@ -247,6 +248,125 @@ TEST_F(Words, CutFilesHoldTheOutlinesAloneAndSaySo) {
   }
 }
 
+// A spreadsheet's list as spreadsheets write it: its first row names the columns, cells are
+// quoted with commas, quotes and line breaks inside, commas or semicolons between cells, with
+// or without a byte order mark; the columns chosen become a tag's lines, in the order chosen.
+TEST(CsvList, RowsBecomeTagsFromTheColumnsChosen) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    QString columns;
+    std::vector<std::vector<std::string>> tags;
+  };
+  const Case cases[] = {
+      {"the first column by default", "Name,Table\nAnna,4\nBen,5\n", "", {{"Anna"}, {"Ben"}}},
+      {"two columns by name, in the order named", "Name,Table\nAnna,4\n", "Table,Name",
+       {{"4", "Anna"}}},
+      {"names in any case, spaces round them", "Name,Table\nAnna,4\n", " name , TABLE",
+       {{"Anna", "4"}}},
+      {"a quoted comma and quote", "Name,Note\n\"Lindqvist, Anna\",\"\"\"VIP\"\"\"\n", "Name,Note",
+       {{"Lindqvist, Anna", "\"VIP\""}}},
+      {"a line break inside quotes is the tag's next line", "Name\n\"Anna\nLindqvist\"\n", "",
+       {{"Anna", "Lindqvist"}}},
+      {"CR LF and a byte order mark", "\xEF\xBB\xBFName;Table\r\nZo\xC3\xAB;4\r\n", "Name,Table",
+       {{"Zo\xC3\xAB", "4"}}},
+      {"semicolons, with commas in a cell", "Name;Table\nAnna, Ben;4\n", "Name",
+       {{"Anna, Ben"}}},
+      {"a padding row is left out; an empty chosen cell is a tag without words",
+       "Name,Table\nAnna,4\n,,\n,5\n", "Name", {{"Anna"}, {}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const WordsTable table = ParseCsvList(c.bytes);
+    const std::vector<TagWords> tags =
+        TagsFromColumns(table, c.columns.isEmpty() ? std::vector<int>{0} : ColumnsNamed(table, c.columns));
+    ASSERT_EQ(tags.size(), c.tags.size());
+    for (size_t i = 0; i < tags.size(); ++i) EXPECT_EQ(tags[i].lines, c.tags[i]) << i;
+  }
+
+  const std::pair<std::string, const char*> refused[] = {
+      {"Name\n\"Anna\n", "is not CSV as a spreadsheet writes it"},
+      {"Name\nAn\"na\"x\n", "is not CSV as a spreadsheet writes it"},
+      {"Name\nZo\xEB\n", "Row 2 of the list, column 1, is not UTF-8 text"},
+      {"Name\nAnna\x07\n", "Row 2 of the list, column 1, has a control character (U+0007)"},
+      {"Name\n", "The list has no tags"},
+      {"", "The list has no column names"},
+  };
+  for (const auto& [bytes, says] : refused) {
+    SCOPED_TRACE(bytes);
+    try {
+      ParseCsvList(bytes);
+      ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
+    }
+  }
+  const WordsTable table = ParseCsvList("Name,Table\nAnna,4\n");
+  try {
+    ColumnsNamed(table, "Name,Seat");
+    ADD_FAILURE() << "a column the list lacks was taken";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "The list has no column \"Seat\"; its columns are \"Name\", \"Table\".");
+  }
+}
+
+// A spreadsheet's list from the command line: the header is no tag, the commas are not printed,
+// the columns named are the lines; a list of one tag a line reads as before.
+TEST_F(Words, ACsvListPrintsTheColumnsNamed) {
+  const QString csv = WriteList("guests.csv", "Name,Table,Diet\n\"Lindqvist, Anna\",4,vegan\nBen,5,\n");
+  const QString pdf = dir.filePath("csv.pdf");
+  const Outcome run = Run({"--pdf", pdf, "--words-from", csv, "--words-columns", "Name,Table"});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(TextLines(pdf), (QStringList{"Lindqvist, Anna", "4", "Ben", "5"}));
+  ASSERT_EQ(Run({"--pdf", pdf, "--words-from", csv}).exitCode, 0);
+  EXPECT_EQ(TextLines(pdf), (QStringList{"Lindqvist, Anna", "Ben"}));
+  const QString bars = WriteList("guests.txt", "Lindqvist, Anna|4\n");
+  ASSERT_EQ(Run({"--pdf", pdf, "--words-from", bars}).exitCode, 0);
+  EXPECT_EQ(TextLines(pdf), (QStringList{"Lindqvist, Anna", "4"}));
+
+  const struct {
+    QStringList args;
+    const char* says;
+  } refused[] = {
+      {{"--words-from", csv, "--words-columns", "Seat"}, "no column \"Seat\""},
+      {{"--words-from", bars, "--words-columns", "Name"}, "goes with a list saved as CSV"},
+      {{"--words", "Anna", "--words-columns", "Name"}, "goes with --words-from"},
+      {{"--words-from", csv, "--words-columns", ""}, "needs the names of columns"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    QFile::remove(pdf);
+    const Outcome no = Run(QStringList{"--pdf", pdf} + c.args);
+    EXPECT_EQ(no.exitCode, 2);
+    EXPECT_TRUE(no.err.contains(c.says)) << no.err.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+  }
+}
+
+// A character the family lacks but another installed face has is drawn in that face, and the
+// run says so once on the error stream; the sheet is written.
+TEST_F(Words, ACharacterFromAnotherFaceIsDrawnAndSaidOnce) {
+  // A character DejaVu Sans lacks that some other face installed here has.
+  QString character, face;
+  for (const char32_t c : {U'\uAC00', U'\u4E00', U'\u0F40', U'\u10D0', U'\u0E01'}) {
+    const QString hex = QString::number(uint(c), 16);
+    const QString has = Output("fc-list", {":charset=" + hex, "family"});
+    if (has.isEmpty() || has.contains("DejaVu Sans")) continue;
+    character = QString::fromUcs4(&c, 1);
+    face = has.section('\n', 0, 0).section(',', 0, 0);
+    break;
+  }
+  if (character.isEmpty()) GTEST_SKIP() << "no installed face has a character DejaVu Sans lacks";
+  const QString pdf = dir.filePath("fallback.pdf");
+  const Outcome run = Run({"--pdf", pdf, "--words", "Anna " + character, "--words", character});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(run.err.count(" is not in DejaVu Sans: it is drawn in "), 1) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains("\"" + character + "\"")) << run.err.toStdString();
+  EXPECT_TRUE(QFile::exists(pdf));
+  EXPECT_TRUE(Output("pdffonts", {pdf}).contains(QString(face).remove(' ')))
+      << "the face put in is embedded: " << face.toStdString();
+}
+
 // An output that is an input of the run, or the log every sheet writes, is refused before
 // anything is written: the list and the log stay as they were.
 TEST_F(Words, AnOutputOverAnInputOrTheLogIsRefused) {
@@ -355,6 +475,14 @@ TEST_F(Words, WhatTheCommandLineRefusesWritesNothing) {
       {{"--words", "\x1b[31mAnna"}, 2, "(U+001B)"},
       {{"--words", QString::fromUtf8("Anna\xc2\x85")}, 2, "(U+0085)"},
       {{"--words", "Anna\tLindqvist"}, 2, "--words has a tab between words"},
+      // A character no installed font draws (U+0378 is none at all), never an empty box.
+      {{"--words", QString::fromUtf8("Anna \xcd\xb8")},
+       1,
+       "has a character no installed font can draw: \"\xcd\xb8\" (U+0378); the font tried is "
+       "DejaVu Sans."},
+      {{"--words-from", WriteList("unknown.txt", "Anna\nBen \xcd\xb8|Table 2\n")},
+       1,
+       "(tag 2 of the list) has a character no installed font can draw"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.join(' ').left(80).toStdString());
