@@ -46,8 +46,13 @@ int RunSheetRequest(PrinterDevice& device, const SheetRequest& request,
     const std::string noFit = NoTagFits(request.width, request.length, metrics);
     if (!noFit.empty()) throw std::runtime_error(noFit + " Nothing was printed.");
     const bool hole = request.hole;
-    SheetSettings settings = MakeSheetSettings(request.kind->index, request.width, request.length,
-                                               metrics, [hole] { return hole; });
+    // With marks, the counts are those of the grid inside them on the device's paper.
+    SheetSettings settings =
+        request.marks.On()
+            ? MakeSheetSettings(request.kind->index, request.width, request.length, metrics,
+                                device.Placement(), request.marks, [hole] { return hole; })
+            : MakeSheetSettings(request.kind->index, request.width, request.length, metrics,
+                                [hole] { return hole; });
     settings.words = request.words;
     HoleBox holeBox;
     const QString log = PrintSheet(device, metrics, settings, holeBox);

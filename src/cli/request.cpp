@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QMarginsF>
 #include <QRegularExpression>
+#include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "output/atomic_file.h"
@@ -68,6 +70,65 @@ struct ProgramOption {
   bool repeatable = false;  // given again, adds a value rather than repeating one
 };
 
+// Registration marks for a cutting machine, on a printed sheet or in a file.
+std::vector<ProgramOption> MarkOptions() {
+  return {
+      {"marks", "Registration marks for a cutting machine: none, 3 or 4 (none).", "none|3|4",
+       "none"},
+      {"marks-inset", "Marks' distance from the paper's edges, 5-30 mm (10mm).", "LENGTH", "10mm"},
+      {"marks-length", "Length of the marks' arms, 5-40 mm (20mm).", "LENGTH", "20mm"},
+      {"marks-thickness", "Thickness of the marks' lines, 0.1-2 mm (0.5mm).", "LENGTH", "0.5mm"},
+  };
+}
+
+// A length with its unit ("10mm", "0.625in", "1.5 cm") in micrometres, or nothing.
+std::optional<int32_t> ParseLength(const QString& text) {
+  static const QRegularExpression length(
+      QStringLiteral("^\\s*([0-9]{1,4}(?:[.,][0-9]{1,4})?)\\s*(mm|cm|in)\\s*$"),
+      QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch match = length.match(text);
+  if (!match.hasMatch()) return std::nullopt;
+  const double number = match.captured(1).replace(',', '.').toDouble();
+  const QString unit = match.captured(2).toLower();
+  const double perUnit = unit == QLatin1String("in")   ? 25'400
+                         : unit == QLatin1String("cm") ? 10'000
+                                                       : 1'000;
+  return static_cast<int32_t>(std::lround(number * perUnit));
+}
+
+// The marks the options ask for. Their lengths without marks would be dropped without a word,
+// and the calibration sheet takes none: both are refused.
+void ReadMarks(const QCommandLineParser& parser, SheetRequest& request) {
+  const QString layout = parser.value(QStringLiteral("marks")).trimmed().toLower();
+  if (layout == QLatin1String("3"))
+    request.marks.layout = MarksLayout::Three;
+  else if (layout == QLatin1String("4"))
+    request.marks.layout = MarksLayout::Four;
+  else if (layout != QLatin1String("none"))
+    throw UsageError{QStringLiteral("--marks must be none, 3 or 4, not \"%1\".")
+                         .arg(parser.value(QStringLiteral("marks")))};
+  const std::pair<const char*, int32_t MarkSettings::*> lengths[] = {
+      {"marks-inset", &MarkSettings::inset},
+      {"marks-length", &MarkSettings::length},
+      {"marks-thickness", &MarkSettings::thickness}};
+  for (const auto& [name, field] : lengths) {
+    const QString option = QString::fromLatin1(name);
+    if (!parser.isSet(option)) continue;
+    if (!request.marks.On())
+      throw UsageError{QStringLiteral("--%1 goes with --marks 3 or --marks 4.").arg(option)};
+    const std::optional<int32_t> micrometres = ParseLength(parser.value(option));
+    if (!micrometres)
+      throw UsageError{QStringLiteral("--%1 must be a length such as 10mm or 0.625in, not \"%2\".")
+                           .arg(option, parser.value(option))};
+    request.marks.*field = *micrometres;
+  }
+  if (const std::string why = CheckMarkSettings(request.marks); !why.empty())
+    throw UsageError{QString::fromStdString(why)};
+  if (request.marks.On() && request.calibration)
+    throw UsageError{
+        QStringLiteral("--marks does not go with --calibration, which prints no tags.")};
+}
+
 // The table: the sheet's options, then one for each file format, then the page of a file.
 const std::vector<ProgramOption>& Options() {
   static const std::vector<ProgramOption> options = [] {
@@ -106,6 +167,7 @@ const std::vector<ProgramOption>& Options() {
                        QString::fromLatin1(format.optionHelp),
                        "FILE",
                        {}});
+    for (const ProgramOption& option : MarkOptions()) table.push_back(option);
     table.push_back({"dpi", "Resolution of the file (600).", "N", "600"});
     table.push_back({"paper", "Paper: Letter, A4, Legal, ... (Letter for a file).", "NAME", {}});
     table.push_back({"margin", "Margin of the file's page in inches (0.25).", "INCHES", "0.25"});
@@ -331,6 +393,7 @@ SheetRequest ParseRequest(const QStringList& arguments) {
   if (isSet("paper")) request.paper = ParsePaper(value("paper"));
   request.hole = !isSet("no-hole");
   ReadWords(parser, request);
+  ReadMarks(parser, request);
   request.printer = value("printer");
   // A queue, or a queue and one of its instances: "q1", "q1/card".
   if (isSet("printer") && (request.printer.isEmpty() || request.printer.count('/') > 1 ||

@@ -11,6 +11,7 @@
 
 #include "output/formats.h"
 #include "sheet/kinds.h"
+#include "sheet/layout.h"
 #include "sheet/words.h"
 
 namespace tagprint {
@@ -37,6 +38,8 @@ struct SheetRequest {
   // --words (the same lines on every tag) or --words-from (a list), --font and --words-size.
   SheetWords words;
   QString wordsFile;  // --words-from, absolute; empty without it
+  // --marks and their lengths: registration marks for a cutting machine; none by default.
+  MarkSettings marks;
 
   // A sheet written into a file: its format, target and page; nullptr for a printer.
   const SheetFormat* format = nullptr;

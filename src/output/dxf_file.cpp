@@ -15,21 +15,11 @@ std::vector<CutPolyline> DxfFileDevice::CellPolylines(const std::vector<Contour>
   std::vector<CutPolyline> polylines;
   if (!Reaches(cell, AreaBox(area))) return polylines;
   const double tolerance = std::min(0.25, 0.0005 * dpi);
-  std::vector<BoxF> boxes;
-  for (const Contour& c : cell) boxes.push_back(Bounds(c));
-  for (size_t i = 0; i < cell.size(); ++i) {
-    // A contour inside another one's box is that tag's punch hole; what is cut from it
-    // stays on its layer.
-    bool inside = false;
-    for (size_t j = 0; j < cell.size(); ++j) {
-      const BoxF& a = boxes[i];
-      const BoxF& b = boxes[j];
-      inside |=
-          j != i && a.left > b.left && a.right < b.right && a.top > b.top && a.bottom < b.bottom;
-    }
+  // What is cut from a punch hole stays on its layer.
+  const std::vector<bool> holes = PunchHoleContours(cell);
+  for (size_t i = 0; i < cell.size(); ++i)
     for (const Contour& piece : ClipContours({cell[i]}, AreaBox(area)))
-      polylines.push_back({inside, piece.closed, Flatten(piece, tolerance)});
-  }
+      polylines.push_back({holes[i], piece.closed, Flatten(piece, tolerance)});
   return polylines;
 }
 
@@ -43,8 +33,11 @@ class ContourCollector : public ShapeCanvas {
   void Reset() {
     Discard();
     polylines.clear();
+    marks.clear();
   }
   void Finish() { Flush(); }
+  void Mark(const RegistrationMark& mark) override { marks.push_back(mark); }
+  std::vector<RegistrationMark> marks;
 
  protected:
   void DrawCell(const std::vector<Contour>& contours) override {
@@ -188,9 +181,17 @@ QByteArray DxfFileDevice::Close() {
       dxf.writeLayer(*dw, DL_LayerData(name, 0),
                      DL_Attributes(std::string(), color, 100, "CONTINUOUS", 1.0));
     };
+    // A sheet with registration marks has them on a layer of their own, which the cutting
+    // program aligns to and does not cut, and everything it cuts on one layer.
+    const bool marked = !collector_->marks.empty();
     layer("0", DL_Codes::black);
-    layer("TAGS", DL_Codes::black);
-    layer("HOLES", DL_Codes::black);
+    if (marked) {
+      layer("REGMARKS", DL_Codes::black);
+      layer("CUT", DL_Codes::black);
+    } else {
+      layer("TAGS", DL_Codes::black);
+      layer("HOLES", DL_Codes::black);
+    }
     dw->tableEnd();
     dw->tableStyle(1);
     // Spelt as dxflib spells it: the dimension style below refers to the text style by
@@ -217,7 +218,10 @@ QByteArray DxfFileDevice::Close() {
     dw->sectionEntities();
     // Dots on the page to inches on the paper, y up as a drawing has it.
     const QPoint offset = AreaDots().topLeft() - PaperDots().topLeft();
-    const double paperHeight = layout_.fullRect(QPageLayout::Inch).height();
+    // The paper's height from its size in points, as the PDF of the same sheet has it: Qt's
+    // size in inches is rounded to a hundredth (A4's 11.69 in is 11.694 in), which would move
+    // every point of the drawing by a tenth of a millimetre.
+    const double paperHeight = layout_.fullRect(QPageLayout::Point).height() / 72.0;
     const int lineweight = Lineweight(penWidth_, dpi_);
     const auto write = [&](bool holes, const char* layerName) {
       for (const CutPolyline& c : collector_->polylines) {
@@ -232,8 +236,24 @@ QByteArray DxfFileDevice::Close() {
         dxf.writePolylineEnd(*dw);
       }
     };
-    write(false, "TAGS");
-    write(true, "HOLES");
+    if (marked) {
+      // The marks as closed outlines; then every punch hole before every outline, so that a
+      // machine cutting in the drawing's order never cuts a tag free before its hole.
+      for (const RegistrationMark& mark : collector_->marks) {
+        dxf.writePolyline(*dw, DL_PolylineData(static_cast<int>(mark.outline.size()), 0, 0, 1),
+                          DL_Attributes("REGMARKS", 256, -1, -1, "BYLAYER"));
+        for (const DotPoint& p : mark.outline)
+          dxf.writeVertex(*dw,
+                          DL_VertexData(double(offset.x() + p.x) / dpi_,
+                                        paperHeight - double(offset.y() + p.y) / dpi_, 0.0, 0.0));
+        dxf.writePolylineEnd(*dw);
+      }
+      write(true, "CUT");
+      write(false, "CUT");
+    } else {
+      write(false, "TAGS");
+      write(true, "HOLES");
+    }
     dw->sectionEnd();
     dxf.writeObjects(*dw);
     dxf.writeObjectsEnd(*dw);

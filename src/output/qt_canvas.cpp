@@ -143,6 +143,17 @@ void QtCanvas::DrawCell(const std::vector<Contour>& contours) {
   StrokeCell(origin, PathOf(contours, kPrintBridge, origin));
 }
 
+void QtCanvas::Mark(const RegistrationMark& mark) {
+  if (painter_ == nullptr) return;
+  QPolygon polygon;
+  for (const DotPoint& p : mark.outline) polygon << QPoint(p.x, p.y);
+  painter_->save();
+  painter_->setPen(Qt::NoPen);
+  painter_->setBrush(QColor(Qt::black));
+  painter_->drawPolygon(polygon);
+  painter_->restore();
+}
+
 void QtCanvas::StrokeCell(QPoint origin, const QPainterPath& path) {
   if (painter_ == nullptr) return;
   const QTransform page = painter_->transform();

@@ -63,6 +63,8 @@ class QtCanvas : public ShapeCanvas {
   // the faces Qt puts in for a character the family lacks. A face put in is said once on the
   // error stream, naming the character and the face.
   std::string UndrawableCharacter(const std::string& family, std::string_view line) override;
+  // A registration mark filled in pure black, whatever the pen's colour, with no outline.
+  void Mark(const RegistrationMark& mark) override;
 
  protected:
   void DrawCell(const std::vector<Contour>& contours) override;

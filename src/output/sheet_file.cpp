@@ -37,6 +37,12 @@ int32_t SheetFileDevice::PageHeight() {
   return std::max(0, AreaDots().height());
 }
 
+PagePlacement SheetFileDevice::Placement() {
+  const QRect paper = PaperDots();
+  const QRect area = AreaDots();
+  return {paper.width(), paper.height(), area.left() - paper.left(), area.top() - paper.top()};
+}
+
 std::string SheetFileDevice::SheetDoneText() {
   return QStringLiteral("The sheet itself has been written to \"%1\"; only its log is missing.")
       .arg(QDir::toNativeSeparators(target_))
@@ -80,6 +86,20 @@ void SheetFileDevice::EndDoc() {
 
 BoxF AreaBox(const QRectF& area) {
   return {area.left(), area.top(), area.right(), area.bottom()};
+}
+
+std::vector<bool> PunchHoleContours(const std::vector<Contour>& cell) {
+  std::vector<BoxF> boxes;
+  for (const Contour& c : cell) boxes.push_back(Bounds(c));
+  std::vector<bool> holes(cell.size(), false);
+  for (size_t i = 0; i < cell.size(); ++i)
+    for (size_t j = 0; j < cell.size(); ++j) {
+      const BoxF& a = boxes[i];
+      const BoxF& b = boxes[j];
+      if (j != i && a.left > b.left && a.right < b.right && a.top > b.top && a.bottom < b.bottom)
+        holes[i] = true;
+    }
+  return holes;
 }
 
 std::vector<Contour> CutFileContours(const std::vector<Contour>& cell, const QRectF& area) {

@@ -38,6 +38,7 @@ class SheetFileDevice : public PrinterDevice, public SheetDestination {
   int32_t PageWidth() override;
   int32_t PageHeight() override;
   int32_t DeviceCaps(Cap) override { return dpi_; }
+  PagePlacement Placement() override;
   void BeginDoc() override;
   void SetPenWidth(int32_t dots) override;
   void EndDoc() override;
@@ -66,6 +67,9 @@ class SheetFileDevice : public PrinterDevice, public SheetDestination {
 // printable area `area` (as on the printed page, see Reaches), cut to that area as the page's
 // clip cuts them (see ClipContours). `cell` is in the area's dots, as the job draws it.
 std::vector<Contour> CutFileContours(const std::vector<Contour>& cell, const QRectF& area);
+
+// Which of a cell's contours is its punch hole: one that lies inside another one's box.
+std::vector<bool> PunchHoleContours(const std::vector<Contour>& cell);
 
 // The printable area as the core's box type.
 BoxF AreaBox(const QRectF& area);

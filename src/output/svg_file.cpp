@@ -59,7 +59,17 @@ QString SvgFileDevice::CellPathData(const std::vector<Contour>& cell, const QRec
   return data.join(' ');
 }
 
+namespace {
+
+// Cutting programs look marks and layers up by these.
+const QString kLayerNamespace = QStringLiteral("http://www.inkscape.org/namespaces/inkscape");
+
+}  // namespace
+
 // Writes the drawing as the cells come: a group for each pen width, a path for each cell.
+// A sheet with registration marks is written whole at its end instead: the marks in a layer of
+// their own, then one layer to cut, every punch hole before every outline, so that a machine
+// cutting in the file's order never cuts a tag free before its hole.
 class SvgFileDevice::Writer : public ShapeCanvas {
  public:
   // Starts a drawing into `buffer`, dropping whatever a drawing before left.
@@ -70,6 +80,9 @@ class SvgFileDevice::Writer : public ShapeCanvas {
     area_ = area;
     pen_ = pen.name(QColor::HexRgb);
     groupOpen_ = false;
+    marks_.clear();
+    holes_.clear();
+    outlines_.clear();
   }
   QXmlStreamWriter& Xml() { return xml_; }
   void SetPenWidth(int32_t dots) {
@@ -80,10 +93,22 @@ class SvgFileDevice::Writer : public ShapeCanvas {
     Flush();
     if (groupOpen_) xml_.writeEndElement();
     groupOpen_ = false;
+    if (!marks_.empty()) WriteMarkedSheet();
   }
+
+  void Mark(const RegistrationMark& mark) override { marks_.push_back(mark); }
 
  protected:
   void DrawCell(const std::vector<Contour>& contours) override {
+    if (!marks_.empty()) {
+      if (!Reaches(contours, AreaBox(area_))) return;
+      const std::vector<bool> holes = PunchHoleContours(contours);
+      for (size_t i = 0; i < contours.size(); ++i) {
+        const QString data = CellPathData({contours[i]}, area_);
+        if (!data.isEmpty()) (holes[i] ? holes_ : outlines_).push_back(data);
+      }
+      return;
+    }
     const QString data = CellPathData(contours, area_);
     if (data.isEmpty()) return;
     if (groupOpen_ && groupWidth_ != width_) {
@@ -109,6 +134,48 @@ class SvgFileDevice::Writer : public ShapeCanvas {
   }
 
  private:
+  // A layer as cutting programs know one, at the printable area's corner.
+  void StartLayer(const QString& id, const QString& label) {
+    xml_.writeNamespace(kLayerNamespace, QStringLiteral("inkscape"));
+    xml_.writeStartElement(QStringLiteral("g"));
+    xml_.writeAttribute(QStringLiteral("id"), id);
+    xml_.writeAttribute(kLayerNamespace, QStringLiteral("groupmode"), QStringLiteral("layer"));
+    xml_.writeAttribute(kLayerNamespace, QStringLiteral("label"), label);
+    xml_.writeAttribute(QStringLiteral("transform"),
+                        QStringLiteral("translate(%1,%2)").arg(corner_.x()).arg(corner_.y()));
+  }
+
+  void WriteMarkedSheet() {
+    StartLayer(QStringLiteral("regmark"), QStringLiteral("Regmarks"));
+    xml_.writeAttribute(QStringLiteral("fill"), QStringLiteral("#000000"));
+    xml_.writeAttribute(QStringLiteral("stroke"), QStringLiteral("none"));
+    for (const RegistrationMark& mark : marks_) {
+      QStringList data;
+      for (const DotPoint& p : mark.outline)
+        data << (data.isEmpty() ? QStringLiteral("M") : QStringLiteral("L")) +
+                    QStringLiteral("%1,%2").arg(p.x).arg(p.y);
+      data << QStringLiteral("Z");
+      xml_.writeEmptyElement(QStringLiteral("path"));
+      xml_.writeAttribute(QStringLiteral("id"), QString::fromLatin1(mark.id));
+      xml_.writeAttribute(QStringLiteral("d"), data.join(' '));
+    }
+    xml_.writeEndElement();
+
+    // Everything to cut lies inside the marks, and so inside the printable area: no clip.
+    StartLayer(QStringLiteral("cut"), QStringLiteral("Cut"));
+    xml_.writeAttribute(QStringLiteral("fill"), QStringLiteral("none"));
+    xml_.writeAttribute(QStringLiteral("stroke"), pen_);
+    xml_.writeAttribute(QStringLiteral("stroke-width"), QString::number(width_));
+    xml_.writeAttribute(QStringLiteral("stroke-linecap"), QStringLiteral("round"));
+    xml_.writeAttribute(QStringLiteral("stroke-linejoin"), QStringLiteral("round"));
+    for (const QStringList* paths : {&holes_, &outlines_})
+      for (const QString& data : *paths) {
+        xml_.writeEmptyElement(QStringLiteral("path"));
+        xml_.writeAttribute(QStringLiteral("d"), data);
+      }
+    xml_.writeEndElement();
+  }
+
   QXmlStreamWriter xml_;
   QPoint corner_;  // the printable area's corner on the paper, in dots
   QRectF area_;    // the printable area in the job's dots
@@ -116,6 +183,10 @@ class SvgFileDevice::Writer : public ShapeCanvas {
   int32_t width_ = 1;
   int32_t groupWidth_ = 0;
   bool groupOpen_ = false;
+  // A sheet with marks: the marks, and the path data of every hole and outline in order.
+  std::vector<RegistrationMark> marks_;
+  QStringList holes_;
+  QStringList outlines_;
 };
 
 SvgFileDevice::SvgFileDevice(const QString& target, const QPageLayout& layout, int dpi,

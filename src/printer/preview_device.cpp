@@ -42,6 +42,11 @@ int32_t PreviewDevice::DeviceCaps(Cap cap) {
   return cap == Cap::LOGPIXELSX ? printer_.logicalDpiX() : printer_.logicalDpiY();
 }
 
+PagePlacement PreviewDevice::Placement() {
+  const QRect paper = printer_.pageLayout().fullRectPixels(printer_.resolution());
+  return {paper.width(), paper.height(), area_.left(), area_.top()};
+}
+
 void PreviewDevice::BeginDoc() {
   if (painter_.isActive()) throw std::runtime_error("Printing in progress");
   if (!painter_.begin(&printer_)) throw std::runtime_error("The preview could not be drawn.");

@@ -40,6 +40,7 @@ class PreviewDevice : public PrinterDevice {
   int32_t PageWidth() override;
   int32_t PageHeight() override;
   int32_t DeviceCaps(Cap cap) override;
+  PagePlacement Placement() override;
   void BeginDoc() override;
   void SetPenWidth(int32_t dots) override;
   Canvas& GetCanvas() override { return canvas_; }

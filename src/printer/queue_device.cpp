@@ -341,6 +341,14 @@ int32_t QueueDevice::PageHeight() {
   return std::max(0, PrintableArea().height());
 }
 
+PagePlacement QueueDevice::Placement() {
+  const QRect area = PrintableArea();
+  const QRectF paper = printer_->pageLayout().fullRect(QPageLayout::Point);
+  const double dotsPerPoint = printer_->resolution() / 72.0;
+  return {qRound(paper.width() * dotsPerPoint), qRound(paper.height() * dotsPerPoint), area.left(),
+          area.top()};
+}
+
 int32_t QueueDevice::DeviceCaps(Cap cap) {
   Printer();
   if (queueDpi_ > kDpiMax) return queueDpi_;

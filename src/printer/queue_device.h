@@ -92,6 +92,7 @@ class QueueDevice : public PrinterDevice, public SheetDestination {
   // PrinterDevice
   std::string PrinterName() override;
   int32_t PageWidth() override;
+  PagePlacement Placement() override;
   int32_t PageHeight() override;
   int32_t DeviceCaps(Cap cap) override;
   void BeginDoc() override;

@@ -182,6 +182,10 @@ int32_t SheetPrinter::PageHeight() {
   return Picked().PageHeight();
 }
 
+PagePlacement SheetPrinter::Placement() {
+  return Picked().Placement();
+}
+
 int32_t SheetPrinter::DeviceCaps(Cap cap) {
   return Picked().DeviceCaps(cap);
 }

@@ -92,6 +92,7 @@ class SheetPrinter : public PrinterDevice, public SheetDestination {
   std::string PrinterName() override;
   int32_t PageWidth() override;
   int32_t PageHeight() override;
+  PagePlacement Placement() override;
   int32_t DeviceCaps(Cap cap) override;
   void BeginDoc() override;
   void SetPenWidth(int32_t dots) override;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tagprint {
 
@@ -22,6 +23,20 @@ struct TextExtent {
   int32_t descent = 0;
 };
 
+struct DotPoint {
+  int32_t x = 0;
+  int32_t y = 0;
+  bool operator==(const DotPoint&) const = default;
+};
+
+// A registration mark that a cutting machine's optical eye finds on the printed sheet: a
+// polygon filled in pure black whatever the pen's colour, and the name cutting programs know
+// it by.
+struct RegistrationMark {
+  const char* id;                 // "regmark-tl", "regmark-tr", "regmark-bl", "regmark-br"
+  std::vector<DotPoint> outline;  // the square's four corners or the L's six
+};
+
 struct Canvas {
   virtual ~Canvas() = default;
   // Sets the current position.
@@ -38,6 +53,11 @@ struct Canvas {
   // that keeps a tag whole (one stroke per tag, one closed shape in a cut file) draws it here;
   // one that draws every call as it comes ignores it.
   virtual void EndCell() {}
+
+  // Draws a registration mark. Marks come first on a page, before any cell. A canvas that
+  // keeps only what is cut (a recorder of outlines) may ignore it; a cut file keeps marks in a
+  // layer of their own, which the cutting program aligns to and does not cut.
+  virtual void Mark(const RegistrationMark& /*mark*/) {}
 
   // Text, for the words on a tag. A canvas that cannot draw text ignores it (a cut file: a
   // cutting machine would cut the letters out) and measures nothing.

@@ -25,6 +25,28 @@ SheetSettings MakeSheetSettings(int kindIndex, int16_t widthPosition, int16_t le
   return settings;
 }
 
+SheetSettings MakeSheetSettings(int kindIndex, int16_t widthPosition, int16_t lengthPosition,
+                                const PrinterMetrics& metrics, const PagePlacement& page,
+                                const MarkSettings& marks, std::function<bool()> holeTicked) {
+  SheetSettings settings =
+      MakeSheetSettings(kindIndex, widthPosition, lengthPosition, metrics, std::move(holeTicked));
+  settings.marks = marks;
+  if (!marks.On()) return settings;
+  const SheetLayout layout = LayOutSheet(SelectedKind(kindIndex), settings, metrics, page);
+  settings.acrossText = TagsAcrossText(layout.Across());
+  settings.downText = TagsDownText(layout.Down());
+  return settings;
+}
+
+SheetLayout LayOutSheet(const TagKindInfo& kind, const SheetSettings& settings,
+                        const PrinterMetrics& metrics, const PagePlacement& page) {
+  if (const std::string why = CheckMarkSettings(settings.marks); !why.empty())
+    throw std::runtime_error(why);
+  return LayOutSheet(kind.firstRow,
+                     ConvertTagSize(settings.widthPosition, settings.lengthPosition, metrics),
+                     metrics, page, settings.marks, 0);
+}
+
 std::string NoTagFits(int16_t widthPosition, int16_t lengthPosition,
                       const PrinterMetrics& metrics) {
   const TagDots tag = ConvertTagSize(widthPosition, lengthPosition, metrics);
@@ -81,14 +103,7 @@ std::string Inches(int32_t dots, int32_t dpi) {
 int32_t TagsWithWords(const TagKindInfo& kind, int32_t Wd, int32_t Ld,
                       const PrinterMetrics& metrics) {
   if (Wd < 1 || Ld < 1) return 0;
-  // The walk's own bounds, counted rather than divided, so the count is the walk's.
-  const int32_t firstRow = kind.firstRow == FirstRow::AboveTop ? -Wd : 0;
-  int64_t across = 0;
-  for (int64_t x0 = 0; x0 + Ld <= metrics.PageWidth; x0 += Ld) ++across;
-  int64_t down = 0;
-  for (int64_t y0 = firstRow; y0 + Wd <= metrics.PageHeight; y0 += Wd)
-    if (y0 >= 0) ++down;
-  return static_cast<int32_t>(std::min<int64_t>(across * down, INT32_MAX));
+  return LayOutSheet(kind.firstRow, {Wd, Ld}, metrics, {}, MarkSettings{}, 0).Tags(Wd, Ld);
 }
 
 int32_t PagesFor(const SheetWords& words, int32_t perPage) {
@@ -190,16 +205,24 @@ std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metr
 
   RefuseOversizedPage(metrics);
 
+  // Where the cells lie. The paper is asked for only where something is placed from its
+  // edges.
+  const SheetLayout layout = LayOutSheet(
+      kind, settings, metrics, settings.marks.On() ? device.Placement() : PagePlacement{});
+  if (const std::string noFit = NoTagFitsInsideMarks(layout, settings.widthPosition,
+                                                     settings.lengthPosition, {Wd, Ld}, metrics);
+      !noFit.empty())
+    throw std::runtime_error(noFit);
+
   const auto outline = kind.makeOutline(Wd, Ld);  // the kind's per-sheet values
 
   Canvas& canvas = device.GetCanvas();
-  const int32_t firstRow = kind.firstRow == FirstRow::AboveTop ? -Wd : 0;
 
   // The words are fitted, every entry, before the document opens: a line that cannot fit is
   // refused with nothing printed. Each cell's own area places its words.
   const SheetWords& words = settings.words;
   const int32_t margin = metrics.DpiX / 16;
-  const int32_t perPage = words.Any() ? TagsWithWords(kind, Wd, Ld, metrics) : 0;
+  const int32_t perPage = words.Any() ? layout.Tags(Wd, Ld) : 0;
   const int32_t pages = PagesFor(words, perPage);
   const std::vector<std::vector<FittedLine>> fitted =
       FitSheetWords(canvas, kind, settings, metrics, Wd, Ld);
@@ -207,24 +230,26 @@ std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metr
   device.BeginDoc();
   device.SetPenWidth(2);
 
-  // The bounds are compared in 64 bits so that a page near the 32-bit limit cannot wrap
-  // the comparison. The cells themselves stay within the page, so x0, y0, x1 and y1 fit.
-  const int64_t pageWidth = metrics.PageWidth;
-  const int64_t pageHeight = metrics.PageHeight;
+  // Columns from left to right, the cells of each from top to bottom. The cells lie within
+  // the page (or one row above it), so x0, y0, x1 and y1 fit in 32 bits.
+  const int32_t firstWholeRow = layout.rowAbove ? 1 : 0;
   size_t entry = 0;  // the list's next tag
   for (int32_t page = 1; page <= pages; ++page) {
     if (page > 1) device.NewPage();
-    int32_t x0 = 0;
-    int32_t y0 = firstRow;
-    while (int64_t{x0} + Ld <= pageWidth) {
-      while (int64_t{y0} + Wd <= pageHeight) {
+    for (const RegistrationMark& mark : layout.marks) canvas.Mark(mark);
+    for (int32_t column = 0; column < layout.columns; ++column) {
+      const int32_t x0 = layout.CellX(column);
+      for (int32_t row = 0; row < layout.rows; ++row) {
+        // A cell that would touch a mark's square is left empty.
+        if (!layout.Used(column, row, Wd, Ld)) continue;
+        const int32_t y0 = layout.CellY(row);
         const int32_t x1 = x0 + Ld;
         const int32_t y1 = y0 + Wd;
         outline->Draw(canvas, x0, y0, x1, y1);
         const bool ticked = settings.holeTicked();
         hole = DrawPunchHole(canvas, x1, y0, Wd, Ld, ticked);
         // A cell of a row above the page is not seen whole, and takes no words.
-        if (!fitted.empty() && y0 >= 0) {
+        if (!fitted.empty() && row >= firstWholeRow) {
           const size_t tag = words.everyTag ? 0 : entry++;
           if (tag < fitted.size() && !fitted[tag].empty()) {
             const WritingArea area =
@@ -234,10 +259,7 @@ std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metr
           }
         }
         canvas.EndCell();
-        y0 += Wd;
       }
-      x0 += Ld;
-      y0 = firstRow;
       log.push_back("Finished drawing a column to printer.");
     }
     if (pages > 1)

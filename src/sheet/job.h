@@ -7,6 +7,7 @@
 
 #include "canvas.h"
 #include "kinds.h"
+#include "layout.h"
 #include "printer_metrics.h"
 #include "words.h"
 
@@ -32,6 +33,9 @@ struct SheetSettings {
   std::function<bool()> holeTicked = [] { return true; };
   // None unless asked for.
   SheetWords words;
+  // Registration marks for a cutting machine; none unless asked for. With marks the grid lies
+  // inside them (LayOutSheet) and the count texts above are the grid's.
+  MarkSettings marks;
 };
 
 // The settings of a sheet of the kind `kindIndex` at these arrow positions on this printer,
@@ -39,6 +43,18 @@ struct SheetSettings {
 // the tests all start from these.
 SheetSettings MakeSheetSettings(int kindIndex, int16_t widthPosition, int16_t lengthPosition,
                                 const PrinterMetrics& metrics, std::function<bool()> holeTicked);
+
+// The same for a sheet with registration marks on a page placed on its paper as `page` says:
+// the count texts are those of the grid inside the marks. Throws where the marks cannot be
+// printed on this page (see LayOutSheet).
+SheetSettings MakeSheetSettings(int kindIndex, int16_t widthPosition, int16_t lengthPosition,
+                                const PrinterMetrics& metrics, const PagePlacement& page,
+                                const MarkSettings& marks, std::function<bool()> holeTicked);
+
+// The grid of a sheet of these settings on `metrics`' page, placed on its paper as `page`
+// says (read only where the settings need the paper: marks).
+SheetLayout LayOutSheet(const TagKindInfo& kind, const SheetSettings& settings,
+                        const PrinterMetrics& metrics, const PagePlacement& page);
 
 // Why not one tag of this size fits on the printable area: "No tag fits on <printer>: " and
 // which of the length (across the page) and the width (down it) is more than the page allows,
@@ -64,7 +80,7 @@ inline constexpr int32_t kPageLimitMicrometres = 5'000'000;
 void RefuseOversizedPage(const PrinterMetrics& metrics);
 
 // How many tags of a sheet are whole on the page and take words: the grid walk's cells but
-// those of a row that begins above the page.
+// those of a row that begins above the page, on a sheet without marks.
 int32_t TagsWithWords(const TagKindInfo& kind, int32_t Wd, int32_t Ld,
                       const PrinterMetrics& metrics);
 

@@ -11,6 +11,14 @@ namespace tagprint {
 
 enum class Cap { LOGPIXELSX, LOGPIXELSY };
 
+// The paper and where the printable area lies on it, in dots of the device's resolutions.
+struct PagePlacement {
+  int32_t paperWidth = 0;
+  int32_t paperHeight = 0;
+  int32_t areaLeft = 0;  // the printable area's top-left corner on the paper
+  int32_t areaTop = 0;
+};
+
 // What the sheet job needs of a printer. The Qt one wraps QPrinter; tests use a recorder.
 // Every failure is thrown as an exception whose what() a person can read.
 struct PrinterDevice {
@@ -28,6 +36,9 @@ struct PrinterDevice {
     throw std::runtime_error("The printer " + PrinterName() + " takes one page per document.");
   }
   virtual void EndDoc() = 0;  // throws if the document cannot be handed over
+  // The paper the printable area lies on, for what is placed from the paper's edges
+  // (registration marks). A device that knows no paper around its page has it edge to edge.
+  virtual PagePlacement Placement() { return {PageWidth(), PageHeight(), 0, 0}; }
 };
 
 // A device that can say where its last sheet went, for the message about a log that could not

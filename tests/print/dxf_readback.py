@@ -86,12 +86,53 @@ def main(binary):
                 got = ((ext.extmin.x, ext.extmin.y), (ext.extmax.x, ext.extmax.y))
                 if any(abs(g - e) > 0.001 for gp, ep in zip(got, want) for g, e in zip(gp, ep)):
                     faults.append(f"{what}: extents {got}, the grid is {want}")
+        faults += marked_sheets(binary, env, tmp)
         faults += same_bytes_twice(binary, env, tmp)
         faults += no_uninitialised_memory(binary, env, tmp)
     for f in faults:
         print(f)
     print(f"{len(faults)} faults")
     return 1 if faults else 0
+
+
+def marked_sheets(binary, env, tmp):
+    """A sheet with registration marks for a cutting machine: the reader's audit finds nothing,
+    the marks are closed shapes on REGMARKS with their outer corners 10 mm in from the paper's
+    edges, and everything to cut is on CUT inside them, punch holes before outlines."""
+    faults = []
+    inset = 10 / 25.4
+    for layout, kind in (("3", 0), ("4", 6), ("4", 3)):
+        what = f"{layout} marks, kind {kind}"
+        out = os.path.join(tmp, "marked.dxf")
+        run = subprocess.run([binary, "--print", "--marks", layout, "--kind", str(kind), "--dxf",
+                              out], env=env, capture_output=True, text=True, timeout=60)
+        if run.returncode != 0:
+            faults.append(f"{what}: exit {run.returncode}: {run.stderr.strip()}")
+            continue
+        doc = ezdxf.readfile(out)
+        auditor = doc.audit()
+        for problem in list(auditor.errors) + list(auditor.fixes):
+            faults.append(f"{what}: audit: {problem.message}")
+        entities = list(doc.modelspace())
+        marks = [e for e in entities if e.dxf.layer == "REGMARKS"]
+        cut = [e for e in entities if e.dxf.layer == "CUT"]
+        if len(marks) != int(layout) or len(marks) + len(cut) != len(entities):
+            faults.append(f"{what}: {len(marks)} marks, {len(cut)} cut, {len(entities)} in all")
+        if any(not e.closed for e in marks + cut):
+            faults.append(f"{what}: a shape that is not closed")
+        ext = bbox.extents(marks)
+        got = (ext.extmin.x, ext.extmin.y, ext.extmax.x, ext.extmax.y)
+        want = (inset, inset, PAPER_W - inset, PAPER_H - inset)
+        if any(abs(g - e) > 0.05 / 25.4 for g, e in zip(got, want)):
+            faults.append(f"{what}: marks span {got}, not {want}")
+        inner = bbox.extents(cut)
+        if not (inner.extmin.x > inset and inner.extmin.y > inset and
+                inner.extmax.x < PAPER_W - inset and inner.extmax.y < PAPER_H - inset):
+            faults.append(f"{what}: the cut reaches past the marks")
+        small = [max(bbox.extents([e]).size.x, bbox.extents([e]).size.y) < 0.25 for e in cut]
+        if small != sorted(small, reverse=True):
+            faults.append(f"{what}: a punch hole is cut after an outline")
+    return faults
 
 
 def same_bytes_twice(binary, env, tmp):

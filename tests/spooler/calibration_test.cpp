@@ -292,5 +292,68 @@ TEST_F(CalibrationTest, CrosshairsLandAtTheirStatedDistances) {
   }
 }
 
+// Registration marks for a cutting machine are part of the printed page: a stored correction
+// moves them with the tags, so that the machine, which finds the marks, cuts where the tags
+// landed. Each mark's edges lie where the correction puts them, to half a dot.
+TEST_F(CalibrationTest, MarksLandWhereTheCorrectionPutsThem) {
+  SKIP_WHERE_QT_ASKS_THE_SPOOLER("a CUPS queue's default resolution");
+  constexpr int raster = 2 * kDpi;  // half a dot is a pixel
+  ASSERT_NO_THROW(SettingsCorrectionStore().Save(KeyOf(kQueue), kCorrection));
+  // 20 mm in, so that the correction's 100.8 % keeps every mark on the printable area.
+  const Outcome run = PrintIn(Env(), PrintArguments(kQueue, SheetRequest{}) +
+                                         QStringList{"--marks", "3", "--marks-inset", "20mm"});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const QStringList pdfs = spooler.WaitForPdfs(kQueue, 1);
+  ASSERT_EQ(pdfs.size(), 1);
+  const QImage page = Rasterise(pdfs.last(), raster);
+  ASSERT_FALSE(page.isNull());
+
+  // The marks on the paper in the device's dots: 20 mm is 236 dots at 300 dpi, the square's
+  // 5 mm 59, the lines' 0.5 mm 6; Letter is 2550 by 3300.
+  constexpr int inset = 236, side = 59, line = 6, paperW = 2550, paperH = 3300;
+  const auto x = [](double dots) {
+    return (kCorrection.OffsetX / 25400.0 * kDpi + kCorrection.ScaleX / 1e6 * dots) * 2;
+  };
+  const auto y = [](double dots) {
+    return (kCorrection.OffsetY / 25400.0 * kDpi + kCorrection.ScaleY / 1e6 * dots) * 2;
+  };
+  const auto dark = [&](int px, int py) { return qGray(page.pixel(px, py)) < 128; };
+  // The first inked pixel and the pixel past the last along a row or a column, from `from`.
+  const auto across = [&](double row, double from, double to) {
+    int first = -1, last = -1;
+    for (int px = int(from); px < int(to); ++px)
+      if (dark(px, int(row))) (first < 0 ? first : last) = px, last = px;
+    return std::pair<double, double>{first, last + 1};
+  };
+  const auto down = [&](double column, double from, double to) {
+    int first = -1, last = -1;
+    for (int py = int(from); py < int(to); ++py)
+      if (dark(int(column), py)) (first < 0 ? first : last) = py, last = py;
+    return std::pair<double, double>{first, last + 1};
+  };
+  struct Edge {
+    const char* what;
+    double measured, expected;
+  };
+  const auto square = across(y(inset + side / 2.0), x(inset) - 40, x(inset + side) + 40);
+  const auto squareV = down(x(inset + side / 2.0), y(inset) - 40, y(inset + side) + 40);
+  // The top-right L's arm along the top, and the bottom-left L's arm up the left side.
+  const auto topRight = across(y(inset + line / 2.0), x(paperW - inset - 80), x(paperW - inset) + 40);
+  const auto topRightV = down(x(paperW - inset - 40), y(inset) - 40, y(inset + line) + 40);
+  const auto bottomLeft = down(x(inset + line / 2.0), y(paperH - inset - 80), y(paperH - inset) + 40);
+  const auto bottomLeftH = across(y(paperH - inset - 40), x(inset) - 40, x(inset + line) + 40);
+  const Edge edges[] = {
+      {"square's left", square.first, x(inset)},
+      {"square's right", square.second, x(inset + side)},
+      {"square's top", squareV.first, y(inset)},
+      {"square's bottom", squareV.second, y(inset + side)},
+      {"top-right L's right", topRight.second, x(paperW - inset)},
+      {"top-right L's top", topRightV.first, y(inset)},
+      {"bottom-left L's bottom", bottomLeft.second, y(paperH - inset)},
+      {"bottom-left L's left", bottomLeftH.first, x(inset)},
+  };
+  for (const Edge& e : edges) EXPECT_NEAR(e.measured, e.expected, 1.0) << e.what;
+}
+
 }  // namespace
 }  // namespace tagprint::test

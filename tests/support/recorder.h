@@ -2,6 +2,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -13,7 +14,7 @@
 namespace tagprint::test {
 
 struct Call {
-  enum Kind { Move, Line, ArcCall, BeginDoc, PenWidth, EndDoc } kind;
+  enum Kind { Move, Line, ArcCall, BeginDoc, PenWidth, EndDoc, MarkCall } kind;
   std::array<int32_t, 8> v{};
 
   bool operator==(const Call&) const = default;
@@ -46,6 +47,8 @@ inline std::ostream& operator<<(std::ostream& os, const Call& c) {
       return os << "PenWidth(" << c.v[0] << ")";
     case Call::EndDoc:
       return os << "EndDoc";
+    case Call::MarkCall:
+      return os << "Mark(" << c.v[0] << ", " << c.v[1] << ")";
   }
   return os;
 }
@@ -53,7 +56,13 @@ inline std::ostream& operator<<(std::ostream& os, const Call& c) {
 class RecordingCanvas : public Canvas {
  public:
   std::vector<Call> calls;
-  std::vector<std::string> texts;  // the lines of words drawn, in order (none are measured)
+  std::vector<std::string> texts;       // the lines of words drawn, in order (none are measured)
+  std::vector<RegistrationMark> marks;  // every mark drawn; the calls note each by its corner
+
+  void Mark(const RegistrationMark& mark) override {
+    marks.push_back(mark);
+    calls.push_back({Call::MarkCall, {mark.outline.at(0).x, mark.outline.at(0).y}});
+  }
 
   void Text(int32_t, int32_t, const TextFont&, std::string_view line) override {
     texts.emplace_back(line);
@@ -74,7 +83,11 @@ class RecordingDevice : public PrinterDevice {
   int32_t width = 2400, height = 3180, dpiX = 300, dpiY = 300;
   bool docOpen = false;
   bool failEndDoc = false;
+  // The paper around the page; unset, the page is the paper.
+  std::optional<PagePlacement> placement;
   RecordingCanvas canvas;
+
+  PagePlacement Placement() override { return placement ? *placement : PrinterDevice::Placement(); }
 
   std::string PrinterName() override { return name; }
   int32_t PageWidth() override { return width; }
