@@ -110,6 +110,13 @@ TEST_F(WordsWindow, ASpreadsheetsColumnsArePickedInATable) {
   const SheetWords words = dialog.Words();
   ASSERT_EQ(words.tags.size(), 2u);
   EXPECT_EQ(words.tags[1].lines, (std::vector<std::string>{"Ben", "5"}));
+
+  if (const QString shots = qEnvironmentVariable("TAGPRINT_SHOTS"); !shots.isEmpty()) {
+    dialog.show();
+    QApplication::processEvents();
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", "1");
+    dialog.grab().save(shots + "/words-dialog-csv-scale" + scale + ".png");
+  }
 }
 
 TEST_F(WordsWindow, TypedLinesGoOnEveryTagAndALineTooLongSaysSo) {
