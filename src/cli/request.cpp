@@ -81,21 +81,6 @@ std::vector<ProgramOption> MarkOptions() {
   };
 }
 
-// A length with its unit ("10mm", "0.625in", "1.5 cm") in micrometres, or nothing.
-std::optional<int32_t> ParseLength(const QString& text) {
-  static const QRegularExpression length(
-      QStringLiteral("^\\s*([0-9]{1,4}(?:[.,][0-9]{1,4})?)\\s*(mm|cm|in)\\s*$"),
-      QRegularExpression::CaseInsensitiveOption);
-  const QRegularExpressionMatch match = length.match(text);
-  if (!match.hasMatch()) return std::nullopt;
-  const double number = match.captured(1).replace(',', '.').toDouble();
-  const QString unit = match.captured(2).toLower();
-  const double perUnit = unit == QLatin1String("in")   ? 25'400
-                         : unit == QLatin1String("cm") ? 10'000
-                                                       : 1'000;
-  return static_cast<int32_t>(std::lround(number * perUnit));
-}
-
 // The marks the options ask for. Their lengths without marks would be dropped without a word,
 // and the calibration sheet takes none: both are refused.
 void ReadMarks(const QCommandLineParser& parser, SheetRequest& request) {
@@ -116,7 +101,9 @@ void ReadMarks(const QCommandLineParser& parser, SheetRequest& request) {
     if (!parser.isSet(option)) continue;
     if (!request.marks.On())
       throw UsageError{QStringLiteral("--%1 goes with --marks 3 or --marks 4.").arg(option)};
-    const std::optional<int32_t> micrometres = ParseLength(parser.value(option));
+    // With its unit: a bare "10" in a script could be meant as inches.
+    const std::optional<int32_t> micrometres =
+        ParseLength(parser.value(option).toStdString(), false);
     if (!micrometres)
       throw UsageError{QStringLiteral("--%1 must be a length such as 10mm or 0.625in, not \"%2\".")
                            .arg(option, parser.value(option))};

@@ -55,6 +55,43 @@ std::string MillimetreText(int64_t micrometres) {
   return text + " mm";
 }
 
+std::optional<int32_t> ParseLength(std::string_view text, bool bareIsMillimetres) {
+  const auto space = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && space(text.back())) text.remove_suffix(1);
+  // Whole part, then at most four decimals: whole micrometres of an inch's ten-thousandths.
+  int64_t whole = 0, fraction = 0, scale = 1;
+  size_t i = 0, digits = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 5; ++i, ++digits)
+    whole = whole * 10 + (text[i] - '0');
+  if (digits == 0) return std::nullopt;
+  if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
+    ++i;
+    size_t decimals = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && decimals < 4; ++i, ++decimals) {
+      fraction = fraction * 10 + (text[i] - '0');
+      scale *= 10;
+    }
+    if (decimals == 0) return std::nullopt;
+  }
+  while (i < text.size() && space(text[i])) ++i;
+  std::string unit(text.substr(i));
+  for (char& c : unit) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  int64_t perUnit = 0;  // micrometres
+  if (unit == "mm" || (unit.empty() && bareIsMillimetres))
+    perUnit = 1'000;
+  else if (unit == "cm")
+    perUnit = 10'000;
+  else if (unit == "in")
+    perUnit = 25'400;
+  else
+    return std::nullopt;
+  const int64_t micrometres = (whole * scale + fraction) * perUnit;
+  const int64_t rounded = (micrometres + scale / 2) / scale;
+  if (rounded > 1'000'000) return std::nullopt;
+  return static_cast<int32_t>(rounded);
+}
+
 std::string CheckMarkSettings(const MarkSettings& marks) {
   const auto check = [](const char* what, int32_t value, MicrometreRange range) -> std::string {
     if (value >= range.least && value <= range.most) return {};

@@ -6,7 +6,9 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kinds.h"
@@ -50,6 +52,12 @@ std::string CheckMarkSettings(const MarkSettings& marks);
 
 // "10 mm", "0.3 mm", "15.9 mm": micrometres as millimetres with no more decimals than needed.
 std::string MillimetreText(int64_t micrometres);
+
+// A length as a person types it: a number (a point or a comma before its decimals) and a unit,
+// "mm", "cm" or "in", with or without a space ("10mm", "0.625 in", "1,5 cm"); a bare number is
+// in millimetres where `bareIsMillimetres`, else refused. In micrometres, to the nearest;
+// nothing for anything else, or for more than a metre.
+std::optional<int32_t> ParseLength(std::string_view text, bool bareIsMillimetres);
 
 // A box of dots, its right and bottom edges outside it (as a cell's x1 and y1).
 struct DotRect {

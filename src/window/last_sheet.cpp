@@ -34,6 +34,11 @@ const QString kOrientation = QStringLiteral("orientation");
 const QString kCopies = QStringLiteral("copies");
 const QString kSheetFolder = QStringLiteral("sheetFolder");
 const QString kSaveFolder = QStringLiteral("saveFolder");
+// Registration marks: "3" or "4", and their lengths in micrometres; none are written without.
+const QString kMarks = QStringLiteral("marks");
+const QString kMarksInset = QStringLiteral("marksInset");
+const QString kMarksLength = QStringLiteral("marksLength");
+const QString kMarksThickness = QStringLiteral("marksThickness");
 
 // A store that cannot be written is said once: the window goes on saving at every change.
 bool saidUnsaved = false;
@@ -153,6 +158,13 @@ QVariantMap LastSheetValues(const LastSheet& sheet) {
   values.insert(kLength, QString::number(sheet.length));
   values.insert(kHole, sheet.hole ? QStringLiteral("true") : QStringLiteral("false"));
   values.insert(kColor, sheet.color.name(QColor::HexRgb));
+  if (sheet.marks.On()) {
+    values.insert(kMarks, sheet.marks.layout == MarksLayout::Three ? QStringLiteral("3")
+                                                                    : QStringLiteral("4"));
+    values.insert(kMarksInset, QString::number(sheet.marks.inset));
+    values.insert(kMarksLength, QString::number(sheet.marks.length));
+    values.insert(kMarksThickness, QString::number(sheet.marks.thickness));
+  }
   const PrinterChoice& p = sheet.printer;
   // Only what was chosen: an empty field is the start's.
   const auto text = [&](const QString& key, const QString& value) {
@@ -188,6 +200,24 @@ std::optional<LastSheet> ReadLastSheet(const QVariantMap& values) {
   static const QRegularExpression rgb(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
   if (const std::optional<QString> color = Text(values, kColor))
     if (rgb.match(*color).hasMatch()) sheet.color = QColor::fromString(*color);
+
+  // Marks with every length in its range, or none.
+  if (const std::optional<QString> layout = Text(values, kMarks)) {
+    MarkSettings marks;
+    marks.layout = *layout == QLatin1String("3")   ? MarksLayout::Three
+                   : *layout == QLatin1String("4") ? MarksLayout::Four
+                                                   : MarksLayout::None;
+    const auto inset = Number(values, kMarksInset, kMarkInsetRange.least, kMarkInsetRange.most);
+    const auto length = Number(values, kMarksLength, kMarkLengthRange.least, kMarkLengthRange.most);
+    const auto thickness =
+        Number(values, kMarksThickness, kMarkThicknessRange.least, kMarkThicknessRange.most);
+    if (marks.On() && inset && length && thickness) {
+      marks.inset = *inset;
+      marks.length = *length;
+      marks.thickness = *thickness;
+      sheet.marks = marks;
+    }
+  }
 
   PrinterChoice& p = sheet.printer;
   // A queue's name as the spooler takes it: QUEUE or QUEUE/INSTANCE.

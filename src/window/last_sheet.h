@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "sheet/layout.h"
 #include "sheet/printer_metrics.h"
 
 namespace tagprint {
@@ -31,6 +32,7 @@ struct LastSheet {
   int16_t length = kLengthStart;
   bool hole = true;
   QColor color = Qt::black;
+  MarkSettings marks;  // registration marks for a cutting machine
   PrinterChoice printer;
   bool operator==(const LastSheet&) const = default;
 };

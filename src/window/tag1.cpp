@@ -24,6 +24,7 @@
 #include "output/print_sheet.h"
 #include "sheet/kinds.h"
 #include "texts.h"
+#include "marks_dialog.h"
 #include "words_dialog.h"
 
 // The window's pictures live in this library; a program linking it statically must register
@@ -137,6 +138,7 @@ void TForm1::ConnectHandlers() {
       if (selected) TagApplication::Handle([this] { Remember(); });
     });
   connect(wordsAction_, &QAction::triggered, this, handled(&TForm1::EditWords));
+  connect(marksAction_, &QAction::triggered, this, handled(&TForm1::EditMarks));
 
   // Enter presses the focused push button, as Space does; the size boxes take the size keys.
   for (QWidget* w :
@@ -199,9 +201,29 @@ void TForm1::FormCreate() {
 
 void TForm1::UpdateTagCounts() {
   const TagDots tag = ConvertTagSize(WUpDown->Position(), HUpDown->Position(), Metrics);
-  const TagCounts counts = CountTags(tag, Metrics);
+  TagCounts counts = CountTags(tag, Metrics);
+  // With marks, the grid inside them; marks the printer cannot print leave no grid, which
+  // Print then refuses with why.
+  if (marks_.On()) {
+    counts = {0, 0};
+    try {
+      const SheetLayout layout = MarkedLayout(marks_);
+      counts = {layout.Across(), layout.Down()};
+    } catch (const std::runtime_error&) {
+    }
+  }
   TagsAcrossEdit->setText(QString::fromStdString(TagsAcrossText(counts.Across)));
   TagsDownEdit->setText(QString::fromStdString(TagsDownText(counts.Down)));
+}
+
+SheetLayout TForm1::MarkedLayout(const MarkSettings& marks) const {
+  const TagKindInfo* kind = FindKind(TypeRadioGroup->ItemIndex());
+  SheetSettings settings =
+      MakeSheetSettings(kind ? kind->index : 0, WUpDown->Position(), HUpDown->Position(), Metrics,
+                        [] { return true; });
+  settings.marks = marks;
+  return LayOutSheet(kind ? *kind : TagKinds().front(), settings, Metrics,
+                     seams_.printer->Placement());
 }
 
 void TForm1::ExitButtonClick() {
@@ -225,6 +247,9 @@ void TForm1::CreatePrintMenu() {
   wordsAction_ = menu->addAction(WindowTexts::WordsMenuEntry());
   wordsAction_->setObjectName("WordsAction");
   wordsAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+  marksAction_ = menu->addAction(WindowTexts::MarksMenuEntry());
+  marksAction_->setObjectName("MarksAction");
+  marksAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
   menu->addSeparator();
   menu->addAction(CheckScaleAction);
   StartAfreshAction = menu->addAction(WindowTexts::StartAfresh());
@@ -234,7 +259,7 @@ void TForm1::CreatePrintMenu() {
   // The arrow takes no focus, so every entry has a key that works anywhere in the window
   // without the menu open; the menu shows it beside the entry.
   addActions({PrintAction, PreviewAction, SavePdfAction, SaveCutFileAction, wordsAction_,
-              CheckScaleAction, StartAfreshAction});
+              marksAction_, CheckScaleAction, StartAfreshAction});
 }
 
 SheetSettings TForm1::CurrentSettings(int kindIndex) {
@@ -247,12 +272,24 @@ SheetSettings TForm1::CurrentSettings(int kindIndex) {
   settings.acrossText = TagsAcrossEdit->text().toStdString();
   settings.downText = TagsDownEdit->text().toStdString();
   settings.words = words_;
+  settings.marks = marks_;
   return settings;
 }
 
 void TForm1::RefuseWhereNoTagFits(const QString& nothingDone) const {
   // The counts the window shows: the sheet the user sees is the one refused.
-  const std::string noFit = NoTagFits(WUpDown->Position(), HUpDown->Position(), Metrics);
+  std::string noFit = NoTagFits(WUpDown->Position(), HUpDown->Position(), Metrics);
+  if (noFit.empty() && marks_.On()) {
+    // Marks the printer cannot print, or no cell clear inside them.
+    try {
+      noFit = NoTagFitsInsideMarks(
+          MarkedLayout(marks_), WUpDown->Position(),
+          HUpDown->Position(), ConvertTagSize(WUpDown->Position(), HUpDown->Position(), Metrics),
+          Metrics);
+    } catch (const std::runtime_error& e) {
+      noFit = e.what();
+    }
+  }
   if (!noFit.empty())
     throw std::runtime_error((QString::fromStdString(noFit) + ' ' + nothingDone).toStdString());
 }
@@ -410,6 +447,28 @@ void TForm1::EditWords() {
   if (RunModal([&] { return dialog.exec(); }) == QDialog::Accepted) words_ = dialog.Words();
 }
 
+void TForm1::EditMarks() {
+  // What a sheet of the size shown holds with the marks as the dialog stands.
+  const auto describe = [this](const MarkSettings& marks) {
+    try {
+      const SheetLayout layout = MarkedLayout(marks);
+      const TagDots tag = ConvertTagSize(WUpDown->Position(), HUpDown->Position(), Metrics);
+      const std::string noFit = NoTagFitsInsideMarks(layout, WUpDown->Position(),
+                                                     HUpDown->Position(), tag, Metrics);
+      if (!noFit.empty()) return QString::fromStdString(noFit);
+      return WindowTexts::SheetHolds(layout.Tags(tag.Wd, tag.Ld), layout.Across(), layout.Down(),
+                                     marks.On());
+    } catch (const std::runtime_error& e) {
+      return QString::fromStdString(e.what());
+    }
+  };
+  MarksDialog dialog(marks_, describe, this);
+  if (RunModal([&] { return dialog.exec(); }) != QDialog::Accepted) return;
+  if (const std::optional<MarkSettings> marks = dialog.Marks()) marks_ = *marks;
+  UpdateTagCounts();
+  Remember();
+}
+
 void TForm1::WUpDownClick() {
   WEdit->setText(QString::fromStdString(SizeText(WUpDown->Position())));
   UpdateTagCounts();
@@ -465,6 +524,7 @@ void TForm1::ShowSheet(const LastSheet& sheet) {
   HEdit->setText(QString::fromStdString(SizeText(HUpDown->Position())));
   TypeRadioGroup->SetItemIndex(sheet.kind);
   HoleCB1->setChecked(sheet.hole);
+  marks_ = sheet.marks;
   // The pen is the printer's: it is told only of a colour other than the one it has.
   if (sheet.color != colorDialogColor_) {
     colorDialogColor_ = sheet.color;
@@ -481,6 +541,7 @@ void TForm1::Remember() {
   remembered_.length = HUpDown->Position();
   remembered_.hole = HoleCB1->isChecked();
   remembered_.color = colorDialogColor_;
+  remembered_.marks = marks_;
   storeTimer_->start();
 }
 

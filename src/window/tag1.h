@@ -124,6 +124,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void CheckPrinterScale();
   // "Words on the tags...": the words of every later sheet, in their dialog.
   void EditWords();
+  // "Marks for a cutting machine...": the registration marks of every later sheet.
+  void EditMarks();
 
   void EnterPrintingScreen();
   void ShowPromotion();
@@ -189,6 +191,12 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   // The words every sheet carries; none until the words dialog gives some.
   SheetWords words_;
   QAction* wordsAction_ = nullptr;
+  // The registration marks every sheet carries, as remembered; none at the start.
+  MarkSettings marks_;
+  QAction* marksAction_ = nullptr;
+  // The grid of a sheet of the size shown with `marks` on the printer's paper (throws where
+  // the marks cannot be printed there).
+  SheetLayout MarkedLayout(const MarkSettings& marks) const;
   int modalDepth_ = 0;
   bool leftForOwnWindow_ = false;
 };

@@ -155,6 +155,32 @@ QString WindowTexts::WordsMenuEntry() {
   return tr("&Words on the tags...");
 }
 
+QString WindowTexts::MarksMenuEntry() {
+  return tr("&Marks for a cutting machine...");
+}
+
+QString WindowTexts::MarksDialogTitle() {
+  return tr("Marks for a Cutting Machine");
+}
+
+QString WindowTexts::NotAMarkLength(const QString& text, const QString& label) {
+  QString field = label;
+  field.remove('&');
+  while (field.endsWith(':')) field.chop(1);
+  return tr("\"%1\" is not a length (%2): type a number of millimetres such as 10, or 0.625 in.")
+      .arg(text, field);
+}
+
+QString WindowTexts::SheetHolds(int tags, int across, int down, bool marks) {
+  const QString count = tags == 1 ? tr("1 tag") : tr("%1 tags").arg(tags);
+  return marks ? tr("With these marks a sheet holds %1 of the size shown, in a grid of %2 across "
+                    "and %3 down.")
+                     .arg(count)
+                     .arg(across)
+                     .arg(down)
+               : tr("Without marks a sheet holds %1 of the size shown.").arg(count);
+}
+
 QString WindowTexts::WordsDialogTitle() {
   return tr("Words on the tags");
 }

@@ -46,6 +46,12 @@ class WindowTexts {
   // What a refused sheet left undone, after why it was refused.
   // The Print menu's entry for the words, the words dialog's title, and what it says of a list.
   static QString WordsMenuEntry();
+  // Registration marks for a cutting machine: the menu entry, the dialog's title, a length
+  // that is not one, and what a sheet holds with the marks chosen.
+  static QString MarksMenuEntry();
+  static QString MarksDialogTitle();
+  static QString NotAMarkLength(const QString& text, const QString& label);
+  static QString SheetHolds(int tags, int across, int down, bool marks);
   static QString WordsDialogTitle();
   static QString WordsListCount(int entries, int sheets);
   static QString NoWordsList();

@@ -160,6 +160,25 @@ TEST(MarksKeepOut, NoCellReachesAMarkOrLeavesTheRectangle) {
       }
 }
 
+// Lengths as people type them, with their units; what is not a length is nothing.
+TEST(MarkLengths, AreReadWithTheirUnits) {
+  struct Case {
+    const char* text;
+    bool bare;
+    std::optional<int32_t> micrometres;
+  };
+  const Case cases[] = {
+      {"10mm", false, 10'000},      {"10 mm", false, 10'000},    {" 0.625in ", false, 15'875},
+      {"1,5 cm", false, 15'000},    {"15.9MM", false, 15'900},   {"0.3", true, 300},
+      {"0.3", false, std::nullopt}, {"10 m", false, std::nullopt}, {"mm", false, std::nullopt},
+      {"1.mm", false, std::nullopt}, {"-5mm", false, std::nullopt}, {"", true, std::nullopt},
+      {"99999 in", false, std::nullopt}, {"0.00001 mm", false, std::nullopt},
+      {"0.0004 in", false, 10},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ParseLength(c.text, c.bare), c.micrometres) << '"' << c.text << '"';
+}
+
 // Without marks or bleed the grid is the printable area filled from its corner: the counts
 // the window has always shown, and a row above the page for the kinds that start there.
 TEST(PlainLayout, IsThePageFilledFromItsCorner) {

@@ -49,6 +49,7 @@
 #include "window/correction_dialog.h"
 #include "window/gui.h"
 #include "window/last_sheet.h"
+#include "window/marks_dialog.h"
 #include "window/message_dialog.h"
 #include "window/radiogroup.h"
 #include "window/statusbar.h"
@@ -239,14 +240,20 @@ class WordsDialogWatch {
   WordsDialogWatch() {
     timer_.setInterval(5);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
-      auto* dialog = qobject_cast<WordsDialog*>(QApplication::activeModalWidget());
-      if (dialog == nullptr || !dialog->isVisible()) return;
-      ++opened;
-      QTest::keyClick(dialog, Qt::Key_Escape);
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr || !modal->isVisible()) return;
+      if (qobject_cast<WordsDialog*>(modal))
+        ++opened;
+      else if (qobject_cast<MarksDialog*>(modal))
+        ++marksOpened;
+      else
+        return;
+      QTest::keyClick(modal, Qt::Key_Escape);
     });
     timer_.start();
   }
   int opened = 0;
+  int marksOpened = 0;  // the marks dialog, closed the same way
 
  private:
   QTimer timer_;
@@ -293,8 +300,8 @@ bool ShowActive(QDialog& dialog) {
 }
 
 // The keys of the Print arrow's menu, Print last: it leaves the main screen.
-const QStringList kPrintMenuKeys = {"Ctrl+Shift+P", "Ctrl+S",       "Ctrl+Shift+S", "Ctrl+T",
-                                    "Ctrl+K",       "Ctrl+Shift+N", "Ctrl+P"};
+const QStringList kPrintMenuKeys = {"Ctrl+Shift+P", "Ctrl+S", "Ctrl+Shift+S", "Ctrl+T",
+                                    "Ctrl+M",       "Ctrl+K", "Ctrl+Shift+N", "Ctrl+P"};
 
 const QStringList kClosing = {
     "Bramblewick Freeware development is paid for by your",
@@ -335,13 +342,14 @@ class WindowTest : public QObject {
   QString Started(const WordsDialogWatch& words) const {
     return QString(
                "sheets %1, previews %2, saves %3, scale checks %4, words dialogs %5, "
-               "fresh starts %6")
+               "fresh starts %6, marks dialogs %7")
         .arg(rig->printer.Count(test::Call::BeginDoc))
         .arg(rig->previews)
         .arg(rig->saves.size())
         .arg(rig->scaleSteps.count("sheet"))
         .arg(words.opened)
-        .arg(rig->restored.size());
+        .arg(rig->restored.size())
+        .arg(words.marksOpened);
   }
 
  private slots:
@@ -1243,7 +1251,8 @@ class WindowTest : public QObject {
       if (!a->isSeparator()) texts << a->text();
     QCOMPARE(texts, QStringList({"&Print", "Pre&view...", "Save as P&DF...",
                                  "Save for a &cutting machine...", "&Words on the tags...",
-                                 "Check the printer's &scale...", "Start &afresh"}));
+                                 "&Marks for a cutting machine...", "Check the printer's &scale...",
+                                 "Start &afresh"}));
     // The same four keys on every desktop (this platform has no standard Save As key), shown
     // in the menu.
     const QList<QKeySequence> keys = {QKeySequence("Ctrl+P"), QKeySequence("Ctrl+Shift+P"),
@@ -1331,13 +1340,16 @@ class WindowTest : public QObject {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("started");
     const QString started =
-        "sheets 0, previews 0, saves 0, scale checks %1, words dialogs %2, fresh starts %3";
+        "sheets 0, previews 0, saves 0, scale checks %1, words dialogs %2, fresh starts %3, "
+        "marks dialogs %4";
     QTest::newRow("words") << "WordsAction"
-                           << "Ctrl+T" << started.arg(0).arg(5).arg(0);
+                           << "Ctrl+T" << started.arg(0).arg(5).arg(0).arg(0);
+    QTest::newRow("marks") << "MarksAction"
+                           << "Ctrl+M" << started.arg(0).arg(0).arg(0).arg(5);
     QTest::newRow("scale check") << "CheckScaleAction"
-                                 << "Ctrl+K" << started.arg(5).arg(0).arg(0);
+                                 << "Ctrl+K" << started.arg(5).arg(0).arg(0).arg(0);
     QTest::newRow("start afresh") << "StartAfreshAction"
-                                  << "Ctrl+Shift+N" << started.arg(0).arg(0).arg(5);
+                                  << "Ctrl+Shift+N" << started.arg(0).arg(0).arg(5).arg(0);
   }
 
   void printMenuKeysWorkFromEveryControl() {
@@ -2526,6 +2538,127 @@ class WindowTest : public QObject {
 
   // The words dialog by keys alone: each choice and field by its letter, the lines by Tab,
   // Enter is OK and Escape leaves the words as they were.
+  // Marks for a cutting machine by keys alone: Ctrl+M, the layout by its letter, a length
+  // typed, Enter. The counts become the grid's inside the marks, Print sends the marks before
+  // any tag, and the next window opens with them; Start afresh leaves none. A length the
+  // dialog cannot take keeps it open on that length, and Escape changes nothing.
+  void marksByKeysAlone() {
+    const QString path = Home("tagprint/tagprint.ini");
+    rig->memory = std::make_unique<SettingsFileMemory>(path);
+    // Letter at 300 dpi with a quarter inch all round: the page the rig's printer reports.
+    rig->printer.placement = PagePlacement{2550, 3300, 75, 60};
+    // Acts on the marks dialog once it is up, by keys.
+    const auto inDialog = [](std::function<void(MarksDialog&)> act) {
+      auto* poll = new QTimer;
+      poll->setInterval(5);
+      QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        auto* dialog = qobject_cast<MarksDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        // Active with the keyboard, as the desktop shows a dialog opened by a key; closed
+        // whatever the case checks, so that a failed check does not leave it waiting.
+        dialog->activateWindow();
+        if (QTest::qWaitForWindowActive(dialog) &&
+            QTest::qWaitFor([dialog] { return dialog->isAncestorOf(Focused()); }))
+          act(*dialog);
+        else
+          qWarning("the marks dialog did not take the keyboard");
+        if (dialog->isVisible()) dialog->reject();
+      });
+      poll->start();
+    };
+    TForm1& f = Make();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    bool dialogStayed = false;
+    inDialog([&](MarksDialog& d) {
+      QCOMPARE(SharedLetters(LetterTexts(d)), QString());
+      QTest::keyClick(Focused(), Qt::Key_H, Qt::AltModifier);
+      QTRY_VERIFY(d.ThreeRadio->isChecked());
+      QTest::keyClick(Focused(), Qt::Key_Tab);
+      QCOMPARE(Focused(), static_cast<QWidget*>(d.InsetEdit));
+      QTest::keyClick(Focused(), Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(Focused(), "abc");
+      QTest::keyClick(Focused(), Qt::Key_Return);
+      // Refused, said, and the focus back on the length to mend.
+      dialogStayed = d.isVisible();
+      QVERIFY(d.SheetLabel->text().startsWith("\"abc\" is not a length"));
+      QCOMPARE(Focused(), static_cast<QWidget*>(d.InsetEdit));
+      QTest::keyClicks(Focused(), "15.9");
+      QVERIFY(d.SheetLabel->text().contains("a sheet holds 4 tags"));
+      QTest::keyClick(Focused(), Qt::Key_Return);
+    });
+    QTest::keySequence(f.WEdit, QKeySequence("Ctrl+M"));
+    QVERIFY(dialogStayed);
+    QCOMPARE(f.TagsAcrossEdit->text(), QString("Tags Across = 1"));
+    QCOMPARE(f.TagsDownEdit->text(), QString("Tags Down = 4"));
+
+    // Escape: nothing changes.
+    inDialog([](MarksDialog& d) {
+      QTest::keyClick(Focused(), Qt::Key_N, Qt::AltModifier);
+      QTest::keyClick(Focused(), Qt::Key_Escape);
+      QCOMPARE(d.result(), int(QDialog::Rejected));
+    });
+    // Back from a dialog, as the desktop brings the user before the next key.
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QTest::keySequence(f.WEdit, QKeySequence("Ctrl+M"));
+    QCOMPARE(f.TagsDownEdit->text(), QString("Tags Down = 4"));
+
+    // The preview and a cut file are the sheet Print sends: marks included.
+    f.PreviewAction->trigger();
+    QCOMPARE(rig->preview.Count(test::Call::MarkCall), 3);
+    f.SaveCutFileAction->trigger();
+    QCOMPARE(rig->preview.Count(test::Call::MarkCall), 6);
+
+    // Print: the three marks right after the pen, then the four tags.
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QTest::keySequence(f.WEdit, QKeySequence("Ctrl+P"));
+    const auto& calls = rig->printer.canvas.calls;
+    QCOMPARE(rig->printer.Count(test::Call::MarkCall), 3);
+    QCOMPARE(calls.at(2).kind, test::Call::MarkCall);
+    QCOMPARE(calls.at(5).kind, test::Call::Move);
+    QCOMPARE(ReadLog("_~Quorvel.Txt").split('\n').value(4).trimmed(),
+             QByteArray("# of Tags Across = 1 Tags Down = 4"));
+    QTest::keyClick(f.ContinueButton, Qt::Key_Return);
+    QVERIFY(errors.isEmpty());
+
+    // The next window opens with the marks; Start afresh has none.
+    form.reset();
+    QSettings stored(path, QSettings::IniFormat);
+    QCOMPARE(stored.value("marks").toString(), QString("3"));
+    QCOMPARE(stored.value("marksInset").toString(), QString("15900"));
+    TForm1& again = Make();
+    QCOMPARE(again.TagsDownEdit->text(), QString("Tags Down = 4"));
+    again.StartAfreshAction->trigger();
+    QCOMPARE(again.TagsAcrossEdit->text(), QString("Tags Across = 2"));
+    QCOMPARE(again.TagsDownEdit->text(), QString("Tags Down = 5"));
+  }
+
+  // Marks the printer cannot print (its printable area starts half an inch in) are refused
+  // with the numbers before the printing screen: nothing is sent, and the counts show none.
+  void marksThePrinterCannotPrintAreRefused() {
+    rig->memory = std::make_unique<SettingsFileMemory>(Home("tagprint/tagprint.ini"));
+    LastSheet sheet;
+    sheet.marks.layout = MarksLayout::Four;
+    StoreLastSheet(*rig->memory, sheet);
+    rig->printer.width = 1950;
+    rig->printer.height = 2700;
+    rig->printer.placement = PagePlacement{2550, 3300, 300, 300};
+    TForm1& f = Make();
+    QCOMPARE(f.TagsAcrossEdit->text(), QString("Tags Across = 0"));
+    f.PrintButton->click();
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].startsWith("The marks for a cutting machine are 10 mm in from the paper's "
+                                  "edges, but Test Printer prints no closer than 25.4 mm"),
+             qPrintable(errors[0]));
+    QVERIFY(errors[0].endsWith("Nothing was printed."));
+    QVERIFY(!f.ContinueButton->isVisible());
+    QCOMPARE(rig->printer.Count(test::Call::BeginDoc), 0);
+  }
+
   void wordsDialogByKeysAlone() {
     WordsSheet sheet;
     sheet.kind = &TagKinds().front();
