@@ -21,7 +21,7 @@ packages=(
   libcups2-dev libgtest-dev googletest libbenchmark-dev
   cups cups-client cups-bsd cups-filters printer-driver-cups-pdf ghostscript
   poppler-utils xvfb xauth openbox xdotool fonts-wine fonts-dejavu-core strace valgrind
-  libdxflib-dev librsvg2-bin python3-ezdxf libqpdf-dev qpdf mupdf-tools libelf-dev
+  libdxflib-dev librsvg2-bin python3-ezdxf libqpdf-dev qpdf mupdf-tools libelf-dev libcsv-dev
   ccache
 )
 # Making the .deb and checking it (scripts/check-package.sh).

@@ -2,8 +2,11 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tagprint {
 
@@ -47,6 +50,47 @@ bool IsQtFlag(const char* argument) {
   return false;
 }
 
+// The program's own options that take no value; every other one of its options (--kind NAME,
+// --pdf FILE, --words TEXT) takes the next argument as its value unless joined with "=".
+constexpr const char* kProgramFlags[] = {"print",    "version", "no-hole",    "help",
+                                         "help-all", "reset",   "calibration", "no-correction"};
+
+bool Among(const auto& names, std::string_view name) {
+  for (const char* n : names)
+    if (name == n) return true;
+  return false;
+}
+
+// What an argument is, read from the left as the option parser reads the program's options:
+// the value of one of the program's options is that value, whatever it looks like ("--words
+// -name" is a word), and only an argument that stands as an option may be one of Qt's.
+enum class Role { Kept, ProgramValue, QtOption, QtValue };
+
+std::vector<Role> Roles(int argc, char** argv) {
+  std::vector<Role> roles(static_cast<size_t>(std::max(argc, 0)), Role::Kept);
+  for (int i = 1; i < argc; ++i) {
+    const char* argument = argv[i];
+    if (std::strcmp(argument, "--") == 0) break;  // the rest is positional, as it stands
+    if (IsQtOptionWithValue(argument)) {
+      roles[i] = Role::QtOption;
+      if (i + 1 < argc) roles[++i] = Role::QtValue;
+      continue;
+    }
+    if (IsQtFlag(argument)) {
+      roles[i] = Role::QtOption;
+      continue;
+    }
+    if (std::strncmp(argument, "--", 2) != 0) continue;  // -h, -?, or what the parser refuses
+    const char* equals = std::strchr(argument, '=');
+    const std::string_view name(argument + 2, equals != nullptr
+                                                  ? static_cast<size_t>(equals - argument - 2)
+                                                  : std::strlen(argument + 2));
+    if (equals == nullptr && !Among(kProgramFlags, name) && i + 1 < argc)
+      roles[++i] = Role::ProgramValue;
+  }
+  return roles;
+}
+
 // "\xFF.pdf": the bytes of an argument as a person can read them in a message.
 QString Escaped(const QByteArray& bytes) {
   QString text;
@@ -69,32 +113,20 @@ bool SurvivesAsText(const QByteArray& bytes) {
 }  // namespace
 
 bool WantsCommandLine(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (IsQtOptionWithValue(argv[i]))
-      ++i;  // its value, whatever it looks like
-    else if (!IsQtFlag(argv[i]))
-      return true;
-  }
+  const std::vector<Role> roles = Roles(argc, argv);
+  for (int i = 1; i < argc; ++i)
+    if (roles[i] == Role::Kept || roles[i] == Role::ProgramValue) return true;
   return false;
 }
 
 bool AsksForSheetFile(int argc, char** argv) {
-  // The program's options that take no value; every other one does (--kind NAME, --pdf FILE),
-  // given as the next argument unless joined with "=". A name the parser does not know is
-  // refused by whichever part runs.
-  static constexpr const char* kFlags[] = {"print",       "version",  "no-hole", "help",
-                                           "calibration", "help-all", "reset",   "no-correction"};
   static constexpr const char* kFileOptions[] = {"pdf", "svg", "dxf"};
-  const auto among = [](const auto& names, const char* name) {
-    for (const char* n : names)
-      if (std::strcmp(n, name) == 0) return true;
-    return false;
-  };
-  // Qt's options are taken off first, as an application object does before the parser reads.
-  const std::vector<char*> arguments = WithoutQtOptions(argc, argv);
+  // A name the parser does not know is refused by whichever part runs.
+  const std::vector<Role> roles = Roles(argc, argv);
   bool print = false, file = false, helpAll = false;
-  for (size_t i = 1; i + 1 < arguments.size(); ++i) {
-    const char* argument = arguments[i];
+  for (int i = 1; i < argc; ++i) {
+    const char* argument = argv[i];
+    if (roles[i] != Role::Kept) continue;
     if (std::strcmp(argument, "--") == 0) break;  // the rest is positional, and refused
     // One dash: -h, -? or letters the parser refuses; none takes a value.
     if (std::strncmp(argument, "--", 2) != 0) continue;
@@ -103,8 +135,7 @@ bool AsksForSheetFile(int argc, char** argv) {
                            equals != nullptr ? equals : argument + std::strlen(argument));
     print |= name == "print";
     helpAll |= name == "help-all";
-    file |= among(kFileOptions, name.c_str());
-    if (equals == nullptr && !among(kFlags, name.c_str())) ++i;
+    file |= Among(kFileOptions, name);
   }
   return print && file && !helpAll;
 }
@@ -148,24 +179,17 @@ bool WindowHasNoDisplay(int argc, char** argv) {
 }
 
 QString MissingOptionValue(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (!IsQtOptionWithValue(argv[i])) continue;
-    if (i + 1 == argc)
-      return QStringLiteral("%1 needs a value.").arg(QString::fromLocal8Bit(argv[i]));
-    ++i;
-  }
+  const std::vector<Role> roles = Roles(argc, argv);
+  if (argc > 1 && roles[argc - 1] == Role::QtOption && IsQtOptionWithValue(argv[argc - 1]))
+    return QStringLiteral("%1 needs a value.").arg(QString::fromLocal8Bit(argv[argc - 1]));
   return QString();
 }
 
 std::vector<char*> WithoutQtOptions(int argc, char** argv) {
+  const std::vector<Role> roles = Roles(argc, argv);
   std::vector<char*> kept;
-  for (int i = 0; i < argc; ++i) {
-    if (i > 0 && IsQtOptionWithValue(argv[i])) {
-      ++i;
-      continue;
-    }
-    if (i == 0 || !IsQtFlag(argv[i])) kept.push_back(argv[i]);
-  }
+  for (int i = 0; i < argc; ++i)
+    if (roles[i] == Role::Kept || roles[i] == Role::ProgramValue) kept.push_back(argv[i]);
   kept.push_back(nullptr);
   return kept;
 }

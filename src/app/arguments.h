@@ -32,7 +32,9 @@ bool WindowHasNoDisplay(int argc, char** argv);
 QString MissingOptionValue(int argc, char** argv);
 
 // The arguments without Qt's own options and their values, ended by a null pointer: a sheet
-// is printed offscreen, whatever they name (-platform, -display, -style, ...).
+// is printed offscreen, whatever they name (-platform, -display, -style, ...). They are read
+// from the left as the option parser reads the program's options, so that the value of one of
+// them stays, whatever it looks like: in "--words -name --pdf a.pdf", "-name" is the words.
 std::vector<char*> WithoutQtOptions(int argc, char** argv);
 
 }  // namespace tagprint

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+#include <new>
 
 #include "app/arguments.h"
 #include "cli/command_line.h"
@@ -21,5 +22,11 @@ int TAGPRINT_FILES_MAIN(int argc, char** argv) {
     QTextStream(stderr) << tagprint::UsageLine() << Qt::endl;
     return 2;
   }
-  return tagprint::RunFileJob(request);
+  try {
+    return tagprint::RunFileJob(request);
+  } catch (const std::bad_alloc&) {
+    // Past the sheet's own handling: the fonts' application object, for one.
+    QTextStream(stderr) << tagprint::NotEnoughMemoryText() << Qt::endl;
+    return 1;
+  }
 }

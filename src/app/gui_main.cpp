@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <exception>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -43,22 +44,32 @@ int RunCommandLine(int argc, char** argv) {
   // that is not there, a platform that does not exist): the command line always runs on the
   // offscreen platform, and Qt's own options do nothing for it.
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  std::vector<char*> arguments = tagprint::WithoutQtOptions(argc, argv);
-  int count = static_cast<int>(arguments.size()) - 1;
-  QGuiApplication app(count, arguments.data());
+  // The application object gets the program's name alone: it would take what looks like one
+  // of its own options off the arguments, the value of one of the program's among them.
+  QStringList arguments;
+  for (char* argument : tagprint::WithoutQtOptions(argc, argv))
+    if (argument != nullptr) arguments << QString::fromLocal8Bit(argument);
+  int count = 1;
+  char* program[] = {argv[0], nullptr};
+  QGuiApplication app(count, program);
   QGuiApplication::setApplicationName(QStringLiteral("tagprint"));
   tagprint::SheetRequest request;
   int result = 0;
-  if (const auto answered = tagprint::ReadCommandLine(QGuiApplication::arguments(), request))
-    result = *answered;
-  else if (request.action == tagprint::SheetRequest::Action::Reset)
-    result = ForgetRememberedSheet();
-  else if (request.action == tagprint::SheetRequest::Action::HelpAll)
-    tagprint::ShowHelpWithQtOptions();  // lists Qt's options too, and ends the process
-  else if (request.format != nullptr)
-    result = tagprint::RunFileJob(request);
-  else
-    result = tagprint::RunQueueJob(request);
+  try {
+    if (const auto answered = tagprint::ReadCommandLine(arguments, request))
+      result = *answered;
+    else if (request.action == tagprint::SheetRequest::Action::Reset)
+      result = ForgetRememberedSheet();
+    else if (request.action == tagprint::SheetRequest::Action::HelpAll)
+      tagprint::ShowHelpWithQtOptions(arguments);  // lists Qt's options too, and ends the process
+    else if (request.format != nullptr)
+      result = tagprint::RunFileJob(request);
+    else
+      result = tagprint::RunQueueJob(request);
+  } catch (const std::bad_alloc&) {
+    std::cerr << tagprint::NotEnoughMemoryText().toLocal8Bit().constData() << std::endl;
+    result = 1;
+  }
   return tagprint::LeaveProcess(result);
 }
 

@@ -145,7 +145,9 @@ std::string OwnPath() {
 }
 
 std::string PartProblem(const std::string& path, const char* entry) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting: a pipe at the part's name would hold the open until some program
+  // writes into it. What is not a file is refused below.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return std::strerror(errno);
   struct stat status;
   std::string problem;

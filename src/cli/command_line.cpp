@@ -31,6 +31,10 @@ void WithoutRuntimeFolderNotice(QtMsgType type, const QMessageLogContext& contex
 
 }  // namespace
 
+QString NotEnoughMemoryText() {
+  return QStringLiteral("Not enough memory for this sheet.");
+}
+
 int RunSheetRequest(PrinterDevice& device, const SheetRequest& request,
                     const std::function<QString()>& sheetFile) {
   QTextStream out(stdout);
@@ -64,7 +68,7 @@ int RunSheetRequest(PrinterDevice& device, const SheetRequest& request,
     return 0;
   } catch (const std::bad_alloc&) {
     // What the sheet took has been given back by now, so the message can be said.
-    err << "Not enough memory for this sheet." << Qt::endl;
+    err << NotEnoughMemoryText() << Qt::endl;
     return 1;
   } catch (const std::exception& e) {
     err << QString::fromLocal8Bit(e.what()) << Qt::endl;
@@ -80,6 +84,10 @@ std::optional<int> ReadCommandLine(const QStringList& arguments, SheetRequest& r
   } catch (const UsageError& e) {
     err << e.text << Qt::endl;
     return 2;
+  } catch (const std::bad_alloc&) {
+    // A list read whole is the largest thing the arguments bring.
+    err << NotEnoughMemoryText() << Qt::endl;
+    return 1;
   }
   switch (request.action) {
     case SheetRequest::Action::Help: {

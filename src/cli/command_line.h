@@ -10,6 +10,9 @@
 
 namespace tagprint {
 
+// What a run that ran out of memory says, whatever it was doing.
+QString NotEnoughMemoryText();
+
 // Reads the arguments once and answers what needs no sheet: a refusal (exit code 2, with the
 // usage line), --help and --version. Returns that exit code, or nothing with `request` filled
 // in for the caller's part of the program to run (a sheet; --help-all, whose list of Qt's

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QTextStream>
 #include <exception>
+#include <new>
 
 #include "cli/command_line.h"
 #include "printer/calibration_print.h"
@@ -36,6 +37,9 @@ int RunQueueJob(const SheetRequest& request) {
       printer.UseSystemPrinter();
     if (request.paper) printer.SetPaper(*request.paper);
     printer.SetPenColor(request.pen);
+  } catch (const std::bad_alloc&) {
+    QTextStream(stderr) << NotEnoughMemoryText() << Qt::endl;
+    return 1;
   } catch (const std::exception& e) {
     QTextStream(stderr) << QString::fromLocal8Bit(e.what()) << Qt::endl;
     return 1;
@@ -43,6 +47,9 @@ int RunQueueJob(const SheetRequest& request) {
   if (request.calibration) {
     try {
       PrintCalibrationSheet(printer);
+    } catch (const std::bad_alloc&) {
+      QTextStream(stderr) << NotEnoughMemoryText() << Qt::endl;
+      return 1;
     } catch (const std::exception& e) {
       QTextStream(stderr) << QString::fromLocal8Bit(e.what()) << Qt::endl;
       return 1;

@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMarginsF>
 #include <QRegularExpression>
@@ -10,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "output/atomic_file.h"
+#include "output/log_file.h"
 #include "output/papers.h"
 #include "output/words_file.h"
 #include "sheet/printer_metrics.h"
@@ -133,7 +136,16 @@ const std::vector<ProgramOption>& Options() {
          "TEXT",
          {},
          true},
-        {"words-from", "One tag per line of a UTF-8 list, '|' between a tag's lines.", "FILE", {}},
+        {"words-from",
+         "One tag per line of a UTF-8 list, '|' between a tag's lines; or one per row of a "
+         "spreadsheet saved as CSV (a .csv file).",
+         "FILE",
+         {}},
+        {"words-columns",
+         "The columns of a CSV list whose cells become a tag's lines, by the names in its first "
+         "row (the first column).",
+         "NAMES",
+         {}},
         {"font", "Font family of the words (DejaVu Sans).", "FAMILY", kDefaultFontFamily},
         {"words-size", "Largest size of the words in points, 6-144 (14).", "PT", "14"},
     };
@@ -169,6 +181,8 @@ void AddOptions(QCommandLineParser& parser) {
 void ReadWords(const QCommandLineParser& parser, SheetRequest& request) {
   const QStringList lines = parser.values(QStringLiteral("words"));
   const bool fromList = parser.isSet(QStringLiteral("words-from"));
+  if (!fromList && parser.isSet(QStringLiteral("words-columns")))
+    throw UsageError{QStringLiteral("--words-columns goes with --words-from and a CSV list.")};
   if (lines.isEmpty() && !fromList) {
     if (parser.isSet(QStringLiteral("font")) || parser.isSet(QStringLiteral("words-size")))
       throw UsageError{QStringLiteral("--font and --words-size go with --words or --words-from.")};
@@ -186,14 +200,31 @@ void ReadWords(const QCommandLineParser& parser, SheetRequest& request) {
     const QString file = parser.value(QStringLiteral("words-from"));
     if (file.isEmpty())
       throw UsageError{QStringLiteral("a file name is needed after --words-from")};
+    const QString columns = parser.value(QStringLiteral("words-columns"));
+    if (parser.isSet(QStringLiteral("words-columns")) && !IsCsvList(file))
+      throw UsageError{QStringLiteral("--words-columns goes with a list saved as CSV (a .csv "
+                                      "file), whose first row names its columns.")};
+    if (parser.isSet(QStringLiteral("words-columns")) && columns.trimmed().isEmpty())
+      throw UsageError{QStringLiteral("--words-columns needs the names of columns: "
+                                      "--words-columns \"Name,Table\".")};
     try {
-      words.tags = ReadWordsFile(file);
+      words.tags = IsCsvList(file) ? ReadCsvWordsFile(file, columns) : ReadWordsFile(file);
     } catch (const std::runtime_error& e) {
       throw UsageError{QString::fromUtf8(e.what())};
     }
+    request.wordsFile = QFileInfo(file).absoluteFilePath();
   } else {
+    // Each line is checked as a list's lines are: what the list refuses, --words refuses too.
     TagWords tag;
-    for (const QString& line : lines) tag.lines.push_back(line.toStdString());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      const std::string where =
+          lines.size() == 1 ? "--words" : "--words line " + std::to_string(i + 1);
+      try {
+        tag.lines.push_back(CheckedWordsLine(lines[i].toStdString(), where));
+      } catch (const std::runtime_error& e) {
+        throw UsageError{QString::fromUtf8(e.what())};
+      }
+    }
     words.tags = {tag};
     words.everyTag = true;
   }
@@ -203,16 +234,43 @@ void ReadWords(const QCommandLineParser& parser, SheetRequest& request) {
                             QStringLiteral("--words-size"), kLeastWordsSize, kGreatestWordsSize);
 }
 
+// An output that is one of the run's inputs, or the log every sheet writes, would be destroyed
+// by it (a guest list replaced by a PDF, a PDF by the log written after it): refused before
+// anything is written.
+void RefuseOutputsOverInputs(const SheetRequest& request) {
+  QString log;
+  try {
+    log = MapProgramPath(request.kind->logFile, false);
+  } catch (const std::runtime_error&) {
+    // No home to find it in: said when the log is written.
+  }
+  const auto shown = [](const QString& path) { return QDir::toNativeSeparators(path); };
+  if (request.format != nullptr && !request.targetIsStdout) {
+    if (!request.wordsFile.isEmpty() && SameFile(request.target, request.wordsFile, true))
+      throw UsageError{QStringLiteral("\"%1\" is the list the words are read from: the sheet "
+                                      "would replace it. Choose another file for the sheet.")
+                           .arg(shown(request.target))};
+    if (!log.isEmpty() && SameFile(request.target, log, false))
+      throw UsageError{QStringLiteral("\"%1\" is the log file every sheet writes: the log would "
+                                      "replace the sheet. Choose another file for the sheet.")
+                           .arg(shown(request.target))};
+  }
+  if (!log.isEmpty() && !request.wordsFile.isEmpty() && SameFile(log, request.wordsFile, true))
+    throw UsageError{QStringLiteral("\"%1\" is the log file every sheet writes: the log would "
+                                    "replace the list. Keep the list in another file.")
+                         .arg(shown(request.wordsFile))};
+}
+
 }  // namespace
 
 QString UsageLine() {
   return QStringLiteral("Usage: tagprint [--print [options]]; tagprint --help lists the options.");
 }
 
-void ShowHelpWithQtOptions() {
+void ShowHelpWithQtOptions(const QStringList& arguments) {
   QCommandLineParser parser;
   AddOptions(parser);
-  parser.process(QCoreApplication::arguments());
+  parser.process(arguments);
   std::exit(0);  // process() ends the process on --help-all; this is never reached
 }
 
@@ -313,7 +371,8 @@ SheetRequest ParseRequest(const QStringList& arguments) {
   // The calibration sheet has no tags: a tag's option would be dropped without a word.
   if (request.calibration)
     for (const char* tagOption :
-         {"kind", "width", "length", "no-hole", "words", "words-from", "font", "words-size"})
+         {"kind", "width", "length", "no-hole", "words", "words-from", "words-columns", "font",
+          "words-size"})
       if (isSet(tagOption))
         throw UsageError{QStringLiteral("--%1 does not go with --calibration, which prints no "
                                         "tags.")
@@ -349,6 +408,7 @@ SheetRequest ParseRequest(const QStringList& arguments) {
         QPageLayout(request.paper.value_or(DefaultPage().pageSize()), QPageLayout::Portrait,
                     QMarginsF(points, points, points, points));
   }
+  RefuseOutputsOverInputs(request);
   return request;
 }
 

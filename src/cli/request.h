@@ -37,6 +37,7 @@ struct SheetRequest {
   std::optional<QPageSize> paper;
   // --words (the same lines on every tag) or --words-from (a list), --font and --words-size.
   SheetWords words;
+  QString wordsFile;  // --words-from, absolute; empty without it
   // --marks and their lengths: registration marks for a cutting machine; none by default.
   MarkSettings marks;
 
@@ -54,9 +55,9 @@ SheetRequest ParseRequest(const QStringList& arguments);
 // The text of --help: every option of the table with its help and default.
 QString HelpText();
 
-// Prints the help with Qt's own options too and ends the process, as Qt's parser does. Needs
-// the application object whose options it lists.
-[[noreturn]] void ShowHelpWithQtOptions();
+// Prints the help with Qt's own options too and ends the process, as Qt's parser does, for
+// `arguments` that ask for it. Needs the application object whose options it lists.
+[[noreturn]] void ShowHelpWithQtOptions(const QStringList& arguments);
 
 // What follows a refused argument: how the program is called.
 QString UsageLine();

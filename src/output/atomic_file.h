@@ -39,6 +39,12 @@ void CreateFolders(const QString& folder, int mode = 0777);
 // neither names one, rather than letting "/" stand in for it.
 QString HomeFolder();
 
+// Whether writing `output` would destroy `other`: the same file (same device and inode) or,
+// where either is not there yet, the same path once its folder is resolved. The output's own
+// name is taken as it stands, since a link there is replaced rather than written through;
+// `other` is followed through links where `followOther` (a file that is read).
+bool SameFile(const QString& output, const QString& other, bool followOther);
+
 // Throws the error ReplaceFile would give when the target's folder cannot take a file at all
 // (no such folder, no permission), so that a document is refused before it is drawn.
 void CheckReplaceable(const QString& target);

@@ -47,6 +47,18 @@ QString CreateFreshFile(const QString& folder, const std::function<QString(int)>
   }
 }
 
+bool SameFile(const QString& output, const QString& other, bool) {
+  const auto resolved = [](const QString& path) {
+    const QFileInfo info(path);
+    const QString real = info.canonicalFilePath();
+    if (!real.isEmpty()) return real;
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return QDir::cleanPath((folder.isEmpty() ? info.absolutePath() : folder) + '/' +
+                           info.fileName());
+  };
+  return resolved(output).compare(resolved(other), Qt::CaseInsensitive) == 0;
+}
+
 void CheckReplaceable(const QString& target) {
   const QFileInfo info(target);
   if (info.isDir()) CannotCreate(target, QStringLiteral("It is a folder."));

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -285,6 +286,26 @@ QString HomeFolder() {
           .arg(uid)
           .arg(error != 0 ? QStringLiteral(" (%1)").arg(qt_error_string(error)) : QString())
           .toStdString());
+}
+
+bool SameFile(const QString& output, const QString& other, bool followOther) {
+  const QByteArray a = QFile::encodeName(output), b = QFile::encodeName(other);
+  struct stat atA, atB;
+  const bool hasA = ::lstat(a.constData(), &atA) == 0;
+  const bool hasB = (followOther ? ::stat(b.constData(), &atB) : ::lstat(b.constData(), &atB)) == 0;
+  if (hasA && hasB) return atA.st_dev == atB.st_dev && atA.st_ino == atB.st_ino;
+  // A name that is not there yet: its folder as the system resolves it, and the name in it.
+  const auto resolved = [](const QString& path) {
+    const QFileInfo info(QDir::current().absoluteFilePath(path));
+    const QString folder = info.absolutePath();
+    QString real = folder;
+    if (char* found = ::realpath(QFile::encodeName(folder).constData(), nullptr)) {
+      real = QFile::decodeName(found);
+      std::free(found);
+    }
+    return QDir::cleanPath(real + '/' + info.fileName());
+  };
+  return resolved(output) == resolved(other);
 }
 
 void CheckReplaceable(const QString& target) {

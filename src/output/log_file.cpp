@@ -7,15 +7,30 @@
 
 namespace tagprint {
 
-QString DriveCFolder() {
+namespace {
+// The folder that stands for drive C, and the one above it that is made with it.
+QString DriveCPath(QString* state = nullptr) {
 #ifdef Q_OS_WIN
+  Q_UNUSED(state);
   return QStringLiteral("c:/");
 #else
   const QString chosen = qEnvironmentVariable("TAGPRINT_DRIVE_C");
   if (!chosen.isEmpty()) return QDir(chosen).absolutePath() + '/';
-  QString state = qEnvironmentVariable("XDG_STATE_HOME");
-  if (state.isEmpty()) state = HomeFolder() + QStringLiteral("/.local/state");
-  const QString folder = state + QStringLiteral("/tagprint/");
+  QString above = qEnvironmentVariable("XDG_STATE_HOME");
+  if (above.isEmpty()) above = HomeFolder() + QStringLiteral("/.local/state");
+  if (state != nullptr) *state = above;
+  return above + QStringLiteral("/tagprint/");
+#endif
+}
+}  // namespace
+
+QString DriveCFolder() {
+#ifdef Q_OS_WIN
+  return DriveCPath();
+#else
+  if (!qEnvironmentVariableIsEmpty("TAGPRINT_DRIVE_C")) return DriveCPath();
+  QString state;
+  const QString folder = DriveCPath(&state);
   // The folder stands for a drive that exists, Temp folder and all, as on a usual machine.
   // It is the user's own: nobody else may plant files or links in it. A folder that cannot
   // be made is said with the system's reason, not as a log file that is missing later.
@@ -26,12 +41,14 @@ QString DriveCFolder() {
 #endif
 }
 
-QString MapProgramPath(const std::string& path) {
+QString MapProgramPath(const std::string& path, bool makeFolders) {
   const QString p = QString::fromStdString(path);
 #ifdef Q_OS_WIN
+  Q_UNUSED(makeFolders);
   return p;
 #else
-  if (p.startsWith(QStringLiteral("c:/"), Qt::CaseInsensitive)) return DriveCFolder() + p.mid(3);
+  if (p.startsWith(QStringLiteral("c:/"), Qt::CaseInsensitive))
+    return (makeFolders ? DriveCFolder() : DriveCPath()) + p.mid(3);
   return p;
 #endif
 }

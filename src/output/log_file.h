@@ -12,8 +12,10 @@ namespace tagprint {
 // Throws std::runtime_error with the reason when it cannot be made.
 QString DriveCFolder();
 
-// A path as the program names it ("c:/Temp/_~Quorvel.Txt") mapped onto this machine.
-QString MapProgramPath(const std::string& path);
+// A path as the program names it ("c:/Temp/_~Quorvel.Txt") mapped onto this machine; the
+// folders of drive C are made on the way unless `makeFolders` is false (where a path is only
+// compared). Throws as DriveCFolder does.
+QString MapProgramPath(const std::string& path, bool makeFolders = true);
 
 // Writes every line followed by CR LF, in the system's 8-bit code page, replacing an earlier
 // file atomically. Throws std::runtime_error naming the file when it cannot be written; an

@@ -50,6 +50,7 @@ void PdfFileDevice::NewPage() {
 }
 
 void PdfFileDevice::Open() {
+  SourceDateEpoch();  // a date that cannot be taken is said before anything is drawn
   EndQuietly();  // what an earlier sheet left open when it failed
   painter_.reset();
   buffer_.close();

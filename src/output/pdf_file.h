@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "output/qt_canvas.h"
@@ -61,6 +62,27 @@ QByteArray AskViewersNotToScale(const QByteArray& pdf);
 struct PdfStepMissing : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// The time a PDF says it was made at, where the reproducible-builds convention asks for one:
+// SOURCE_DATE_EPOCH, a whole number of seconds since 1970-01-01 00:00 UTC. Nothing when it is
+// not set (the document then carries the clock's time); throws std::runtime_error, naming it,
+// where it is set to anything else.
+// Inline: the PDF step's own part reads it too, and links nothing else of the files.
+inline std::optional<qint64> SourceDateEpoch() {
+  const QByteArray value = qgetenv("SOURCE_DATE_EPOCH");
+  if (value.isEmpty()) return std::nullopt;
+  bool ok = false;
+  const qint64 seconds = value.toLongLong(&ok);
+  // Years 1970 to 9999, which a PDF date can hold.
+  if (!ok || seconds < 0 || seconds > 253402300799 || value.trimmed() != value ||
+      value.startsWith('+'))
+    throw std::runtime_error(
+        QStringLiteral("SOURCE_DATE_EPOCH must be a whole number of seconds since 1970, not "
+                       "\"%1\".")
+            .arg(QString::fromLocal8Bit(value))
+            .toStdString());
+  return seconds;
+}
 
 // True when `bytes` is a whole PDF document as the print engines write it: the header, the
 // cross-reference table where the trailer says it is, every object it lists at its offset,

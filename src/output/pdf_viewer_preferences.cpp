@@ -3,6 +3,8 @@
 // command that loads them: the program's parts reach it through a part of its own, loaded only
 // when a PDF is written; the one-program build and the tests link it in.
 #include <QByteArray>
+#include <QDateTime>
+#include <optional>
 #include <stdexcept>
 
 #include "output/pdf_file.h"
@@ -25,6 +27,18 @@ QByteArray AskViewersNotToScale(const QByteArray& pdf) {
   QPDFObjectHandle preferences = QPDFObjectHandle::newDictionary();
   preferences.replaceKey("/PrintScaling", QPDFObjectHandle::newName("/None"));
   document.getRoot().replaceKey("/ViewerPreferences", preferences);
+  // Two runs on the same sheet give the same bytes where a time is set for them: the date Qt's
+  // engine took from the clock gives way to it.
+  if (const std::optional<qint64> epoch = SourceDateEpoch()) {
+    QPDFObjectHandle info = document.getTrailer().getKey("/Info");
+    if (info.isDictionary()) {
+      const QByteArray date = "D:" + QDateTime::fromSecsSinceEpoch(*epoch, Qt::UTC)
+                                         .toString(QStringLiteral("yyyyMMddHHmmss"))
+                                         .toLatin1() +
+                              'Z';
+      info.replaceKey("/CreationDate", QPDFObjectHandle::newString(date.toStdString()));
+    }
+  }
 
   QPDFWriter writer(document);
   writer.setOutputMemory();

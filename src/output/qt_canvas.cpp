@@ -1,8 +1,16 @@
 #include "output/qt_canvas.h"
 
 #include <QFontDatabase>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QGuiApplication>
 #include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
 #include <cmath>
 #include <stdexcept>
 
@@ -143,6 +151,70 @@ void QtCanvas::Text(int32_t x, int32_t y, const TextFont& font, std::string_view
   painter_->setFont(FontFor(font));
   painter_->drawText(QPointF(x, y),
                      QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+}
+
+}  // namespace tagprint
+
+namespace tagprint {
+
+namespace {
+
+// Characters that draw nothing of their own (joiners, variation selectors, a soft hyphen):
+// a face need not have them.
+bool DrawsNothing(char32_t c) {
+  return c == 0x00AD || (c >= 0x200B && c <= 0x200F) || (c >= 0x2060 && c <= 0x206F) ||
+         (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF) || c == 0xFEFF;
+}
+
+// What a face found for a character the family lacks: its name, or empty for none.
+struct StandIn {
+  bool drawn = false;
+  QString face;
+};
+
+}  // namespace
+
+std::string QtCanvas::UndrawableCharacter(const std::string& family, std::string_view line) {
+  // Per family: the family's own face, and what was found for each character it lacks.
+  static thread_local std::string cachedFamily;
+  static thread_local QRawFont own;
+  static thread_local std::map<char32_t, StandIn> found;
+  static std::set<std::pair<std::string, QString>> said;
+  if (family != cachedFamily) {
+    CheckFontFamily(family);
+    own = QRawFont::fromFont(UncheckedSheetFont({family, 100}));
+    found.clear();
+    cachedFamily = family;
+  }
+  const QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+  for (const char32_t c : text.toUcs4()) {
+    if (c == U' ' || DrawsNothing(c) || own.supportsCharacter(static_cast<uint>(c))) continue;
+    auto at = found.find(c);
+    if (at == found.end()) {
+      // Laid out alone, as drawing lays it out: a face Qt puts in has it, else glyph 0 stands.
+      StandIn standIn;
+      QTextLayout layout(QString::fromUcs4(&c, 1), UncheckedSheetFont({family, 100}));
+      layout.beginLayout();
+      layout.createLine();
+      layout.endLayout();
+      for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        standIn.drawn = !glyphs.isEmpty() &&
+                        std::none_of(glyphs.begin(), glyphs.end(), [](quint32 g) { return g == 0; });
+        standIn.face = run.rawFont().familyName();
+      }
+      at = found.emplace(c, standIn).first;
+    }
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+    const std::string named = "\"" + QString::fromUcs4(&c, 1).toStdString() + "\" (" + code + ")";
+    if (!at->second.drawn) return named;
+    // Drawn, in another face: said once, so that a face put in is never a surprise.
+    if (said.emplace(family, at->second.face).second)
+      std::fprintf(stderr, "%s is not in %s: it is drawn in %s.\n", named.c_str(), family.c_str(),
+                   at->second.face.toLocal8Bit().constData());
+  }
+  return {};
 }
 
 }  // namespace tagprint

@@ -55,6 +55,10 @@ class QtCanvas : public ShapeCanvas {
   // in the painter's pen colour; measured with the font's own metrics and the line's ink.
   TextExtent MeasureText(const TextFont& font, std::string_view line) override;
   void Text(int32_t x, int32_t y, const TextFont& font, std::string_view line) override;
+  // Asks the family's own face first, then lays the character out as it would be drawn, with
+  // the faces Qt puts in for a character the family lacks. A face put in is said once on the
+  // error stream, naming the character and the face.
+  std::string UndrawableCharacter(const std::string& family, std::string_view line) override;
   // A registration mark filled in pure black, whatever the pen's colour, with no outline.
   void Mark(const RegistrationMark& mark) override;
 

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QStringList>
 #include <QXmlStreamWriter>
+#include <cmath>
 #include <stdexcept>
 
 namespace tagprint {
@@ -156,6 +157,19 @@ void SvgFileDevice::SetPenWidth(int32_t dots) {
   writer_->SetPenWidth(dots);
 }
 
+namespace {
+// A number of thousandths written out exactly: 8268 is "8.268", 2480400 is "2480.4".
+QString Thousandths(qint64 n) {
+  QString text = QString::number(n / 1000);
+  if (const qint64 part = n % 1000; part != 0) {
+    QString decimals = QString::number(part).rightJustified(3, '0');
+    while (decimals.endsWith('0')) decimals.chop(1);
+    text += '.' + decimals;
+  }
+  return text;
+}
+}  // namespace
+
 void SvgFileDevice::Open() {
   buffer_ = std::make_unique<QBuffer>();
   buffer_->open(QIODevice::WriteOnly);
@@ -165,15 +179,20 @@ void SvgFileDevice::Open() {
   QXmlStreamWriter& xml = writer_->Xml();
   xml.setAutoFormatting(true);
   xml.writeStartDocument();
-  // The paper in inches, which a cutting program takes as exactly as the dots of the viewBox.
-  const QRectF inches = layout_.fullRect(QPageLayout::Inch);
+  // A cutting program scales the drawing by the declared size over the viewBox: the two must
+  // agree exactly, or every cut is off by their difference (8.27 in declared for 2,479 dots of
+  // A4 at 300 dpi is 0.08 % off). The paper is declared to the thousandth of an inch, and the
+  // viewBox is that many inches at the file's resolution, written out exactly; the drawing is
+  // in dots. (The paper's dots themselves are rounded, and would not give an exact size.)
+  const QSizeF millimetres = layout_.fullRect(QPageLayout::Millimeter).size();
+  const auto thousandths = [](double mm) { return std::llround(mm / 25.4 * 1000); };
+  const qint64 wide = thousandths(millimetres.width()), high = thousandths(millimetres.height());
   xml.writeStartElement(QStringLiteral("svg"));
-  xml.writeAttribute(QStringLiteral("width"),
-                     QString::number(inches.width(), 'g', 10) + QStringLiteral("in"));
-  xml.writeAttribute(QStringLiteral("height"),
-                     QString::number(inches.height(), 'g', 10) + QStringLiteral("in"));
-  xml.writeAttribute(QStringLiteral("viewBox"),
-                     QStringLiteral("0 0 %1 %2").arg(paper.width()).arg(paper.height()));
+  xml.writeAttribute(QStringLiteral("width"), Thousandths(wide) + QStringLiteral("in"));
+  xml.writeAttribute(QStringLiteral("height"), Thousandths(high) + QStringLiteral("in"));
+  xml.writeAttribute(QStringLiteral("viewBox"), QStringLiteral("0 0 %1 %2")
+                                                    .arg(Thousandths(wide * dpi_))
+                                                    .arg(Thousandths(high * dpi_)));
   xml.writeDefaultNamespace(QStringLiteral("http://www.w3.org/2000/svg"));
   xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.1"));
   xml.writeTextElement(QStringLiteral("title"), QStringLiteral("Sheet of tags"));

@@ -47,6 +47,13 @@ void SheetPrinter::UseSystemPrinter() {
                                    .toStdString());
     case SystemPrinter::State::DefaultMissing:
       throw std::runtime_error(DefaultMissingText(system.queue, system.reason).toStdString());
+    case SystemPrinter::State::InstanceMissing:
+      throw std::runtime_error(
+          QStringLiteral("The default printer \"%1\" (set in %2): no printer options define "
+                         "the instance \"%3\" of \"%4\".")
+              .arg(system.queue, QDir::toNativeSeparators(system.reason),
+                   system.queue.section('/', 1), system.queue.section('/', 0, 0))
+              .toStdString());
   }
 }
 

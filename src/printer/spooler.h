@@ -36,6 +36,8 @@ struct SystemPrinter {
     Unreachable,     // a printer is set up but its spooler cannot be reached: `reason` says why
     DefaultMissing,  // the user's default names `queue`, which the spooler does not have;
                      // `reason` is where it is set ("LPDEST", a file's path)
+    InstanceMissing,  // the user's default names `queue`, an instance of one of the spooler's
+                      // queues that no printer options define; `reason` as above
   };
   State state = State::NoPrinterSetUp;
   QString queue;

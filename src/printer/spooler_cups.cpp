@@ -101,6 +101,13 @@ QString SilenceReason(const Connection& http) {
   return http.TimedOut() ? NoAnswer() : StoppedAnswering();
 }
 
+// What answered at the spooler's address with no answer of a spooler's (a web server's "Not
+// Found", a refusal before any request is read), as part of a sentence.
+QString NotASpooler() {
+  return QStringLiteral("the print spooler (%1) cannot be asked: it answers \"%2\"")
+      .arg(Server(), QString::fromLocal8Bit(cupsLastErrorString()));
+}
+
 // Whether the last request on `http` got no answer at all, as opposed to an answer that says
 // no. The connection's own error counts too: some of the library's calls replace a timeout by
 // an error of their own ("No default destination").
@@ -170,8 +177,8 @@ NamedDefault UserDefault() {
   return {};
 }
 
-// Whether the spooler's address is another machine, set in CUPS_SERVER or client.conf: a
-// print server that is set up, whether or not it answers.
+// Whether the spooler's address is another machine: a print server that is set up, whether or
+// not it answers.
 bool RemoteServer() {
   const QString server = QString::fromLocal8Bit(cupsServer());
   if (server.startsWith('/')) return false;
@@ -179,11 +186,30 @@ bool RemoteServer() {
   return !loopback.contains(server, Qt::CaseInsensitive);
 }
 
-// Whether this machine has a printer set up, judged without the spooler: a print server on
-// another machine, a default printer named by the environment or the user's options, or
-// queues in the spooler's own configuration (which may not be readable, but its size tells).
+// Whether the user named the spooler to ask: CUPS_SERVER, or ServerName in the user's or the
+// machine's client.conf (read as the library reads it, the directive in any case). A spooler
+// someone named is set up, wherever it is and whether or not it answers; only the library's
+// own default may be missing on a machine with no printer.
+bool ServerNamed() {
+  if (!qEnvironmentVariableIsEmpty("CUPS_SERVER")) return true;
+  for (const QString& path : {QDir::homePath() + QStringLiteral("/.cups/client.conf"),
+                              ServerRoot() + QStringLiteral("/client.conf")}) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+      const QList<QByteArray> words = line.simplified().split(' ');
+      if (words.size() >= 2 && words[0].toLower() == "servername") return true;
+    }
+  }
+  return false;
+}
+
+// Whether this machine has a printer set up, judged without the spooler: a spooler the user
+// named or one on another machine, a default printer named by the environment or the user's
+// options, or queues in the spooler's own configuration (which may not be readable, but its
+// size tells).
 bool PrinterConfigured() {
-  if (RemoteServer()) return true;
+  if (ServerNamed() || RemoteServer()) return true;
   if (!UserDefault().name.isEmpty()) return true;
   return QFileInfo(ServerRoot() + QStringLiteral("/printers.conf")).size() > 0;
 }
@@ -275,6 +301,12 @@ SystemPrinter FindSystemPrinter() {
     found.reason = SilenceReason(http);
     return found;
   }
+  if (response == nullptr) {
+    // An answer, but no spooler's: what holds the address is not the spooler that was set up.
+    found.state = SystemPrinter::State::Unreachable;
+    found.reason = NotASpooler();
+    return found;
+  }
   QStringList queues;
   for (ipp_attribute_t* a = ippFindAttribute(response, "printer-name", IPP_TAG_NAME); a != nullptr;
        a = ippFindNextAttribute(response, "printer-name", IPP_TAG_NAME))
@@ -286,11 +318,16 @@ SystemPrinter FindSystemPrinter() {
   const NamedDefault named = UserDefault();
   if (!named.name.isEmpty()) {
     found.queue = named.name;
-    if (queues.contains(QueueOf(named.name), Qt::CaseInsensitive)) {
-      found.state = SystemPrinter::State::Queue;
-    } else {
+    if (!queues.contains(QueueOf(named.name), Qt::CaseInsensitive)) {
       found.state = SystemPrinter::State::DefaultMissing;
       found.reason = named.where;
+    } else if (!InstanceDefined(named.name)) {
+      // An instance is a set of options the user defined for a queue: one nobody defined
+      // would print with the queue's own options under a name that promises others.
+      found.state = SystemPrinter::State::InstanceMissing;
+      found.reason = named.where;
+    } else {
+      found.state = SystemPrinter::State::Queue;
     }
     return found;
   }
@@ -316,6 +353,7 @@ QString SpoolerUnreachable() {
   if (!http) return NotReached();
   ipp_t* response = cupsDoRequest(http.get(), ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
   if (Unanswered(http, response)) return SilenceReason(http);
+  if (response == nullptr) return NotASpooler();
   ippDelete(response);
   return {};
 }

@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
+#include <string>
+#include <system_error>
 #include <thread>
 
 #ifndef _WIN32
@@ -50,7 +53,9 @@ bool RunOnSpoolerThread(std::function<void()> work, bool limited) {
     std::exception_ptr error;
   };
   auto state = std::make_shared<State>();
-  std::thread([state, work = std::move(work)] {
+  std::thread thread;
+  try {
+    thread = std::thread([state, work = std::move(work)] {
 #ifndef _WIN32
     {
       std::lock_guard lock(state->mutex);
@@ -71,7 +76,15 @@ bool RunOnSpoolerThread(std::function<void()> work, bool limited) {
     state->error = error;
     state->done = true;
     state->finished.notify_all();
-  }).detach();
+  });
+  } catch (const std::system_error& e) {
+    // Where memory is short (a limit on the address space), a thread's stack cannot be had,
+    // and the system says only "Resource temporarily unavailable".
+    throw std::runtime_error(std::string("Not enough memory for this sheet: no thread could be "
+                                         "started to ask the print spooler (") +
+                             e.what() + ").");
+  }
+  thread.detach();
 
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();

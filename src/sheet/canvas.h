@@ -66,6 +66,13 @@ struct Canvas {
   // job measures every line before it opens one. Throws, naming the family, when the font
   // cannot be had.
   virtual TextExtent MeasureText(const TextFont& /*font*/, std::string_view /*line*/) { return {}; }
+  // The first character of `line` (UTF-8) that neither `family` nor any font standing in for it
+  // can draw, as a person reads it: "\"가\" (U+AC00)"; empty when every one can be drawn (and
+  // for a canvas that draws no text).
+  virtual std::string UndrawableCharacter(const std::string& /*family*/,
+                                          std::string_view /*line*/) {
+    return {};
+  }
   // Draws `line` in `font` with its pen origin at (x, y) on the baseline, in the pen's colour.
   // A cell's lines come before its EndCell.
   virtual void Text(int32_t /*x*/, int32_t /*y*/, const TextFont& /*font*/,

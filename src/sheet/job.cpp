@@ -129,6 +129,50 @@ void RefuseOversizedPage(const PrinterMetrics& metrics) {
       " mm), larger than any paper a printer takes (5 m at most). Choose another paper.");
 }
 
+std::vector<std::vector<FittedLine>> FitSheetWords(Canvas& measure, const TagKindInfo& kind,
+                                                   const SheetSettings& settings,
+                                                   const PrinterMetrics& metrics, int32_t Wd,
+                                                   int32_t Ld) {
+  const SheetWords& words = settings.words;
+  std::vector<std::vector<FittedLine>> fitted;
+  if (words.tags.size() > static_cast<size_t>(kMaxListTags))
+    throw std::runtime_error(TooManyTagsText());
+  if (!words.Any()) return fitted;
+  // The area is worked out for a cell at the page's corner with the hole as it stands now.
+  const int32_t margin = metrics.DpiX / 16;
+  const bool ticked = settings.holeTicked();
+  const HoleBox cornerHole = PunchHoleBox(Ld, 0, Wd, Ld);
+  const WritingArea area = TagWritingArea(kind, Wd, Ld, 0, 0, ticked ? &cornerHole : nullptr, margin);
+  // A tag too small for one line of the least size says so by its kind and size, before
+  // any line is tried against it.
+  const bool anyLine = std::any_of(words.tags.begin(), words.tags.end(),
+                                   [](const TagWords& tag) { return !tag.lines.empty(); });
+  if (const std::string noRoom = NoRoomForWords(kind, settings.widthPosition,
+                                                settings.lengthPosition, area, metrics.DpiY);
+      anyLine && !noRoom.empty())
+    throw std::runtime_error(noRoom + " Choose a larger tag.");
+  const int32_t largest = LargestSizeDots(words.sizePt, metrics.DpiY);
+  const int32_t least = LeastSizeDots(kLeastWordsSize, metrics.DpiY);
+  const int32_t areaWidth = area.Empty() ? 0 : area.Right - area.Left;
+  const int32_t areaHeight = area.Empty() ? 0 : area.Bottom - area.Top;
+  fitted.reserve(words.tags.size());
+  for (size_t i = 0; i < words.tags.size(); ++i) {
+    const std::string tagName =
+        words.everyTag ? "every tag" : "tag " + std::to_string(i + 1) + " of the list";
+    // A character no font can draw would print as an empty box, with the sheet said to be done.
+    for (const std::string& line : words.tags[i].lines)
+      if (const std::string missing = measure.UndrawableCharacter(words.family, line);
+          !missing.empty())
+        throw std::runtime_error("The line \"" + line + "\" (" + tagName + ") has a character " +
+                                 "no installed font can draw: " + missing + "; the font tried " +
+                                 "is " + words.family + ". Leave it out, or install a font " +
+                                 "that has it.");
+    fitted.push_back(FitTagWords(measure, words.tags[i], words.family, largest, least, areaWidth,
+                                 areaHeight, tagName, metrics.DpiX));
+  }
+  return fitted;
+}
+
 std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metrics,
                                      const SheetSettings& settings, HoleBox& hole) {
   return RunSheetJob(device, metrics, SelectedKind(settings.kindIndex), settings, hole);
@@ -175,36 +219,13 @@ std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metr
   Canvas& canvas = device.GetCanvas();
 
   // The words are fitted, every entry, before the document opens: a line that cannot fit is
-  // refused with nothing printed. The area is worked out for a cell at the page's corner with
-  // the hole as it stands now; each cell's own area places its words.
+  // refused with nothing printed. Each cell's own area places its words.
   const SheetWords& words = settings.words;
   const int32_t margin = metrics.DpiX / 16;
   const int32_t perPage = words.Any() ? layout.Tags(Wd, Ld) : 0;
   const int32_t pages = PagesFor(words, perPage);
-  std::vector<std::vector<FittedLine>> fitted;
-  if (words.Any()) {
-    const bool ticked = settings.holeTicked();
-    const HoleBox cornerHole = PunchHoleBox(Ld, 0, Wd, Ld);
-    const WritingArea area =
-        TagWritingArea(kind, Wd, Ld, 0, 0, ticked ? &cornerHole : nullptr, margin);
-    // A tag too small for one line of the least size says so by its kind and size, before
-    // any line is tried against it.
-    const bool anyLine = std::any_of(words.tags.begin(), words.tags.end(),
-                                     [](const TagWords& tag) { return !tag.lines.empty(); });
-    if (const std::string noRoom = NoRoomForWords(kind, settings.widthPosition,
-                                                  settings.lengthPosition, area, metrics.DpiY);
-        anyLine && !noRoom.empty())
-      throw std::runtime_error(noRoom + " Choose a larger tag.");
-    const int32_t largest = LargestSizeDots(words.sizePt, metrics.DpiY);
-    const int32_t least = LeastSizeDots(kLeastWordsSize, metrics.DpiY);
-    const int32_t areaWidth = area.Empty() ? 0 : area.Right - area.Left;
-    const int32_t areaHeight = area.Empty() ? 0 : area.Bottom - area.Top;
-    fitted.reserve(words.tags.size());
-    for (size_t i = 0; i < words.tags.size(); ++i)
-      fitted.push_back(FitTagWords(
-          canvas, words.tags[i], words.family, largest, least, areaWidth, areaHeight,
-          words.everyTag ? "every tag" : "tag " + std::to_string(i + 1) + " of the list"));
-  }
+  const std::vector<std::vector<FittedLine>> fitted =
+      FitSheetWords(canvas, kind, settings, metrics, Wd, Ld);
 
   device.BeginDoc();
   device.SetPenWidth(2);

@@ -88,6 +88,16 @@ int32_t TagsWithWords(const TagKindInfo& kind, int32_t Wd, int32_t Ld,
 // a list needs.
 int32_t PagesFor(const SheetWords& words, int32_t perPage);
 
+// Every tag's lines of settings.words fitted to the kind's writing area at this size and
+// resolution, measured on `measure`, as the sheet job fits them before it opens a document:
+// one entry per tag of the list (one for every tag's words), none without words. Throws what
+// the fitting refuses, naming the tag (a line too long even at the least size says how long it
+// is and how long it may be), and a list past kMaxListTags.
+std::vector<std::vector<FittedLine>> FitSheetWords(Canvas& measure, const TagKindInfo& kind,
+                                                   const SheetSettings& settings,
+                                                   const PrinterMetrics& metrics, int32_t Wd,
+                                                   int32_t Ld);
+
 // Prints one sheet of the kind settings.kindIndex names and returns its log lines for the
 // caller to save. With words (settings.words), every tag's lines are fitted before the
 // document is opened, so a line that does not fit is refused with nothing printed; a list

@@ -31,6 +31,14 @@ std::string Quoted(const std::string& line) {
   return "\"" + line.substr(0, cut) + "...\"";
 }
 
+// A length in dots as inches to the hundredth, rounded: "1.83".
+std::string Hundredths(int64_t dots, int32_t dpi) {
+  if (dpi < 1) dpi = 1;
+  const int64_t hundredths = (dots * 100 + dpi / 2) / dpi;
+  const std::string part = std::to_string(hundredths % 100 + 100).substr(1);
+  return std::to_string(hundredths / 100) + "." + part;
+}
+
 // The largest size from `least` to `greatest` whose `value` (a width or a height, which grows
 // with the size) is at most `limit`; least - 1 when there is none. A guess in proportion from
 // the greatest size, then a dot at a time to where the value crosses the limit.
@@ -51,7 +59,7 @@ int32_t LargestFitting(Value value, int64_t limit, int32_t least, int32_t greate
 std::vector<FittedLine> FitTagWords(Canvas& measure, const TagWords& words,
                                     const std::string& family, int32_t largestDots,
                                     int32_t leastDots, int32_t areaWidth, int32_t areaHeight,
-                                    const std::string& tagName) {
+                                    const std::string& tagName, int32_t dpiX) {
   std::vector<FittedLine> fitted;
   if (words.lines.empty()) return fitted;
   const auto measured = [&](int32_t size, const std::string& line) {
@@ -83,10 +91,16 @@ std::vector<FittedLine> FitTagWords(Canvas& measure, const TagWords& words,
       const int32_t size =
           LargestFitting([&](int32_t s) { return int64_t{Width(measured(s, line))}; }, areaWidth,
                          leastDots, ceiling);
-      if (size < leastDots)
+      if (size < leastDots) {
+        // How long the line is at the least size, and how long a line may be: the room to
+        // shorten it by, in the inches the tag is measured in.
+        const std::string least = std::to_string(kLeastWordsSize) + " pt";
         throw std::runtime_error(
             "The line " + Quoted(line) + " (" + tagName + ") does not fit the tag even at " +
-            std::to_string(kLeastWordsSize) + " pt. Shorten it, or choose a larger tag.");
+            least + ": it is " + Hundredths(Width(measured(leastDots, line)), dpiX) +
+            " in long there, and a line of this tag may be " + Hundredths(areaWidth, dpiX) +
+            " in at most. Shorten it, or choose a larger tag.");
+      }
       fitted.push_back({line, size, measured(size, line)});
       stack += Height(fitted.back().extent);
     }

@@ -44,11 +44,12 @@ int32_t LeastSizeDots(int pt, int32_t dpi);
 // Fits one tag's lines into an area `areaWidth` by `areaHeight` dots: the lines share the
 // height evenly at most, and each is shrunk from that size until it is no wider than the area.
 // Throws std::runtime_error when a line (or the stack of lines) would need less than
-// `leastDots`, naming the line and `tagName` ("tag 12", "every tag").
+// `leastDots`, naming the line and `tagName` ("tag 12", "every tag"); for a line too wide, how
+// long it is at the least size and how long it may be, in inches at `dpiX` dots per inch.
 std::vector<FittedLine> FitTagWords(Canvas& measure, const TagWords& words,
                                     const std::string& family, int32_t largestDots,
                                     int32_t leastDots, int32_t areaWidth, int32_t areaHeight,
-                                    const std::string& tagName);
+                                    const std::string& tagName, int32_t dpiX);
 
 // Draws fitted lines in the area (left, top)-(right, bottom): each centred across it, the
 // stack centred down it.

@@ -8,30 +8,33 @@ namespace tagprint {
 
 namespace {
 
-std::string LineError(size_t line, const std::string& what) {
-  return "Line " + std::to_string(line) + " of the list " + what;
+std::string Where(size_t line) {
+  return "Line " + std::to_string(line) + " of the list";
 }
 
-[[noreturn]] void NotUtf8(std::string_view text, size_t at, size_t line) {
+std::string LineError(size_t line, const std::string& what) {
+  return Where(line) + " " + what;
+}
+
+[[noreturn]] void NotUtf8(std::string_view text, size_t at, const std::string& where) {
   char byte[8];
   std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[at]));
-  throw std::runtime_error(LineError(line, "is not UTF-8 text (byte " + std::string(byte) +
-                                               " at column " + std::to_string(at + 1) + ")."));
+  throw std::runtime_error(where + " is not UTF-8 text (byte " + std::string(byte) +
+                           " at column " + std::to_string(at + 1) + ").");
 }
 
-[[noreturn]] void ControlCharacter(uint32_t code, size_t line) {
+[[noreturn]] void ControlCharacter(uint32_t code, const std::string& where) {
   char name[12];
   std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
-  throw std::runtime_error(
-      LineError(line, "has a control character (" + std::string(name) + ") in it."));
+  throw std::runtime_error(where + " has a control character (" + std::string(name) + ") in it.");
 }
 
 // Checks that a line is UTF-8 text with no control characters in it (a tab is let through here
 // and refused later unless it only pads the line). Overlong forms, surrogates, code points past
-// U+10FFFF and sequences cut short are not UTF-8.
-void CheckText(std::string_view text, size_t line) {
-  const auto bad = [&](size_t at) { NotUtf8(text, at, line); };
-  const auto control = [&](uint32_t code) { ControlCharacter(code, line); };
+// U+10FFFF and sequences cut short are not UTF-8. `where` begins the message.
+void CheckText(std::string_view text, const std::string& where) {
+  const auto bad = [&](size_t at) { NotUtf8(text, at, where); };
+  const auto control = [&](uint32_t code) { ControlCharacter(code, where); };
   size_t i = 0;
   while (i < text.size()) {
     const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
@@ -55,7 +58,7 @@ void CheckText(std::string_view text, size_t line) {
       if (b0 == 0xF0) low = 0x90;   // overlong below U+10000
       if (b0 == 0xF4) high = 0x8F;  // past U+10FFFF
     } else {
-      NotUtf8(text, i, line);  // a continuation byte alone, C0, C1 (always overlong) or F5..FF
+      NotUtf8(text, i, where);  // a continuation byte alone, C0, C1 (always overlong) or F5..FF
     }
     for (size_t k = 1; k < length; ++k) {
       if (i + k >= text.size()) bad(i);  // cut short at the end of the line
@@ -78,6 +81,21 @@ std::string_view Trim(std::string_view s) {
 
 }  // namespace
 
+std::string TooManyTagsText() {
+  const std::string most = std::to_string(kMaxListTags / 1000) + "," +
+                           std::to_string(kMaxListTags % 1000 + 1000).substr(1);
+  return "The list has more than " + most + " tags: one run prints " + most +
+         " at most. Split it into lists of " + most + " or fewer.";
+}
+
+std::string CheckedWordsLine(std::string_view text, const std::string& where) {
+  CheckText(text, where);
+  const std::string_view words = Trim(text);
+  if (words.find('\t') != std::string_view::npos)
+    throw std::runtime_error(where + " has a tab between words.");
+  return std::string(words);
+}
+
 std::vector<TagWords> ParseWordsList(std::string_view bytes) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   if (bytes.empty()) throw std::runtime_error("The list has no tags: it is empty.");
@@ -86,12 +104,13 @@ std::vector<TagWords> ParseWordsList(std::string_view bytes) {
   // A line end at the very end closes the last line; it does not begin another.
   while (start < bytes.size()) {
     ++line;
+    if (tags.size() == static_cast<size_t>(kMaxListTags)) throw std::runtime_error(TooManyTagsText());
     size_t end = bytes.find('\n', start);
     if (end == std::string_view::npos) end = bytes.size();
     std::string_view text = bytes.substr(start, end - start);
     start = end + 1;
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-    CheckText(text, line);
+    CheckText(text, Where(line));
 
     TagWords tag;
     if (!Trim(text).empty()) {

@@ -298,6 +298,18 @@ void TForm1::PrintKind(int kindIndex) {
   // A sheet without one tag would be blank card reported as printed: refuse it before the
   // printing screen, the printer and the log.
   RefuseWhereNoTagFits(WindowTexts::NothingPrinted());
+  // So is one whose words do not fit: the printing screen would wait for a sheet that never
+  // comes.
+  if (words_.Any()) {
+    WordsSheet sheet;
+    sheet.kind = &SelectedKind(kindIndex);
+    sheet.width = WUpDown->Position();
+    sheet.length = HUpDown->Position();
+    sheet.metrics = Metrics;
+    sheet.hole = HoleCB1->isChecked();
+    if (const QString why = WordsThatDoNotFit(sheet, words_); !why.isEmpty())
+      throw std::runtime_error((why + ' ' + WindowTexts::NothingPrinted()).toStdString());
+  }
   // A sheet the user would rather not send to a paused printer: nothing changes.
   if (seams_.confirmSheet && !RunModal([&] { return seams_.confirmSheet(this); })) return;
   EnterPrintingScreen();

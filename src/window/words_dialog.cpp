@@ -1,6 +1,10 @@
 #include "words_dialog.h"
 
+#include <QDir>
 #include <QFontDatabase>
+#include <QHeaderView>
+#include <QSignalBlocker>
+#include <QTableWidgetItem>
 #include <QPainter>
 #include <QPixmap>
 #include <algorithm>
@@ -72,6 +76,23 @@ QImage DrawOneTag(const WordsSheet& sheet, const SheetWords& words, QImage* bare
   return draw(first);
 }
 
+QString WordsThatDoNotFit(const WordsSheet& sheet, const SheetWords& words) {
+  if (!words.Any() || sheet.kind == nullptr) return {};
+  const bool hole = sheet.hole;
+  SheetSettings settings = MakeSheetSettings(sheet.kind->index, sheet.width, sheet.length,
+                                             sheet.metrics, [hole] { return hole; });
+  settings.words = words;
+  const TagDots tag = ConvertTagSize(sheet.width, sheet.length, sheet.metrics);
+  if (tag.Wd < 1 || tag.Ld < 1) return {};  // the sheet itself is refused, and says why
+  QtCanvas measure;  // measures alone: nothing is attached to draw on
+  try {
+    FitSheetWords(measure, *sheet.kind, settings, sheet.metrics, tag.Wd, tag.Ld);
+  } catch (const std::runtime_error& e) {
+    return QString::fromUtf8(e.what());
+  }
+  return {};
+}
+
 WordsDialog::WordsDialog(const SheetWords& words, const WordsSheet& sheet,
                          std::function<QString(QWidget*)> openList, QWidget* parent)
     : QDialog(parent), sheet_(sheet), openList_(std::move(openList)) {
@@ -102,8 +123,17 @@ WordsDialog::WordsDialog(const SheetWords& words, const WordsSheet& sheet,
       if (on) Redraw();
     });
   connect(OpenListButton, &QPushButton::clicked, this, [this] { OpenList(); });
-  connect(FontCombo, &QFontComboBox::currentFontChanged, this, [this] { Redraw(); });
-  connect(SizeSpin, &QSpinBox::valueChanged, this, [this] { Redraw(); });
+  connect(ColumnsTable, &QTableWidget::itemChanged, this, [this] { TakeColumns(); });
+  // The list is fitted again for a font or size of its own.
+  connect(FontCombo, &QFontComboBox::currentFontChanged, this, [this] {
+    CheckList();
+    Redraw();
+  });
+  connect(SizeSpin, &QSpinBox::valueChanged, this, [this] {
+    CheckList();
+    Redraw();
+  });
+  CheckList();
   Redraw();
 }
 
@@ -131,16 +161,83 @@ void WordsDialog::OpenList() {
   const QString file = openList_ ? openList_(this) : QString();
   if (file.isEmpty()) return;
   try {
-    list_ = ReadWordsFile(file);
+    table_.reset();
+    if (IsCsvList(file)) {
+      const std::string bytes = ReadWordsBytes(file);
+      try {
+        table_ = ParseCsvList(bytes);
+      } catch (const std::runtime_error& e) {
+        throw std::runtime_error(QStringLiteral("The list \"%1\" cannot be used: %2")
+                                     .arg(QDir::toNativeSeparators(file), QString::fromUtf8(e.what()))
+                                     .toStdString());
+      }
+      ShowColumns();
+      list_ = TagsFromColumns(*table_, {0});
+    } else {
+      ColumnsTable->hide();
+      list_ = ReadWordsFile(file);
+    }
   } catch (const std::runtime_error& e) {
     list_.clear();
+    table_.reset();
+    ColumnsTable->hide();
+    listProblem_.clear();
     ListCountLabel->setText(QString::fromUtf8(e.what()));
     ListRadio->setChecked(true);
     Redraw();
     return;
   }
+  CheckList();
   ListRadio->setChecked(true);
   Redraw();
+}
+
+void WordsDialog::ShowColumns() {
+  const QSignalBlocker quiet(ColumnsTable);
+  const std::vector<std::string>& columns = table_->columns;
+  ColumnsTable->setRowCount(static_cast<int>(columns.size()));
+  for (size_t c = 0; c < columns.size(); ++c) {
+    auto* name = new QTableWidgetItem(QString::fromStdString(columns[c]));
+    name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    name->setCheckState(c == 0 ? Qt::Checked : Qt::Unchecked);
+    ColumnsTable->setItem(static_cast<int>(c), 0, name);
+    const std::vector<std::string>& first = table_->rows.front();
+    auto* example = new QTableWidgetItem(
+        c < first.size() ? QString::fromStdString(first[c]).replace('\n', QStringLiteral(" / "))
+                         : QString());
+    example->setFlags(Qt::ItemIsEnabled);
+    ColumnsTable->setItem(static_cast<int>(c), 1, example);
+  }
+  ColumnsTable->horizontalHeader()->setStretchLastSection(true);
+  ColumnsTable->verticalHeader()->hide();
+  ColumnsTable->resizeColumnToContents(0);
+  ColumnsTable->show();
+}
+
+void WordsDialog::TakeColumns() {
+  if (!table_) return;
+  std::vector<int> chosen;
+  for (int row = 0; row < ColumnsTable->rowCount(); ++row)
+    if (ColumnsTable->item(row, 0)->checkState() == Qt::Checked) chosen.push_back(row);
+  try {
+    list_ = TagsFromColumns(*table_, chosen);
+    CheckList();
+  } catch (const std::runtime_error& e) {
+    list_.clear();
+    listProblem_.clear();
+    ListCountLabel->setText(QString::fromUtf8(e.what()));
+  }
+  ListRadio->setChecked(true);
+  Redraw();
+}
+
+void WordsDialog::CheckList() {
+  listProblem_.clear();
+  if (list_.empty()) return;
+  SheetWords words = Words();
+  words.tags = list_;
+  words.everyTag = false;
+  listProblem_ = WordsThatDoNotFit(sheet_, words);
 }
 
 void WordsDialog::Redraw() {
@@ -148,8 +245,8 @@ void WordsDialog::Redraw() {
   if (ListRadio->isChecked() && !list_.empty()) {
     const TagDots tag = ConvertTagSize(sheet_.width, sheet_.length, sheet_.metrics);
     const int32_t perSheet = TagsWithWords(*sheet_.kind, tag.Wd, tag.Ld, sheet_.metrics);
-    ListCountLabel->setText(
-        WindowTexts::WordsListCount(int(list_.size()), PagesFor(words, perSheet)));
+    const QString count = WindowTexts::WordsListCount(int(list_.size()), PagesFor(words, perSheet));
+    ListCountLabel->setText(listProblem_.isEmpty() ? count : count + '\n' + listProblem_);
   } else if (list_.empty() && !ListCountLabel->text().contains(QLatin1Char('"'))) {
     ListCountLabel->setText(WindowTexts::NoWordsList());
   }

@@ -7,8 +7,10 @@
 #include <QImage>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "output/words_file.h"
 #include "sheet/job.h"
 #include "ui_words_dialog.h"
 
@@ -29,6 +31,11 @@ struct WordsSheet {
 // missing font); `bare` then holds the tag without words.
 QImage DrawOneTag(const WordsSheet& sheet, const SheetWords& words, QImage* bare = nullptr);
 
+// Empty when every tag of `words` fits `sheet` as the sheet job fits them, else why not, as
+// the job would refuse the sheet (which tag, how long its line is at the least size and how
+// long it may be).
+QString WordsThatDoNotFit(const WordsSheet& sheet, const SheetWords& words);
+
 class WordsDialog : public QDialog, public Ui::WordsDialog {
   Q_OBJECT
 
@@ -43,10 +50,19 @@ class WordsDialog : public QDialog, public Ui::WordsDialog {
  private:
   void OpenList();
   void Redraw();
+  // Fits every tag of the list as the sheet will, and keeps what does not fit (which tag,
+  // how long its line is and may be at the least size) for the list's line to say.
+  void CheckList();
+  // A spreadsheet's list: its columns in the table, the first one on the tag; and its tags
+  // made again from the columns ticked there.
+  void ShowColumns();
+  void TakeColumns();
 
   WordsSheet sheet_;
   std::function<QString(QWidget*)> openList_;
   std::vector<TagWords> list_;
+  QString listProblem_;
+  std::optional<WordsTable> table_;  // the list's columns, when it is a spreadsheet's
 };
 
 }  // namespace tagprint

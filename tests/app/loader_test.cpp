@@ -262,6 +262,30 @@ TEST_F(PartLoading, MissingPdfStepRefusesOnlyPdfs) {
   }
 }
 
+// A pipe at a part's name (which nobody writes into) is refused as not a file, at once: opening
+// it to read its headers waited for a writer for ever.
+TEST_F(PartLoading, APipeAtAPartsNameIsRefusedAtOnce) {
+  ASSERT_TRUE(QDir(dir.path()).mkpath("c"));  // drive C, for the log
+  const std::pair<const char*, QStringList> cases[] = {
+      {"tagprint-pdf.so", SheetFile()},
+      {"tagprint-files.so", SheetFile()},
+      {"tagprint-gui.so", {"--help"}},
+  };
+  const QString built = QFileInfo(TAGPRINT_BINARY).absolutePath();
+  for (const auto& [name, args] : cases) {
+    SCOPED_TRACE(name);
+    const QString part = dir.filePath(name);
+    ASSERT_TRUE(QFile::remove(part));
+    ASSERT_EQ(QProcess::execute("mkfifo", {part}), 0);
+    const Outcome run = Run(args);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(part + ": it is not a file")) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("s.pdf")));
+    ASSERT_TRUE(QFile::remove(part));
+    ASSERT_TRUE(QFile::copy(built + "/" + name, part));
+  }
+}
+
 // A part that is there but cannot be read is reported as such, not as missing from the next
 // place looked at.
 TEST_F(PartLoading, UnreadablePartIsReportedWhereItIs) {

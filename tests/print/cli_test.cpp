@@ -1,7 +1,11 @@
 // `tagprint --print --pdf`, end to end: the PDF's raster against the sheet's geometry, its
 // catalog as other readers find it, and the log file beside it.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -85,6 +89,42 @@ class PrintToPdf : public ::testing::Test {
     for (const QString& key : extra.keys()) env.insert(key, extra.value(key));
     env.insert("TAGPRINT_DRIVE_C", driveC);
     return env;
+  }
+
+  // What the program runs in on a machine where no spooler is set up at all: none named
+  // (CUPS_SERVER empty, no client.conf), no queue configured, a home of the test's own. A spooler
+  // that someone named is a printer that is set up, which an unreachable one makes an error.
+  QProcessEnvironment NoSpoolerSetUp() const {
+    QProcessEnvironment env;
+    env.insert("CUPS_SERVER", "");
+    env.insert("CUPS_SERVERROOT", dir.filePath("no-spooler"));
+    env.insert("HOME", dir.filePath("home"));
+    env.insert("XDG_CONFIG_HOME", dir.filePath("home/.config"));
+    return env;
+  }
+  // Whether the spooler's own default address answers here (its socket, or port 631 of this
+  // machine): a test of a machine with no spooler would then print on the real one.
+  static bool DefaultSpoolerAnswers() {
+    const auto answers = [](const sockaddr* address, socklen_t length) {
+      const int fd = ::socket(address->sa_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      const bool connected = fd >= 0 && ::connect(fd, address, length) == 0;
+      if (fd >= 0) ::close(fd);
+      return connected;
+    };
+    sockaddr_un local{};
+    local.sun_family = AF_UNIX;
+    std::strcpy(local.sun_path, "/run/cups/cups.sock");
+    sockaddr_in loopback{};
+    loopback.sin_family = AF_INET;
+    loopback.sin_port = htons(631);
+    loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in6 loopback6{};
+    loopback6.sin6_family = AF_INET6;
+    loopback6.sin6_port = htons(631);
+    loopback6.sin6_addr = in6addr_loopback;
+    return answers(reinterpret_cast<sockaddr*>(&local), sizeof local) ||
+           answers(reinterpret_cast<sockaddr*>(&loopback), sizeof loopback) ||
+           answers(reinterpret_cast<sockaddr*>(&loopback6), sizeof loopback6);
   }
 
   // What the program leaves beside a file it writes, other than the file.
@@ -282,11 +322,8 @@ TEST_F(PrintToPdf, MissingLogFolderFailsAfterTheSheetAndKeepsTheEarlierLog) {
 }
 
 TEST_F(PrintToPdf, WithNoPrinterAtAllTheSheetGoesToAPdfAndSaysWhere) {
-  QProcessEnvironment env;
-  env.insert("CUPS_SERVER", dir.filePath("no-spooler.sock"));  // a spooler that is not there
-  env.insert("CUPS_SERVERROOT", dir.filePath("no-spooler"));   // and no queue set up
-  env.insert("HOME", dir.filePath("home"));
-  env.insert("XDG_CONFIG_HOME", dir.filePath("home/.config"));
+  if (DefaultSpoolerAnswers()) GTEST_SKIP() << "this machine has a print spooler of its own";
+  const QProcessEnvironment env = NoSpoolerSetUp();
   const Outcome run = Print({}, env);
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   const QString pdf = dir.filePath("home/Documents/tagprint-sheet.pdf");
@@ -317,11 +354,8 @@ TEST_F(PrintToPdf, WithNoPrinterAtAllTheSheetGoesToAPdfAndSaysWhere) {
 // The sheet the window remembers is the window's: --print makes the same sheet whatever the
 // window showed last, and leaves what it remembers as it was.
 TEST_F(PrintToPdf, PrintIgnoresTheWindowsRememberedSheet) {
-  QProcessEnvironment env;
-  env.insert("CUPS_SERVER", dir.filePath("no-spooler.sock"));  // no printer: a PDF file
-  env.insert("CUPS_SERVERROOT", dir.filePath("no-spooler"));
-  env.insert("HOME", dir.filePath("home"));
-  env.insert("XDG_CONFIG_HOME", dir.filePath("home/.config"));
+  if (DefaultSpoolerAnswers()) GTEST_SKIP() << "this machine has a print spooler of its own";
+  const QProcessEnvironment env = NoSpoolerSetUp();  // no printer: a PDF file
   ASSERT_TRUE(QDir().mkpath(dir.filePath("home/.config/tagprint")));
   ASSERT_TRUE(QDir().mkpath(dir.filePath("elsewhere")));
   const QString settings = dir.filePath("home/.config/tagprint/tagprint.ini");
@@ -760,14 +794,53 @@ TEST_F(PrintToPdf, OutOfMemoryIsAMessageNotAnAbort) {
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
 #endif
   const QString pdf = dir.filePath("v.pdf");
-  const Outcome run = Run({"--print", "--pdf", pdf, "--width", "8", "--length", "12", "--dpi",
-                           "9600", "--paper", "A3", "--margin", "0"},
-                          {}, {"sh", "-c", "ulimit -v 100000; exec \"$0\" \"$@\""});
-  EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
-  EXPECT_EQ(run.err.toStdString(), "Not enough memory for this sheet.\n");
-  EXPECT_FALSE(QFile::exists(pdf));
-  EXPECT_EQ(Temporaries(dir.path()), QStringList());
-  EXPECT_TRUE(ReadLog("_~Quorvel.Txt").isEmpty());
+  const QString list = dir.filePath("guests.txt");
+  {
+    QFile file(list);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("Anna\nBen\n") == 9);
+  }
+  // A sheet too large for memory, and a list read where the arguments are read.
+  const QStringList cases[] = {
+      {"--print", "--pdf", pdf, "--width", "8", "--length", "12", "--dpi", "9600", "--paper", "A3",
+       "--margin", "0"},
+      {"--print", "--pdf", pdf, "--words-from", list},
+  };
+  for (const QStringList& args : cases) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    const Outcome run = Run(args, {}, {"sh", "-c", "ulimit -v 100000; exec \"$0\" \"$@\""});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_EQ(run.err.toStdString(), "Not enough memory for this sheet.\n");
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(Temporaries(dir.path()), QStringList());
+    EXPECT_TRUE(ReadLog("_~Quorvel.Txt").isEmpty());
+  }
+}
+
+// A sheet for a printer with little memory left: what runs out is said by name, never the
+// system's bare "Resource temporarily unavailable" (a thread's stack that could not be had).
+// The limits step through the range where the program's libraries load but little else does
+// (here, a thread's stack fails at 90,000 KiB).
+TEST_F(PrintToPdf, OutOfMemoryForAPrinterSaysSo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limits leave";
+#endif
+  QProcessEnvironment env = NoSpoolerSetUp();
+  env.insert("CUPS_SERVER", dir.filePath("none.sock"));  // asking it needs a thread first
+  int saidMemory = 0;
+  for (int limit = 80000; limit <= 110000; limit += 2000) {
+    SCOPED_TRACE(limit);
+    const Outcome run = Run({"--print"}, env,
+                            {"sh", "-c", QStringLiteral("ulimit -v %1; exec \"$0\" \"$@\"")
+                                             .arg(limit)});
+    // Where the limit leaves too little to load Qt's platform plugin, Qt ends the process
+    // itself; past that, the run ends in its own error.
+    EXPECT_NE(run.exitCode, 0) << run.err.toStdString();
+    if (run.err.contains("Resource temporarily unavailable")) {
+      EXPECT_TRUE(run.err.startsWith("Not enough memory")) << run.err.toStdString();
+    }
+    saidMemory += run.err.startsWith("Not enough memory") ? 1 : 0;
+  }
+  EXPECT_GT(saidMemory, 0) << "no limit in the range ran out of memory past the loading";
 }
 
 // Where HOME is not set the home folder is the password database's, never "/"; a folder that
@@ -803,13 +876,14 @@ TEST_F(PrintToPdf, HomeFolderFromThePasswordDatabaseAndTheRealReason) {
        "Cannot find your home folder: HOME is not set and user 54321 has no home in the "
        "password database."},
       // With no printer set up the sheet itself would go into the documents folder.
-      {nobody + QStringList{"env", "-u", "HOME", "CUPS_SERVER=" + dir.filePath("none.sock"),
-                            "CUPS_SERVERROOT=" + dir.filePath("none")},
+      {nobody + QStringList{"env", "-u", "HOME", "CUPS_SERVER=", "CUPS_SERVERROOT=" + dir.filePath("none")},
        {"--print"},
        "Cannot create the folder \"/nonexistent\". Permission denied"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE((c.prefix + c.args).join(' ').toStdString());
+    // A sheet for the printer would go to a spooler of this machine's own.
+    if (c.args == QStringList{"--print"} && DefaultSpoolerAnswers()) continue;
     const Outcome run = Run(c.args, {}, c.prefix);
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
@@ -976,11 +1050,8 @@ TEST_F(PrintToPdf, KilledDxfRunsLeaveNothingInTheTemporaryFolder) {
 
 // With no printer set up, runs at the same time each write a file of their own and say which.
 TEST_F(PrintToPdf, ConcurrentSheetsWithNoPrinterEachGetAFile) {
-  QProcessEnvironment env;
-  env.insert("CUPS_SERVER", dir.filePath("no-spooler.sock"));
-  env.insert("CUPS_SERVERROOT", dir.filePath("no-spooler"));
-  env.insert("HOME", dir.filePath("home"));
-  env.insert("XDG_CONFIG_HOME", dir.filePath("home/.config"));
+  if (DefaultSpoolerAnswers()) GTEST_SKIP() << "this machine has a print spooler of its own";
+  const QProcessEnvironment env = NoSpoolerSetUp();
   constexpr int kRuns = 20;
   std::vector<std::unique_ptr<QProcess>> runs;
   for (int i = 0; i < kRuns; ++i) {
@@ -1133,6 +1204,44 @@ TEST(ChoosingThePart, AgreesWithTheOptionParser) {
   }
 }
 
+// With SOURCE_DATE_EPOCH set (the reproducible-builds convention), two runs a second apart give
+// the same bytes, dated from it; the document's /ID comes from its contents, so another sheet
+// or another date has another. A value that is not a time is refused with nothing written.
+TEST_F(PrintToPdf, SourceDateEpochGivesTheSameBytesAndTheIdComesFromTheContent) {
+  const auto run = [&](const QString& name, const QString& epoch, const QStringList& more = {}) {
+    QProcessEnvironment env;
+    env.insert("SOURCE_DATE_EPOCH", epoch);
+    const QString pdf = dir.filePath(name);
+    const Outcome outcome = Print(QStringList{"--pdf", pdf} + more, env);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    return ReadFile(pdf);
+  };
+  static const QRegularExpression id("/ID \\[<([0-9a-fA-F]+)><([0-9a-fA-F]+)>\\]");
+  const auto idOf = [](const QByteArray& pdf) {
+    return id.match(QString::fromLatin1(pdf)).captured(1);
+  };
+  const QByteArray first = run("a.pdf", "1700000000");
+  QThread::msleep(1100);  // the clock's second has moved on
+  const QByteArray second = run("b.pdf", "1700000000");
+  EXPECT_EQ(first, second) << "two runs of the same sheet differ";
+  EXPECT_TRUE(first.contains("/CreationDate (D:20231114221320Z)")) << first.left(400).toStdString();
+  ASSERT_FALSE(idOf(first).isEmpty());
+  EXPECT_NE(idOf(run("c.pdf", "1700000000", {"--kind", "Triangle"})), idOf(first));
+  EXPECT_NE(idOf(run("d.pdf", "1800000000")), idOf(first));
+  ExpectActualSizeAsked(dir.filePath("a.pdf"));
+
+  for (const char* bad : {"soon", "-1", "1700000000.5", " 1700000000", "99999999999999"}) {
+    SCOPED_TRACE(bad);
+    QProcessEnvironment env;
+    env.insert("SOURCE_DATE_EPOCH", bad);
+    const Outcome refused = Print({"--pdf", dir.filePath("e.pdf")}, env);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.startsWith("SOURCE_DATE_EPOCH must be a whole number of seconds"))
+        << refused.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("e.pdf")));
+  }
+}
+
 // Where not one tag fits, no file is written and the message says which of width or length
 // does not fit, for every kind of file.
 TEST_F(PrintToPdf, NoTagFitsWritesNothingAndSaysWhy) {
@@ -1197,12 +1306,14 @@ TEST_F(PrintToPdf, SheetFilesLoadOnlyWhatTheyUse) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString());
+    // A sheet for the printer would go to a spooler of this machine's own.
+    if (c.args == QStringList{"--print"} && DefaultSpoolerAnswers()) continue;
     const QString trace = dir.filePath(QString("opened-%1").arg(n));
     const QString loader = dir.filePath(QString("loaded-%1").arg(n++));
     QProcessEnvironment env;
     env.insert("LD_DEBUG", "files");
     env.insert("LD_DEBUG_OUTPUT", loader);
-    env.insert("CUPS_SERVER", dir.filePath("no-spooler.sock"));
+    env.insert("CUPS_SERVER", "");  // no spooler set up: see NoSpoolerSetUp
     env.insert("CUPS_SERVERROOT", dir.filePath("no-spooler"));
     env.insert("HOME", dir.filePath("home"));
     // Under the sanitizers: the leak check cannot run under strace, which it would take for a

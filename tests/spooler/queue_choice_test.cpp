@@ -6,8 +6,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <climits>
 #include <functional>
+#include <thread>
 
 #include "printer/spooler.h"
 #include "silent_relay.h"
@@ -85,6 +93,26 @@ TEST_F(QueueChoice, DefaultThatNamesAMissingQueue) {
     EXPECT_EQ(run.out.toStdString(), "");
   }
   EXPECT_EQ(JobsOn("alpha") + JobsOn("q1"), 0);
+  // An instance of a queue the spooler has, which no printer options define, is refused as
+  // --printer refuses it, never printed with the queue's own options.
+  WriteText(Home() + "/.cups/lpoptions", "Dest q1/card media=A4\n");
+  for (const char* variable : {"LPDEST", "PRINTER"}) {
+    SCOPED_TRACE(variable);
+    QProcessEnvironment env = ProgramEnvironment();
+    env.insert(variable, "q1/noinst");
+    const Outcome run = PrintIn(env, {});
+    EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
+    EXPECT_EQ(run.err.trimmed().toStdString(),
+              "The default printer \"q1/noinst\" (set in " + std::string(variable) +
+                  "): no printer options define the instance \"noinst\" of \"q1\".");
+    EXPECT_EQ(run.out.toStdString(), "");
+    env.insert(variable, "q1/card");  // one that is defined prints
+    const Outcome defined = PrintIn(env, {});
+    EXPECT_EQ(defined.exitCode, 0) << defined.err.toStdString();
+  }
+  QFile::remove(Home() + "/.cups/lpoptions");
+  EXPECT_EQ(JobsOn("alpha"), 0);
+  EXPECT_EQ(JobsOn("q1"), 2);
   EXPECT_TRUE(NoPdfInDocuments());
 
   // The user's own default that exists is taken over the spooler's.
@@ -94,24 +122,108 @@ TEST_F(QueueChoice, DefaultThatNamesAMissingQueue) {
   EXPECT_TRUE(run.out.startsWith("Sheet sent to alpha\n")) << run.out.toStdString();
 }
 
-// A print server that is set up but cannot be reached is an error, not a machine with no
-// printer: no PDF in the documents folder, no success.
+// A port on the loopback address that nothing listens on: one taken from the system and given
+// back at once.
+QString ClosedLoopbackAddress() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  ::close(fd);
+  return QStringLiteral("127.0.0.1:%1").arg(ntohs(address.sin_port));
+}
+
+// A web server on the loopback address that has no such page for any request: it answers,
+// but not as a print spooler would.
+class NotFoundServer {
+ public:
+  NotFoundServer() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::listen(fd_, 8), 0);
+    EXPECT_EQ(::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] {
+      for (;;) {
+        const int client = ::accept(fd_, nullptr, nullptr);
+        if (client < 0) return;
+        Answer(client);
+        ::close(client);
+      }
+    });
+  }
+  ~NotFoundServer() {
+    ::shutdown(fd_, SHUT_RDWR);  // ends the accept above
+    thread_.join();
+    ::close(fd_);
+  }
+  QString Address() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
+
+ private:
+  // Reads the request, head and body, then says there is no such page.
+  static void Answer(int client) {
+    QByteArray request;
+    qsizetype wanted = -1;
+    pollfd poll{client, POLLIN, 0};
+    while ((wanted < 0 || request.size() < wanted) && ::poll(&poll, 1, 2000) == 1) {
+      char buffer[4096];
+      const ssize_t n = ::read(client, buffer, sizeof buffer);
+      if (n <= 0) break;
+      request.append(buffer, n);
+      const qsizetype head = request.indexOf("\r\n\r\n");
+      if (wanted < 0 && head >= 0) {
+        static const QRegularExpression length("content-length:\\s*(\\d+)",
+                                               QRegularExpression::CaseInsensitiveOption);
+        wanted = head + 4 + length.match(QString::fromLatin1(request.left(head))).captured(1).toInt();
+      }
+    }
+    const QByteArray answer =
+        "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: 0\r\n"
+        "Connection: close\r\n\r\n";
+    (void)!::write(client, answer.constData(), static_cast<size_t>(answer.size()));
+  }
+
+  int fd_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+// A print server that is set up but cannot be asked is an error that names it, not a machine
+// with no printer: no PDF in the documents folder, no success. A server someone named counts as
+// set up wherever it is (another machine, a port of this one), and so does one that answers,
+// but not as a print spooler.
 TEST_F(QueueChoice, UnreachablePrintServer) {
   SKIP_WHERE_QT_ASKS_THE_SPOOLER(
       "a print server that does not answer from a machine with no printer");
-  // An address reserved for documentation: nothing answers there.
-  const QString server = "192.0.2.1:631";
+  const NotFoundServer web;
+  const QString closed = ClosedLoopbackAddress();
+  const auto cannotBeReached = [](const QString& server) {
+    return "A printer is set up, but the print spooler (" + server +
+           ") cannot be reached. Start the printing service and try again.";
+  };
   struct Case {
     const char* what;
-    std::function<void(QProcessEnvironment&)> set;
+    QString server;
+    bool clientConf;  // named in the user's client.conf, else in CUPS_SERVER
+    QString says;
   };
+  // An address reserved for documentation: nothing answers there.
   const Case cases[] = {
-      {"CUPS_SERVER", [&](QProcessEnvironment& env) { env.insert("CUPS_SERVER", server); }},
-      {"client.conf",
-       [&](QProcessEnvironment& env) {
-         env.remove("CUPS_SERVER");
-         WriteText(Home() + "/.cups/client.conf", "ServerName " + server.toLatin1() + "\n");
-       }},
+      {"another machine in CUPS_SERVER", "192.0.2.1:631", false,
+       cannotBeReached("192.0.2.1:631")},
+      {"another machine in client.conf", "192.0.2.1:631", true, cannotBeReached("192.0.2.1:631")},
+      {"a closed port of this machine in CUPS_SERVER", closed, false, cannotBeReached(closed)},
+      {"a closed port of this machine in client.conf", closed, true, cannotBeReached(closed)},
+      {"a web server in CUPS_SERVER", web.Address(), false,
+       "A printer is set up, but the print spooler (" + web.Address() +
+           ") cannot be asked: it answers \"Not Found\". Start the printing service and try "
+           "again."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -119,13 +231,16 @@ TEST_F(QueueChoice, UnreachablePrintServer) {
     // Nothing of the private spooler's own configuration says that a printer is set up.
     QProcessEnvironment env = ProgramEnvironment();
     env.insert("CUPS_SERVERROOT", spooler.Folder() + "/no-such-folder");
-    c.set(env);
+    if (c.clientConf) {
+      env.remove("CUPS_SERVER");
+      WriteText(Home() + "/.cups/client.conf", "ServerName " + c.server.toLatin1() + "\n");
+    } else {
+      env.insert("CUPS_SERVER", c.server);
+    }
     const Outcome run = PrintIn(env, {});
     EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
-    EXPECT_EQ(run.err.trimmed().toStdString(),
-              ("A printer is set up, but the print spooler (" + server +
-               ") cannot be reached. Start the printing service and try again.")
-                  .toStdString());
+    EXPECT_EQ(run.err.trimmed().toStdString(), c.says.toStdString());
+    EXPECT_EQ(run.out.toStdString(), "");
     EXPECT_TRUE(NoPdfInDocuments());
   }
 }

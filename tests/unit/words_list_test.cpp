@@ -43,6 +43,29 @@ TEST(WordsList, GoodListsGiveOneTagPerLine) {
       {"the highest code point", "\xF4\x8F\xBF\xBF", {{"\xF4\x8F\xBF\xBF"}}},
   };
   for (const Case& c : cases) EXPECT_EQ(Parse(c.bytes), c.tags) << c.what;
+  // As many tags as a run prints, the last line end ending the last of them.
+  EXPECT_EQ(ParseWordsList(std::string(kMaxListTags, '\n')).size(), size_t{kMaxListTags});
+}
+
+// --words lines get the list's checks, named as the option; spaces and tabs round them go.
+TEST(WordsList, WordsLinesAreCheckedAsAListsLines) {
+  EXPECT_EQ(CheckedWordsLine(" \tAnna Lindqvist\t ", "--words"), "Anna Lindqvist");
+  EXPECT_EQ(CheckedWordsLine("\t", "--words"), "");
+  const std::pair<std::string, const char*> refused[] = {
+      {"Anna\nBob", "--words has a control character (U+000A) in it."},
+      {"Anna\x07", "--words has a control character (U+0007) in it."},
+      {"Anna\xC2\x85", "--words has a control character (U+0085) in it."},
+      {"Zo\xEB", "--words is not UTF-8 text (byte 0xEB at column 3)."},
+      {"Anna\tBob", "--words has a tab between words."},
+  };
+  for (const auto& [line, message] : refused) {
+    try {
+      CheckedWordsLine(line, "--words");
+      ADD_FAILURE() << message << ": accepted";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), message);
+    }
+  }
 }
 
 // The list of what a bad list file gets: each input and its message.
@@ -89,6 +112,14 @@ TEST(WordsList, BadListsAreRefusedNamingTheLine) {
        "Line 3 of the list has a control character (U+0085) in it."},
       {"a tab between words, as a spreadsheet's columns", "Anna\tTable 4",
        "Line 1 of the list has a tab between words."},
+      // Past the most tags a run prints, however little each takes: refused as the next
+      // begins, not after millions of blank lines have been made into tags.
+      {"one tag more than a run prints", std::string(kMaxListTags + 1, '\n'),
+       "The list has more than 10,000 tags: one run prints 10,000 at most. Split it into lists "
+       "of 10,000 or fewer."},
+      {"16 MiB of blank lines", std::string(16 * 1024 * 1024, '\n'),
+       "The list has more than 10,000 tags: one run prints 10,000 at most. Split it into lists "
+       "of 10,000 or fewer."},
   };
   for (const Case& c : cases) {
     try {

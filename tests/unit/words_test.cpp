@@ -225,7 +225,7 @@ TEST(WordsFit, LinesShareTheHeightAndATagWithoutRoomForThemIsRefused) {
   } canvas;
   const TagWords four{{"a", "b", "c", "d"}};
   // 100 dots of height for four lines: 25 a line at most, whatever the largest size.
-  const auto lines = FitTagWords(canvas, four, "Sans", 58, 25, 1000, 100, "tag 1");
+  const auto lines = FitTagWords(canvas, four, "Sans", 58, 25, 1000, 100, "tag 1", 300);
   ASSERT_EQ(lines.size(), 4u);
   int32_t stack = 0;
   for (const FittedLine& l : lines) stack += l.extent.ascent + l.extent.descent;
@@ -233,14 +233,26 @@ TEST(WordsFit, LinesShareTheHeightAndATagWithoutRoomForThemIsRefused) {
   EXPECT_EQ(lines[0].sizeDots, 25);
   // With the least size above what the height allows, the tag has no room.
   try {
-    FitTagWords(canvas, four, "Sans", 58, 26, 1000, 100, "tag 7");
+    FitTagWords(canvas, four, "Sans", 58, 26, 1000, 100, "tag 7", 300);
     ADD_FAILURE() << "four lines fitted into too little height";
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("tag 7"), std::string::npos) << e.what();
     EXPECT_NE(std::string(e.what()).find("4 lines"), std::string::npos) << e.what();
   }
   // A tag with no lines needs no room at all.
-  EXPECT_TRUE(FitTagWords(canvas, TagWords{}, "Sans", 58, 25, 0, 0, "tag 2").empty());
+  EXPECT_TRUE(FitTagWords(canvas, TagWords{}, "Sans", 58, 25, 0, 0, "tag 2", 300).empty());
+  // A line too wide even at the least size says how long it is there and how long it may be:
+  // 40 letters at 25 dots are 500 dots, 1.67 in at 300 dpi, where the tag has 450 dots, 1.50 in.
+  try {
+    FitTagWords(canvas, TagWords{{std::string(40, 'W')}}, "Sans", 58, 25, 450, 100, "tag 3", 300);
+    ADD_FAILURE() << "a line wider than the tag fitted";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("(tag 3) does not fit the tag even at 6 pt: it is 1.67 "
+                                         "in long there, and a line of this tag may be 1.50 in "
+                                         "at most."),
+              std::string::npos)
+        << e.what();
+  }
 }
 
 TEST(WordsSizes, PointsBecomeDotsNeverBelowTheLeastSize) {

@@ -1442,6 +1442,33 @@ class WindowTest : public QObject {
     QVERIFY(errors.isEmpty());
   }
 
+  // Words that do not fit are refused as Print is pressed, saying which line and how long it
+  // may be, and the printing screen never comes up to wait for a sheet that is not printed.
+  void wordsThatDoNotFitNeverLeaveThePrintingScreenUp() {
+    TForm1& f = Make();
+    f.TypeRadioGroup->SetItemIndex(0);
+    QTimer::singleShot(0, [] {
+      auto* dialog = qobject_cast<WordsDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      dialog->Line1Edit->setText(QString(150, 'W'));
+      dialog->accept();
+    });
+    f.findChild<QAction*>("WordsAction")->trigger();
+    QVERIFY(errors.isEmpty());
+    for (QAction* print : {f.PrintAction, f.PrintAction}) {  // and again, as an impatient user
+      print->trigger();
+      QApplication::processEvents();
+      QVERIFY(!f.ContinueButton->isVisible());
+      QVERIFY(f.PrintButton->isVisible());
+    }
+    QCOMPARE(errors.size(), 2);
+    QVERIFY2(errors.value(0).contains("(every tag) does not fit the tag even at 6 pt: it is "),
+             qPrintable(errors.value(0)));
+    QVERIFY2(errors.value(0).contains("a line of this tag may be "), qPrintable(errors.value(0)));
+    QVERIFY2(errors.value(0).endsWith(WindowTexts::NothingPrinted()), qPrintable(errors.value(0)));
+    QVERIFY(rig->printer.canvas.texts.empty());
+  }
+
   // The preview as the window opens it, on a printer that writes PDF files: it offers what
   // one sheet needs (zoom, the whole page, Print, Close) and nothing that would make its page
   // differ from the printer's, opens with its whole toolbar and the whole page in view on the

@@ -41,6 +41,11 @@ class WordsWindow : public ::testing::Test {
       for (int x = 0; x < image.width(); ++x) n += qGray(image.pixel(x, y)) < 128;
     return n;
   }
+  // What the dialog's line about lists says.
+  static QString dialogText(const WordsSheet& sheet) {
+    WordsDialog dialog(SheetWords(), sheet, {});
+    return dialog.ListFormLabel->text();
+  }
   QTemporaryDir dir;
   WordsSheet sheet;
 };
@@ -62,6 +67,55 @@ TEST_F(WordsWindow, AnOpenedListIsCountedInNamesAndSheetsAndGivesOneTagEach) {
     QApplication::processEvents();
     const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", "1");
     dialog.grab().save(shots + "/words-dialog-scale" + scale + ".png");
+  }
+}
+
+// A list with a name too long for the tag says so as it is opened: which entry, how long it is
+// at the least size and how long a line may be; a larger tag takes it.
+TEST_F(WordsWindow, AnOpenedListSaysWhichNameIsTooLongAndHowLongItMayBe) {
+  QFile f(dir.filePath("guests.txt"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("Anna\nBen|Table 2\n" + QByteArray(120, 'W') + "|Table 3\nDora\n");
+  f.close();
+  sheet.width = 16;  // 1 by 2 in
+  sheet.length = 32;
+  WordsDialog dialog(SheetWords(), sheet, [&](QWidget*) { return f.fileName(); });
+  dialog.OpenListButton->click();
+  const QString said = dialog.ListCountLabel->text();
+  EXPECT_TRUE(said.startsWith("4 names, 1 sheet\n")) << said.toStdString();
+  EXPECT_TRUE(said.contains("(tag 3 of the list) does not fit the tag even at 6 pt: it is "))
+      << said.toStdString();
+  EXPECT_TRUE(said.contains(" in long there, and a line of this tag may be ")) << said.toStdString();
+  EXPECT_EQ(dialog.Words().tags.size(), 4u) << "the list stays, for a larger tag";
+}
+
+// A spreadsheet's list opens with its columns in a small table, the first on the tag; ticking
+// another adds its cells as the tags' next line. The dialog says in a line what a list is.
+TEST_F(WordsWindow, ASpreadsheetsColumnsArePickedInATable) {
+  QFile f(dir.filePath("guests.csv"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("Name,Table\n\"Lindqvist, Anna\",4\nBen,5\n");
+  f.close();
+  EXPECT_TRUE(dialogText(sheet).contains("|"));
+  WordsDialog dialog(SheetWords(), sheet, [&](QWidget*) { return f.fileName(); });
+  EXPECT_TRUE(dialog.ColumnsTable->isHidden());
+  dialog.OpenListButton->click();
+  ASSERT_FALSE(dialog.ColumnsTable->isHidden());
+  ASSERT_EQ(dialog.ColumnsTable->rowCount(), 2);
+  EXPECT_EQ(dialog.ColumnsTable->item(0, 0)->text(), "Name");
+  EXPECT_EQ(dialog.ColumnsTable->item(1, 1)->text(), "4");
+  EXPECT_EQ(dialog.ListCountLabel->text(), "2 names, 1 sheet");
+  EXPECT_EQ(dialog.Words().tags[0].lines, (std::vector<std::string>{"Lindqvist, Anna"}));
+  dialog.ColumnsTable->item(1, 0)->setCheckState(Qt::Checked);
+  const SheetWords words = dialog.Words();
+  ASSERT_EQ(words.tags.size(), 2u);
+  EXPECT_EQ(words.tags[1].lines, (std::vector<std::string>{"Ben", "5"}));
+
+  if (const QString shots = qEnvironmentVariable("TAGPRINT_SHOTS"); !shots.isEmpty()) {
+    dialog.show();
+    QApplication::processEvents();
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", "1");
+    dialog.grab().save(shots + "/words-dialog-csv-scale" + scale + ".png");
   }
 }
 
