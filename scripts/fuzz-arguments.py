@@ -16,6 +16,7 @@ import os
 import random
 import re
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -132,6 +133,28 @@ def prepare(folder):
         os.symlink("out.pdf", link)
 
 
+def default_spooler_answers():
+    """Whether the spooler's own default address answers here (its socket, or port 631 of this
+    machine): a run with no spooler named would then print on it."""
+    for family, address in ((socket.AF_UNIX, "/run/cups/cups.sock"),
+                            (socket.AF_INET, ("127.0.0.1", 631)),
+                            (socket.AF_INET6, ("::1", 631))):
+        try:
+            with socket.socket(family, socket.SOCK_STREAM) as s:
+                s.settimeout(1)
+                s.connect(address)
+                return True
+        except OSError:
+            continue
+    return False
+
+
+# With no spooler set up at all a sheet goes into a PDF file in the documents folder, a path
+# the runs should take; where the machine's own spooler answers, a spooler that is named but
+# missing keeps every run off it (and the sheet then ends in an error, exit 1).
+NO_SPOOLER = "" if not default_spooler_answers() else None
+
+
 def run_one(binary, folder, args, timeout):
     env = {k: v for k, v in os.environ.items()
            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "PRINTER", "LPDEST")}
@@ -139,7 +162,8 @@ def run_one(binary, folder, args, timeout):
                XDG_RUNTIME_DIR=os.path.join(folder, "run"),
                XDG_CONFIG_HOME=os.path.join(folder, "home", ".config"),
                TAGPRINT_DRIVE_C=os.path.join(folder, "c"),
-               CUPS_SERVER=os.path.join(folder, "no-spooler.sock"),
+               CUPS_SERVER=(NO_SPOOLER if NO_SPOOLER is not None
+                            else os.path.join(folder, "no-spooler.sock")),
                CUPS_SERVERROOT=os.path.join(folder, "no-spooler"))
     try:
         run = subprocess.run([binary] + args, cwd=folder, env=env, stdin=subprocess.DEVNULL,
