@@ -20,6 +20,7 @@ std::string TooManyTagsText();
 // The words of one tag: 0 to kMaxWordLines lines of UTF-8 text, top to bottom.
 struct TagWords {
   std::vector<std::string> lines;
+  bool operator==(const TagWords&) const = default;
 };
 
 // Reads a list file's bytes: one tag per line, '|' splitting a tag's lines
