@@ -317,7 +317,7 @@ QString WindowTexts::PenColour(const QColor& colour) {
 }
 
 QString WindowTexts::MarksHold(bool fourCorners, int tags) {
-  const QString count = tags == 1 ? tr("1 tag a sheet") : tr("%1 tags a sheet").arg(tags);
+  const QString count = tags == 1 ? tr("1 tag") : tr("%1 tags").arg(tags);
   return (fourCorners ? tr("four corners: %1") : tr("three marks: %1")).arg(count);
 }
 

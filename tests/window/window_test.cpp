@@ -2887,11 +2887,11 @@ class WindowTest : public QObject {
     QTest::newRow("three marks") << true << "q1"
                                  << "US Letter" << false << 1 << black << 3 << ""
                                  << "Prints on \"q1\", US Letter, 1 copy, black pen; "
-                                    "three marks: 4 tags a sheet";
+                                    "three marks: 4 tags";
     QTest::newRow("four corners, corrected")
         << true << "q1"
         << "US Letter" << false << 1 << black << 4 << "corrected: +0.4 mm"
-        << "Prints on \"q1\", US Letter, 1 copy, black pen; four corners: 4 tags a sheet; "
+        << "Prints on \"q1\", US Letter, 1 copy, black pen; four corners: 4 tags; "
            "corrected: +0.4 mm";
     QTest::newRow("a correction alone") << false << ""
                                         << "" << false << 0 << black << 0 << "corrected: +0.4 mm"
@@ -2955,10 +2955,10 @@ class WindowTest : public QObject {
     });
     f.findChild<QAction*>("MarksAction")->trigger();
     QCOMPARE(panel->accessibleName(),
-             "Prints on \"q2\", A4, 3 copies, blue pen; three marks: 4 tags a sheet");
+             "Prints on \"q2\", A4, 3 copies, blue pen; three marks: 4 tags");
     f.WUpDown->Step(UpDown::Arrow::Up, 16);  // 3 inches wide
     QCOMPARE(panel->accessibleName(),
-             "Prints on \"q2\", A4, 3 copies, blue pen; three marks: 3 tags a sheet");
+             "Prints on \"q2\", A4, 3 copies, blue pen; three marks: 3 tags");
     rig->inSetup = nullptr;
     rig->inUse = TForm1Seams::PrinterInUse{"q1", "US Letter", false, 1};
     f.StartAfreshAction->trigger();
