@@ -91,6 +91,25 @@ class PrintToPdf : public ::testing::Test {
     return env;
   }
 
+  // `env` with a font configuration that writes its cache into the test's folder: a program
+  // run under a memory or file size limit can fail to read the fonts it scans, and fontconfig,
+  // run as root, would then store an empty list for their folder in the machine's own cache,
+  // for every later program to find no fonts there.
+  QProcessEnvironment FontCacheOfItsOwn(QProcessEnvironment env = {}) const {
+    const QString conf = dir.filePath("fonts.conf");
+    if (!QFile::exists(conf)) {
+      QFile file(conf);
+      const QByteArray text =
+          "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+          "<fontconfig>\n  <cachedir>" + dir.filePath("fontcache").toUtf8() +
+          "</cachedir>\n  <include ignore_missing=\"no\">/etc/fonts/fonts.conf</include>\n"
+          "</fontconfig>\n";
+      EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+    }
+    env.insert("FONTCONFIG_FILE", conf);
+    return env;
+  }
+
   // What the program runs in on a machine where no spooler is set up at all: none named
   // (CUPS_SERVER empty, no client.conf), no queue configured, a home of the test's own. A spooler
   // that someone named is a printer that is set up, which an unreachable one makes an error.
@@ -770,8 +789,8 @@ TEST_F(PrintToPdf, FileSizeLimitIsAnErrorWithTheReason) {
   for (const char* format : {"pdf", "svg", "dxf"}) {
     SCOPED_TRACE(format);
     const QString file = dir.filePath(QStringLiteral("big.%1").arg(format));
-    const Outcome run = Run({"--print", QStringLiteral("--%1").arg(format), file}, {},
-                            {"sh", "-c", "ulimit -f 2; exec \"$0\" \"$@\""});
+    const Outcome run = Run({"--print", QStringLiteral("--%1").arg(format), file},
+                            FontCacheOfItsOwn(), {"sh", "-c", "ulimit -f 2; exec \"$0\" \"$@\""});
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("File too large")) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(file)) << run.err.toStdString();
@@ -780,7 +799,7 @@ TEST_F(PrintToPdf, FileSizeLimitIsAnErrorWithTheReason) {
   }
   // Written in place, to standard output that is a file.
   const QString out = dir.filePath("stdout.pdf");
-  const Outcome run = Run({"--print", "--pdf", "-"}, {},
+  const Outcome run = Run({"--print", "--pdf", "-"}, FontCacheOfItsOwn(),
                           {"sh", "-c", "ulimit -f 2; exec \"$0\" \"$@\" > \"" + out + "\""});
   EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
   EXPECT_TRUE(run.err.contains("File too large")) << run.err.toStdString();
@@ -807,7 +826,8 @@ TEST_F(PrintToPdf, OutOfMemoryIsAMessageNotAnAbort) {
   };
   for (const QStringList& args : cases) {
     SCOPED_TRACE(args.join(' ').toStdString());
-    const Outcome run = Run(args, {}, {"sh", "-c", "ulimit -v 100000; exec \"$0\" \"$@\""});
+    const Outcome run =
+        Run(args, FontCacheOfItsOwn(), {"sh", "-c", "ulimit -v 100000; exec \"$0\" \"$@\""});
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     EXPECT_EQ(run.err.toStdString(), "Not enough memory for this sheet.\n");
     EXPECT_FALSE(QFile::exists(pdf));
@@ -824,7 +844,7 @@ TEST_F(PrintToPdf, OutOfMemoryForAPrinterSaysSo) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer needs more address space than the limits leave";
 #endif
-  QProcessEnvironment env = NoSpoolerSetUp();
+  QProcessEnvironment env = FontCacheOfItsOwn(NoSpoolerSetUp());
   env.insert("CUPS_SERVER", dir.filePath("none.sock"));  // asking it needs a thread first
   int saidMemory = 0;
   for (int limit = 80000; limit <= 110000; limit += 2000) {
