@@ -66,9 +66,13 @@ case "$mode" in
     # check of the spooler's own pace, which the first run holds, and which a sanitized test
     # beside it on two cores can push past the limit without any fault of the program.
     # Leaks inside fontconfig's own configuration are the library's, and left to it.
+    # The argument fuzz (thousands of runs of the program) and the writing area's check at every
+    # size are the first run's too, and take a quarter of an hour more under the sanitizers,
+    # which the suite's own runs of the same code already exercise.
     export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
     cd "$build"
-    exec ctest --output-on-failure -j"$(nproc)" -E 'EveryOutput\.|DriverWithTwelveThousandPapers'
+    exec ctest --output-on-failure -j"$(nproc)" \
+      -E 'EveryOutput\.|DriverWithTwelveThousandPapers|^argument_fuzz$|AtEverySize'
     ;;
   package) cd "$build" && exec cpack -G DEB ;;
   *) echo "usage: $0 [run|test|sanitize|package|web]" >&2; exit 2 ;;
