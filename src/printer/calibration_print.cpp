@@ -22,7 +22,7 @@ CalibrationPage CalibrationPageOf(const QPageLayout& layout, const QRect& area, 
   return page;
 }
 
-void PrintCalibrationSheet(SheetPrinter& printer) {
+void PrintCalibrationSheet(SheetPrinter& printer, CorrectionStore* record) {
   // The sheet is measured upright; the orientation chosen comes back afterwards, whatever
   // happens.
   const QPageLayout::Orientation chosen = printer.PageLayout().orientation();
@@ -43,6 +43,9 @@ void PrintCalibrationSheet(SheetPrinter& printer) {
   const CalibrationPage page =
       CalibrationPageOf(printer.PageLayout(), printer.PrintableArea(), dpi);
   CheckCalibrationPage(page);
+  // What the queue draws this sheet through, read as the device reads it for the sheet.
+  const std::optional<CorrectionKey> key = printer.CorrectionKeyInUse();
+  const Correction through = printer.ActiveCorrection().value_or(Correction{});
   printer.BeginDoc();
   try {
     printer.SetPenWidth(2);
@@ -65,6 +68,14 @@ void PrintCalibrationSheet(SheetPrinter& printer) {
     throw;
   }
   printer.EndDoc();
+  if (record == nullptr || !key) return;
+  try {
+    record->RecordCheckSheet(*key, through);
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error(
+        "The calibration sheet was printed, but not which correction it was printed with: " +
+        std::string(e.what()));
+  }
 }
 
 }  // namespace tagprint
