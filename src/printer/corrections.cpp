@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <memory>
 #include <stdexcept>
 
 #include "output/atomic_file.h"
@@ -57,21 +58,40 @@ QString SettingsCorrectionStore::DefaultPath() {
   return SettingsFile(QStringLiteral("corrections.ini"));
 }
 
-QString SettingsCorrectionStore::Problem() {
+// QSettings reads a private copy of the file, and changes that: it keeps what it once read of
+// a path for the rest of the process (and says that a file is damaged only the first time), so
+// the file itself would be neither read afresh nor judged afresh. The copy's name is new every
+// time. Empty when the file can be read, else why not; `settings` is then on the copy.
+QString SettingsCorrectionStore::OpenCopy(QTemporaryDir& scratch,
+                                          std::unique_ptr<QSettings>& settings) {
   if (!homeless_.isEmpty()) return homeless_;
-  const QFileInfo info(path_);
-  // Nothing there (or a link to nothing) is a store with no corrections yet.
-  if (!info.exists()) return {};
   const auto problem = [&](const QString& what) {
     return QStringLiteral("\"%1\" %2").arg(QDir::toNativeSeparators(path_), what);
   };
-  // Looked at before it is opened: a pipe would hold the program up, a device never end.
-  if (info.isDir()) return problem(QStringLiteral("is a folder, not a file of corrections"));
-  if (!info.isFile()) return problem(QStringLiteral("is not a regular file"));
-  if (info.size() > kMostBytes)
-    return problem(QStringLiteral("is too large to be a file of corrections"));
-  const QSettings file(path_, QSettings::IniFormat);
-  switch (file.status()) {
+  if (!scratch.isValid()) return problem(QStringLiteral("cannot be read: ") + scratch.errorString());
+  const QString copy = scratch.filePath(QStringLiteral("corrections.ini"));
+  const QFileInfo info(path_);
+  // Nothing there (or a link to nothing) is a store with no corrections yet.
+  if (info.exists()) {
+    // Looked at before it is opened: a pipe would hold the program up, a device never end.
+    if (info.isDir()) return problem(QStringLiteral("is a folder, not a file of corrections"));
+    if (!info.isFile()) return problem(QStringLiteral("is not a regular file"));
+    if (info.size() > kMostBytes)
+      return problem(QStringLiteral("is too large to be a file of corrections"));
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly)) return problem(QStringLiteral("cannot be read"));
+    // No more than the limit, should it have grown since it was looked at.
+    const QByteArray bytes = file.read(kMostBytes + 1);
+    if (bytes.size() > kMostBytes)
+      return problem(QStringLiteral("is too large to be a file of corrections"));
+    QFile written(copy);
+    if (!written.open(QIODevice::WriteOnly) || written.write(bytes) != bytes.size() ||
+        !written.flush())
+      return problem(QStringLiteral("cannot be read: ") + written.errorString());
+  }
+  settings = std::make_unique<QSettings>(copy, QSettings::IniFormat);
+  settings->childGroups();  // the status is known once the file has been read
+  switch (settings->status()) {
     case QSettings::NoError:
       return {};
     case QSettings::AccessError:
@@ -82,14 +102,21 @@ QString SettingsCorrectionStore::Problem() {
   return problem(QStringLiteral("is damaged: it is not in the form the program writes"));
 }
 
+QString SettingsCorrectionStore::Problem() {
+  QTemporaryDir scratch;
+  std::unique_ptr<QSettings> settings;
+  return OpenCopy(scratch, settings);
+}
+
 std::optional<Correction> SettingsCorrectionStore::Read(const CorrectionKey& key,
                                                        const char* const* fields) {
-  if (!Problem().isEmpty() || !QFileInfo::exists(path_)) return std::nullopt;
-  QSettings file(path_, QSettings::IniFormat);
-  file.beginGroup(GroupOf(key));
+  QTemporaryDir scratch;
+  std::unique_ptr<QSettings> file;
+  if (!OpenCopy(scratch, file).isEmpty()) return std::nullopt;
+  file->beginGroup(GroupOf(key));
   int32_t values[4] = {};
   for (int i = 0; i < 4; ++i) {
-    const QVariant value = file.value(QLatin1String(fields[i]));
+    const QVariant value = file->value(QLatin1String(fields[i]));
     bool ok = false;
     const qlonglong n = value.toString().toLongLong(&ok);
     if (!ok || n < INT32_MIN || n > INT32_MAX) return std::nullopt;
@@ -104,27 +131,22 @@ void SettingsCorrectionStore::Change(const std::function<void(QSettings&)>& chan
   const auto fail = [&](const QString& why) {
     Fail(QStringLiteral("The printer's correction could not be saved: %1").arg(why));
   };
-  const QString problem = Problem();
-  if (!problem.isEmpty())
-    fail(problem + QStringLiteral(". It is left as it is; move it away to keep corrections "
-                                  "again."));
-  // QSettings changes a copy in a folder of this run's own; the file itself is then replaced
-  // whole, as every file the program writes is.
   QTemporaryDir scratch;
-  if (!scratch.isValid()) fail(scratch.errorString() + '.');
-  const QString copy = scratch.filePath(QStringLiteral("corrections.ini"));
-  if (QFileInfo::exists(path_) && !QFile::copy(path_, copy))
-    fail(QStringLiteral("\"%1\" cannot be read.").arg(QDir::toNativeSeparators(path_)));
   QByteArray bytes;
   {
-    QSettings file(copy, QSettings::IniFormat);
-    change(file);
-    file.sync();
-    if (file.status() != QSettings::NoError) fail(QStringLiteral("it could not be written."));
-    QFile written(copy);
+    std::unique_ptr<QSettings> file;
+    const QString problem = OpenCopy(scratch, file);
+    if (!problem.isEmpty())
+      fail(problem + QStringLiteral(". It is left as it is; move it away to keep corrections "
+                                    "again."));
+    change(*file);
+    file->sync();
+    if (file->status() != QSettings::NoError) fail(QStringLiteral("it could not be written."));
+    QFile written(file->fileName());
     if (!written.open(QIODevice::ReadOnly)) fail(written.errorString() + '.');
     bytes = written.readAll();
   }
+  // Replaced whole, as every file the program writes is: a link there is replaced itself.
   try {
     CreateFolders(QFileInfo(path_).path(), 0700);
     ReplaceFile(path_, bytes);

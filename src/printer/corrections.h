@@ -3,12 +3,14 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <tuple>
 
 #include "sheet/calibration.h"
 
 class QSettings;
+class QTemporaryDir;
 
 namespace tagprint {
 
@@ -73,6 +75,8 @@ class SettingsCorrectionStore : public CorrectionStore {
   std::optional<Correction> Read(const CorrectionKey& key, const char* const* fields);
   // Changes the file through `change`, on a copy of what it holds, then replaces it whole.
   void Change(const std::function<void(QSettings&)>& change);
+  // Empty, with `settings` on a copy of the file in `scratch`; else why it cannot be read.
+  QString OpenCopy(QTemporaryDir& scratch, std::unique_ptr<QSettings>& settings);
 
   QString path_;
   QString homeless_;  // why there is no path
