@@ -431,6 +431,8 @@ void TForm1::CheckPrinterScale() {
 void TForm1::ShowCorrectionInUse() {
   const QString corrected = seams_.correctionInUse ? seams_.correctionInUse() : QString();
   StatusBar1->Panel(0)->setText(corrected.isEmpty() ? WindowTexts::OwnershipNotice() : corrected);
+  // Whole where the panel is too narrow for it (a scale of each axis of its own).
+  StatusBar1->Panel(0)->setToolTip(corrected);
 }
 
 void TForm1::EditWords() {

@@ -167,8 +167,7 @@ struct Rig {
           scaleSteps << QString("refused: ") + e.what();
         }
       }
-      corrected = "Printer corrected: sheets moved 1.3 mm right, 0.8 mm up, scaled 100.8 % "
-                  "across, 99.5 % down";
+      corrected = "Printer corrected: sheets moved 0.5 mm left, 1.0 mm up, scaled 99 %";
     };
     s.confirmSheet = [this](QWidget*) {
       ++confirms;
@@ -2451,8 +2450,13 @@ class WindowTest : public QObject {
     QCOMPARE(rig->printer.Count(test::Call::BeginDoc), 0);
     QVERIFY(ReadLog("_~Quorvel.Txt").isEmpty());
     QCOMPARE(f.StatusBar1->Panel(0)->text(),
-             QString("Printer corrected: sheets moved 1.3 mm right, 0.8 mm up, scaled 100.8 % "
-                     "across, 99.5 % down"));
+             QString("Printer corrected: sheets moved 0.5 mm left, 1.0 mm up, scaled 99 %"));
+    // The correction's words fit their panel.
+    QLabel* panel = f.StatusBar1->Panel(0);
+    QVERIFY2(panel->fontMetrics().horizontalAdvance(panel->text()) <= panel->contentsRect().width(),
+             qPrintable(QString("%1 > %2")
+                            .arg(panel->fontMetrics().horizontalAdvance(panel->text()))
+                            .arg(panel->contentsRect().width())));
 
     // Removed (another printer chosen in Printer Setup): the panel's own notice is back.
     rig->corrected.clear();
