@@ -198,17 +198,25 @@ export async function pdfSheet(PDFLib, fontkit, fontBytes, measure, page, color)
 
 // ---- the SVG cut file: the DOM's own XML, as the desktop's is laid out ----
 
-// A number as the desktop's SVG writes a size: up to ten significant digits, no trailing zeros.
-function shortNumber(v) {
-  return String(Number(v.toPrecision(10)));
+// Thousandths as the desktop's SVG writes them: the whole part, then up to three decimals
+// with no trailing zeros.
+function thousandths(n) {
+  const whole = Math.trunc(n / 1000);
+  const part = String(n % 1000).padStart(3, '0').replace(/0+$/, '');
+  return part ? `${whole}.${part}` : String(whole);
 }
 
 export function svgSheet(page, color) {
   const doc = document.implementation.createDocument(SVG_NS, 'svg', null);
   const svg = doc.documentElement;
-  svg.setAttribute('width', shortNumber(page.widthInches) + 'in');
-  svg.setAttribute('height', shortNumber(page.heightInches) + 'in');
-  svg.setAttribute('viewBox', `0 0 ${page.paperWidth} ${page.paperHeight}`);
+  // A cutting program scales the drawing by the declared size over the viewBox: the paper is
+  // declared to the thousandth of an inch and the viewBox is exactly that many inches in dots,
+  // as the desktop writes it.
+  const wide = Math.round(page.widthInches * 1000);
+  const high = Math.round(page.heightInches * 1000);
+  svg.setAttribute('width', thousandths(wide) + 'in');
+  svg.setAttribute('height', thousandths(high) + 'in');
+  svg.setAttribute('viewBox', `0 0 ${thousandths(wide * page.dpi)} ${thousandths(high * page.dpi)}`);
   svg.setAttribute('version', '1.1');
   const title = doc.createElementNS(SVG_NS, 'title');
   title.textContent = 'Sheet of tags';

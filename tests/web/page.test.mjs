@@ -236,31 +236,39 @@ describe('bad input', () => {
     await page.close();
   });
 
-  test('a list of 5 MB is read, counted and shown without the page getting stuck', async () => {
+  // A list past the most one run prints is refused as the desktop refuses it, at once, however
+  // large the file; a list of that many is read, counted and shown, and the page still answers.
+  test('a list of 5 MB is refused in the desktop\'s words; one at the limit is read, counted and shown', async () => {
     const page = await openPage(browser, server.origin);
-    const file = path.join(dir, 'guests.txt');
+    const guests = (count) => Array.from({ length: count }, (_, i) => `Guest Number ${i}|Table ${i % 40}`);
+    const big = path.join(dir, 'guests.txt');
     const names = [];
-    let size = 0;
-    for (let i = 0; size < 5 * 1024 * 1024; i++) {
-      const name = `Guest Number ${i}|Table ${i % 40}`;
-      names.push(name);
-      size += name.length + 1;
-    }
-    fs.writeFileSync(file, names.join('\n') + '\n');
+    for (let size = 0; size < 5 * 1024 * 1024; size += names.at(-1).length + 1)
+      names.push(`Guest Number ${names.length}|Table ${names.length % 40}`);
+    fs.writeFileSync(big, names.join('\n') + '\n');
+    await (await page.$('#list-file')).uploadFile(big);
+    await page.waitForFunction(() => document.getElementById('words-message').textContent.includes('guests.txt'),
+      { timeout: 60000 });
+    assert.equal(await text(page, '#words-message'), `The list "guests.txt" cannot be used: ${cliListReason(big)}`);
+    assert.ok(await page.$('#preview svg'), 'the outlines are still shown');
+
+    const limit = guests(10000);
+    const file = path.join(dir, 'limit.txt');
+    fs.writeFileSync(file, limit.join('\n') + '\n');
     const started = Date.now();
     await (await page.$('#list-file')).uploadFile(file);
     await page.waitForFunction(() => / names, \d+ sheets$/.test(document.getElementById('words-message').textContent),
-      { timeout: 120000 });
+      { timeout: 60000 });
+    const loaded = Date.now() - started;
     const perSheet = 10;
     assert.equal(await text(page, '#words-message'),
-      `${names.length} names, ${Math.ceil(names.length / perSheet)} sheets`);
+      `${limit.length} names, ${Math.ceil(limit.length / perSheet)} sheets`);
     assert.ok(await page.$('#preview svg text'), 'the first sheet is drawn with its words');
-    const loaded = Date.now() - started;
     // Then it still answers: the next sheet, with the next part of the list.
     await page.click('#page-next');
     assert.match(await text(page, '#page-number'), /^Sheet 2 of /);
     assert.equal(await page.$eval('#preview svg text', (t) => t.textContent), 'Guest Number 10');
-    console.log(`# a list of ${names.length} names (${size} bytes) read and shown in ${loaded} ms`);
+    console.log(`# a list of ${limit.length} names read and shown in ${loaded} ms`);
     await page.close();
   });
 
