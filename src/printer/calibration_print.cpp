@@ -43,9 +43,11 @@ void PrintCalibrationSheet(SheetPrinter& printer, CorrectionStore* record) {
   const CalibrationPage page =
       CalibrationPageOf(printer.PageLayout(), printer.PrintableArea(), dpi);
   CheckCalibrationPage(page);
-  // What the queue draws this sheet through, read as the device reads it for the sheet.
-  const std::optional<CorrectionKey> key = printer.CorrectionKeyInUse();
-  const Correction through = printer.ActiveCorrection().value_or(Correction{});
+  // What the queue draws this sheet through, read as the device reads it for the sheet, is
+  // kept first: a sheet whose measurements could not be taken back to it is not printed.
+  if (record != nullptr)
+    if (const std::optional<CorrectionKey> key = printer.CorrectionKeyInUse())
+      record->RecordCheckSheet(*key, printer.ActiveCorrection().value_or(Correction{}));
   printer.BeginDoc();
   try {
     printer.SetPenWidth(2);
@@ -68,14 +70,6 @@ void PrintCalibrationSheet(SheetPrinter& printer, CorrectionStore* record) {
     throw;
   }
   printer.EndDoc();
-  if (record == nullptr || !key) return;
-  try {
-    record->RecordCheckSheet(*key, through);
-  } catch (const std::runtime_error& e) {
-    throw std::runtime_error(
-        "The calibration sheet was printed, but not which correction it was printed with: " +
-        std::string(e.what()));
-  }
 }
 
 }  // namespace tagprint

@@ -17,8 +17,8 @@ CalibrationPage CalibrationPageOf(const QPageLayout& layout, const QRect& area, 
 // orientation chosen (which is kept for later sheets): the rulers, square and crosshairs
 // through the device's canvas, their texts with the painter that canvas draws on, so that a
 // queue's correction moves them all alike. Writes no log. On a queue, records in `record` the
-// correction the sheet went through (the identity for none), so that what is measured on it
-// refines that. Throws a readable text when it cannot be printed or recorded.
+// correction the sheet goes through (the identity for none) before it prints, so that what is
+// measured on it refines that. Throws a readable text when it cannot be recorded or printed.
 void PrintCalibrationSheet(SheetPrinter& printer, CorrectionStore* record);
 
 }  // namespace tagprint
