@@ -362,7 +362,7 @@ class WindowTest : public QObject {
         .arg(rig->printer.Count(test::Call::BeginDoc))
         .arg(rig->previews)
         .arg(rig->saves.size())
-        .arg(rig->scaleSteps.count("sheet"))
+        .arg(rig->scaleSteps.count("dialog"))
         .arg(words.opened)
         .arg(rig->restored.size())
         .arg(words.marksOpened);
