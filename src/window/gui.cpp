@@ -530,11 +530,17 @@ TForm1Seams MakeDesktopSeams(SheetPrinter& printer) {
     CorrectionDialog dialog(store, *key, qRound(paper.width() * 1000),
                             qRound(paper.height() * 1000),
                             QString::fromStdString(printer.PrinterName()), owner);
-    if (printer.PageLayout().orientation() == QPageLayout::Portrait && dpi > 0) {
+    if (dpi > 0) {
       // Where the printer prints up to the paper's edge, a correction may move ink off it.
-      const CalibrationPage page = CalibrationPageOf(upright, printer.PrintableArea(), dpi);
+      const CalibrationPage page =
+          CalibrationPageOf(printer.PageLayout(), printer.PrintableArea(), dpi);
       const auto um = [dpi](int dots) { return qRound(dots * double(kMicrometresPerInch) / dpi); };
-      dialog.SetMargins({um(page.Left), um(page.Top), um(page.Right), um(page.Bottom)});
+      // A landscape page is the paper turned a quarter counterclockwise: its left edge is the
+      // paper's bottom, its top the paper's left.
+      if (printer.PageLayout().orientation() == QPageLayout::Landscape)
+        dialog.SetMargins({um(page.Top), um(page.Right), um(page.Bottom), um(page.Left)});
+      else
+        dialog.SetMargins({um(page.Left), um(page.Top), um(page.Right), um(page.Bottom)});
     }
     dialog.SetPrintSheet(printSheet);
     dialog.exec();
