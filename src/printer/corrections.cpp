@@ -68,7 +68,8 @@ QString SettingsCorrectionStore::OpenCopy(QTemporaryDir& scratch,
   const auto problem = [&](const QString& what) {
     return QStringLiteral("\"%1\" %2").arg(QDir::toNativeSeparators(path_), what);
   };
-  if (!scratch.isValid()) return problem(QStringLiteral("cannot be read: ") + scratch.errorString());
+  if (!scratch.isValid())
+    return problem(QStringLiteral("cannot be read: ") + scratch.errorString());
   const QString copy = scratch.filePath(QStringLiteral("corrections.ini"));
   const QFileInfo info(path_);
   // Nothing there (or a link to nothing) is a store with no corrections yet.
@@ -109,7 +110,7 @@ QString SettingsCorrectionStore::Problem() {
 }
 
 std::optional<Correction> SettingsCorrectionStore::Read(const CorrectionKey& key,
-                                                       const char* const* fields) {
+                                                        const char* const* fields) {
   QTemporaryDir scratch;
   std::unique_ptr<QSettings> file;
   if (!OpenCopy(scratch, file).isEmpty()) return std::nullopt;
@@ -242,7 +243,8 @@ QString CorrectedText(const Correction& c) {
   QStringList parts;
   if (!moves.isEmpty()) parts << QStringLiteral("sheets moved ") + moves.join(QStringLiteral(", "));
   const int64_t x = RoundedTenths(c.ScaleX, 1000), y = RoundedTenths(c.ScaleY, 1000);
-  const QString scaled = parts.isEmpty() ? QStringLiteral("sheets scaled ") : QStringLiteral("scaled ");
+  const QString scaled =
+      parts.isEmpty() ? QStringLiteral("sheets scaled ") : QStringLiteral("scaled ");
   if (x == y && x != 1000)
     parts << scaled + Tenths(x, "%");
   else if (x != y)

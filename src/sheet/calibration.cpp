@@ -307,8 +307,8 @@ Correction CorrectionFrom(const Measurements& m, int32_t paperWidth, int32_t pap
   refinement.OffsetY = offset(paperHeight, m.Top, m.Bottom, refinement.ScaleY);
   const Correction c = Composed(printedWith, refinement);
   // The scale first: a square misread moves everything else too, and is what to check.
-  const bool scaleOut = c.ScaleX < kScaleMin || c.ScaleX > kScaleMax || c.ScaleY < kScaleMin ||
-                        c.ScaleY > kScaleMax;
+  const bool scaleOut =
+      c.ScaleX < kScaleMin || c.ScaleX > kScaleMax || c.ScaleY < kScaleMin || c.ScaleY > kScaleMax;
   if (!scaleOut) {
     CheckReadingsAgree(paperWidth, m.Left, m.Right, m.SquareWidth, "across", "left", "right",
                        "width");
@@ -354,8 +354,8 @@ std::string InkOffPaper(const Correction& c, int32_t paperWidth, int32_t paperHe
   std::string list = sides.front();
   for (size_t i = 1; i < sides.size(); ++i)
     list += (i + 1 == sides.size() ? " and " : ", ") + sides[i];
-  return "This printer prints up to the paper's edges, and the correction moves the sheet " +
-         list + ": what the sheet has there is not printed.";
+  return "This printer prints up to the paper's edges, and the correction moves the sheet " + list +
+         ": what the sheet has there is not printed.";
 }
 
 Correction TurnedCorrection(const Correction& upright, int32_t uprightHeight) {
@@ -446,8 +446,8 @@ std::optional<int32_t> ParseLength(const std::string& text, LengthUnit unit) {
   for (int d = 0; d < decimals; ++d) power *= 10;
   // mantissa / power + numerator / denominator units; a fraction comes only with a whole
   // number of at most four digits, so nothing here passes 64 bits.
-  const int64_t micrometres = RoundDiv((mantissa * denominator + numerator * power) * perUnit,
-                                       power * denominator);
+  const int64_t micrometres =
+      RoundDiv((mantissa * denominator + numerator * power) * perUnit, power * denominator);
   if (micrometres > 100 * int64_t{kMicrometresPerInch}) return std::nullopt;
   return static_cast<int32_t>(micrometres);
 }

@@ -113,10 +113,9 @@ void CorrectionDialog::SaveCorrection() {
 }
 
 void CorrectionDialog::RemoveCorrection() {
-  if (QMessageBox::question(this, windowTitle(),
-                            WindowTexts::RemoveCorrectionQuestion(printer_, key_.paper),
-                            QMessageBox::Yes | QMessageBox::No,
-                            QMessageBox::No) != QMessageBox::Yes)
+  if (QMessageBox::question(
+          this, windowTitle(), WindowTexts::RemoveCorrectionQuestion(printer_, key_.paper),
+          QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
     return;
   try {
     store_.Remove(key_);

@@ -324,8 +324,9 @@ QString WindowTexts::NothingSavedAfter(const QString& why) {
 }
 
 QString WindowTexts::CheckSheetFirst() {
-  return tr("First print the check sheet; measure it when it is out, then type what you "
-            "measured below. To correct a typing mistake, type again: nothing is printed.");
+  return tr(
+      "First print the check sheet; measure it when it is out, then type what you "
+      "measured below. To correct a typing mistake, type again: nothing is printed.");
 }
 
 QString WindowTexts::CheckSheetSent(const QString& printer) {

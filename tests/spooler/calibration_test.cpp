@@ -1,16 +1,17 @@
 // A correction stored for a queue and its paper moves every sheet printed on it exactly as its
 // transform says, and nothing else: not another paper, not --no-correction, not a PDF file,
 // not the log. The calibration sheet's crosshairs land at their stated distances.
+#include <sys/stat.h>
+
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTransform>
 #include <array>
-#include <sys/stat.h>
 #include <cmath>
 
 #include "output/print_sheet.h"
@@ -18,8 +19,8 @@
 #include "printer/corrections.h"
 #include "printer/sheet_printer.h"
 #include "printer/spooler.h"
-#include "window/correction_dialog.h"
 #include "spooler_fixture.h"
+#include "window/correction_dialog.h"
 
 namespace tagprint::test {
 namespace {
@@ -345,8 +346,7 @@ TEST_F(CalibrationTest, ASecondCheckRefinesTheFirstToWithinHalfADot) {
   // Where one stroke crosses a line of the page (a row at `at` inches down, or a column at
   // `at` across) between `from` and `to` inches, in inches: the line alone is rasterised, at
   // 2400 dpi, so that the stroke's middle is found to about 5 micrometres.
-  const auto strokeAt = [&](const QString& pdf, bool alongRow, double at, double from,
-                            double to) {
+  const auto strokeAt = [&](const QString& pdf, bool alongRow, double at, double from, double to) {
     constexpr int r = 2400;
     const auto px = [](double inches) { return static_cast<int>(std::lround(inches * r)); };
     const int x = alongRow ? px(from) : px(at), y = alongRow ? px(at) : px(from);
@@ -354,11 +354,10 @@ TEST_F(CalibrationTest, ASecondCheckRefinesTheFirstToWithinHalfADot) {
     const QString base = spooler.Folder() + "/line";
     QFile::remove(base + ".pgm");
     EXPECT_EQ(QProcess::execute("pdftoppm",
-                                {"-r", QString::number(r), "-gray", "-aa", "no", "-aaVector",
-                                 "no", "-x", QString::number(x), "-y", QString::number(y), "-W",
+                                {"-r", QString::number(r), "-gray", "-aa", "no", "-aaVector", "no",
+                                 "-x", QString::number(x), "-y", QString::number(y), "-W",
                                  QString::number(alongRow ? length : 1), "-H",
-                                 QString::number(alongRow ? 1 : length), "-singlefile", pdf,
-                                 base}),
+                                 QString::number(alongRow ? 1 : length), "-singlefile", pdf, base}),
               0);
     const QImage line(base + ".pgm");
     const double centre = RunCentre(line, alongRow, 0, 0, length);
@@ -389,7 +388,7 @@ TEST_F(CalibrationTest, ASecondCheckRefinesTheFirstToWithinHalfADot) {
     const double bottom = strokeAt(pdf, false, 5, 7.3, 7.7);
     for (double found : {a.x, a.y, b.x, b.y, left, right, top, bottom}) EXPECT_GE(found, 0);
     const auto um = [](double inches) { return inches * 25400; };
-    return std::array<double, 6>{um(a.x),     um(a.y),          um(w - b.x),
+    return std::array<double, 6>{um(a.x),       um(a.y),          um(w - b.x),
                                  um(hIn - b.y), um(right - left), um(bottom - top)};
   };
   // Typed into the dialog of the program's window, over the program's own file.
@@ -417,7 +416,7 @@ TEST_F(CalibrationTest, ASecondCheckRefinesTheFirstToWithinHalfADot) {
 
   const std::array<double, 6> last = measure(3);
   const double halfDot = 25400.0 / kDpi / 2;
-  const char* names[] = {"A from the left", "A from the top", "B from the right",
+  const char* names[] = {"A from the left",   "A from the top",     "B from the right",
                          "B from the bottom", "the square's width", "the square's height"};
   const double truth[] = {25400, 25400, 25400, 25400, 101600, 101600};
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(last[i], truth[i], halfDot) << names[i];

@@ -26,9 +26,9 @@
 #include <type_traits>
 
 #include "output/pdf_file.h"
+#include "printer/corrections.h"
 #include "printer/sheet_printer.h"
 #include "spooler_fixture.h"
-#include "printer/corrections.h"
 #include "window/application.h"
 #include "window/correction_dialog.h"
 #include "window/gui.h"
@@ -533,7 +533,8 @@ TEST_F(SpoolerTest, TheScaleCheckFromTheWindowPrintsOnlyWhenAsked) {
     sheetsWhenOpen = spooler.Pdfs("studio").size();
     Click(dialog->PrintSheetButton);
     EXPECT_EQ(spooler.WaitForPdfs("studio", 1).size(), 1);
-    EXPECT_TRUE(dialog->SheetLabel->text().contains("went to \"studio\"")) << dialog->SheetLabel->text().toStdString();
+    EXPECT_TRUE(dialog->SheetLabel->text().contains("went to \"studio\""))
+        << dialog->SheetLabel->text().toStdString();
     // The printer puts the sheet 0.5 mm right.
     const QStringList lengths = {"25.9 mm", "1", "24.9 mm", "1", "4", "4"};
     const QList<QLineEdit*> edits = {dialog->LeftEdit,        dialog->TopEdit,
@@ -555,7 +556,8 @@ TEST_F(SpoolerTest, TheScaleCheckFromTheWindowPrintsOnlyWhenAsked) {
   w.form->CheckScaleAction->trigger();
   EXPECT_EQ(sheetsWhenOpen, 0);
   ASSERT_EQ(inkOff.size(), 1);
-  EXPECT_TRUE(inkOff[0].contains("moves the sheet 0.5 mm off its left edge")) << inkOff[0].toStdString();
+  EXPECT_TRUE(inkOff[0].contains("moves the sheet 0.5 mm off its left edge"))
+      << inkOff[0].toStdString();
   EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
   EXPECT_EQ(w.form->StatusBar1->Panel(0)->text(), "Printer corrected: sheets moved 0.5 mm left");
 

@@ -214,8 +214,9 @@ TEST(Correction, ASecondCheckRefinesTheFirst) {
   const auto through = [](Axis printer, int32_t offset, int32_t scale) {
     return Axis{printer.a + printer.k * offset, printer.k * scale / 1e6};
   };
-  const std::pair<Axis, Axis> printers[] = {
-      {{1270, 1.008}, {-762, 0.995}}, {{-3000, 0.97}, {2500, 1.03}}, {{800, 1.012}, {-1200, 0.991}}};
+  const std::pair<Axis, Axis> printers[] = {{{1270, 1.008}, {-762, 0.995}},
+                                            {{-3000, 0.97}, {2500, 1.03}},
+                                            {{800, 1.012}, {-1200, 0.991}}};
   for (const auto& [x, y] : printers) {
     const Correction first = CorrectionFrom(coarse(Measure(x, y)), 215900, 279400);
     const Measurements again =
@@ -264,7 +265,8 @@ TEST(Correction, ReadingsThatContradictEachOtherSayWhy) {
       EXPECT_STREQ(c.says, "") << c.what;
     } catch (const std::runtime_error& e) {
       EXPECT_NE(*c.says, '\0') << c.what << ": " << e.what();
-      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.what << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos)
+          << c.what << ": " << e.what();
     }
   }
 }
@@ -280,8 +282,11 @@ TEST(Correction, InkPushedOffAPageWithoutMarginsIsSaid) {
     const char* says;
   };
   const Case cases[] = {
-      {{-500, 1000, 1000000, 1000000}, none, "moves the sheet 0.5 mm off its left edge and 1.0 mm off its bottom edge: what"},
-      {{500, -1000, 1000000, 1000000}, none,
+      {{-500, 1000, 1000000, 1000000},
+       none,
+       "moves the sheet 0.5 mm off its left edge and 1.0 mm off its bottom edge: what"},
+      {{500, -1000, 1000000, 1000000},
+       none,
        "moves the sheet 0.5 mm off its right edge and 1.0 mm off its top edge"},
       {{0, 0, 1010000, 1000000}, none, "2.2 mm off its right edge"},
       {{-500, 0, 1000000, 990000}, quarter, ""},
@@ -319,22 +324,37 @@ TEST(ParseLength, ReadsWhatPeopleType) {
     std::optional<int32_t> micrometres;
   };
   const Case cases[] = {
-      {"1.02 in", LengthUnit::Millimetre, 25908}, {"1.02in", LengthUnit::Millimetre, 25908},
-      {"1.02\"", LengthUnit::Millimetre, 25908},  {"25.9 mm", LengthUnit::Inch, 25900},
-      {" 25,9mm ", LengthUnit::Inch, 25900},      {"1.02", LengthUnit::Inch, 25908},
-      {"1.02", LengthUnit::Millimetre, 1020},     {"4", LengthUnit::Inch, 101600},
-      {".5 IN", LengthUnit::Millimetre, 12700},   {"101.6", LengthUnit::Millimetre, 101600},
-      {"1.0000004 in", LengthUnit::Inch, 25400},  {"", LengthUnit::Inch, std::nullopt},
-      {"in", LengthUnit::Inch, std::nullopt},     {"-1 in", LengthUnit::Inch, std::nullopt},
-      {"1 ft", LengthUnit::Inch, std::nullopt},   {"1.2.3", LengthUnit::Inch, std::nullopt},
-      {"101 in", LengthUnit::Inch, std::nullopt}, {"1 in 2", LengthUnit::Inch, std::nullopt},
+      {"1.02 in", LengthUnit::Millimetre, 25908},
+      {"1.02in", LengthUnit::Millimetre, 25908},
+      {"1.02\"", LengthUnit::Millimetre, 25908},
+      {"25.9 mm", LengthUnit::Inch, 25900},
+      {" 25,9mm ", LengthUnit::Inch, 25900},
+      {"1.02", LengthUnit::Inch, 25908},
+      {"1.02", LengthUnit::Millimetre, 1020},
+      {"4", LengthUnit::Inch, 101600},
+      {".5 IN", LengthUnit::Millimetre, 12700},
+      {"101.6", LengthUnit::Millimetre, 101600},
+      {"1.0000004 in", LengthUnit::Inch, 25400},
+      {"", LengthUnit::Inch, std::nullopt},
+      {"in", LengthUnit::Inch, std::nullopt},
+      {"-1 in", LengthUnit::Inch, std::nullopt},
+      {"1 ft", LengthUnit::Inch, std::nullopt},
+      {"1.2.3", LengthUnit::Inch, std::nullopt},
+      {"101 in", LengthUnit::Inch, std::nullopt},
+      {"1 in 2", LengthUnit::Inch, std::nullopt},
       // As the rulers show them: sixteenths, centimetres, a decimal comma.
-      {"1 1/16 in", LengthUnit::Millimetre, 26988}, {"1 1/16", LengthUnit::Inch, 26988},
-      {"15/16\"", LengthUnit::Millimetre, 23813},   {"4 1/32in", LengthUnit::Millimetre, 102394},
-      {"2.54 cm", LengthUnit::Inch, 25400},         {"2,54cm", LengthUnit::Inch, 25400},
-      {"25,4 mm", LengthUnit::Inch, 25400},         {"1 1/0 in", LengthUnit::Inch, std::nullopt},
-      {"1/", LengthUnit::Inch, std::nullopt},       {"1.5/16", LengthUnit::Inch, std::nullopt},
-      {"1 2", LengthUnit::Inch, std::nullopt},      {"1 1/16/2", LengthUnit::Inch, std::nullopt},
+      {"1 1/16 in", LengthUnit::Millimetre, 26988},
+      {"1 1/16", LengthUnit::Inch, 26988},
+      {"15/16\"", LengthUnit::Millimetre, 23813},
+      {"4 1/32in", LengthUnit::Millimetre, 102394},
+      {"2.54 cm", LengthUnit::Inch, 25400},
+      {"2,54cm", LengthUnit::Inch, 25400},
+      {"25,4 mm", LengthUnit::Inch, 25400},
+      {"1 1/0 in", LengthUnit::Inch, std::nullopt},
+      {"1/", LengthUnit::Inch, std::nullopt},
+      {"1.5/16", LengthUnit::Inch, std::nullopt},
+      {"1 2", LengthUnit::Inch, std::nullopt},
+      {"1 1/16/2", LengthUnit::Inch, std::nullopt},
       {"99 99/1", LengthUnit::Inch, std::nullopt},
   };
   for (const Case& c : cases)

@@ -107,8 +107,8 @@ struct Rig {
   QStringList scaleSteps;          // "sheet" and "dialog", in the order they ran
   bool inCorrectionDialog = false;  // the dialog's print button is pressed
   bool calibrationFails = false;
-  int confirms = 0;             // the questions asked before a sheet is sent
-  bool confirmAnswer = true;    // their answer
+  int confirms = 0;                     // the questions asked before a sheet is sent
+  bool confirmAnswer = true;            // their answer
   QString corrected;                    // what correctionInUse says
   std::unique_ptr<SheetMemory> memory;  // where the window remembers its sheet; none when unset
   std::optional<PrinterChoice> printerChoice;  // the printer's choices as it reports them
@@ -2441,7 +2441,8 @@ class WindowTest : public QObject {
       rig->confirmAnswer = c.confirm;
       rig->calibrationFails = c.fails;
       f.CheckScaleAction->trigger();
-      QVERIFY2(rig->scaleSteps == c.steps, qPrintable(c.what + (": " + rig->scaleSteps.join(", "))));
+      QVERIFY2(rig->scaleSteps == c.steps,
+               qPrintable(c.what + (": " + rig->scaleSteps.join(", "))));
       QVERIFY2(rig->confirms == c.confirms, c.what);
       QVERIFY2(errors.isEmpty(), c.what);
       QVERIFY(!f.ContinueButton->isVisible());
@@ -2567,8 +2568,8 @@ class WindowTest : public QObject {
          firstReadings, first},
         {"no sheet recorded: the one stored", first, std::nullopt, right, first},
         {"what is left is composed with it", first, first, residual,
-         Composed(first, CorrectionFrom({25327, 25400, 25073, 25400, 102108, 101600}, 215900,
-                                        279400))},
+         Composed(first,
+                  CorrectionFrom({25327, 25400, 25073, 25400, 102108, 101600}, 215900, 279400))},
     };
     for (const Case& c : cases) {
       MemoryCorrectionStore store;
@@ -2651,8 +2652,9 @@ class WindowTest : public QObject {
       const char* says;
     };
     const Case cases[] = {
-        {PaperMargins{}, "The correction is saved. This printer prints up to the paper's edges, "
-                         "and the correction moves the sheet 0.5 mm off its left edge"},
+        {PaperMargins{},
+         "The correction is saved. This printer prints up to the paper's edges, "
+         "and the correction moves the sheet 0.5 mm off its left edge"},
         {PaperMargins{6350, 6350, 6350, 6350}, nullptr},
     };
     for (const Case& c : cases) {
