@@ -122,7 +122,7 @@ describe('choices by keyboard and by clicks', () => {
       if (id) reached.add(id);
     }
     for (const id of ['kind=0', 'width', 'length', 'hole', 'color', 'paper', 'orientation=portrait',
-      'margin', 'words=none', 'words-size', 'print', 'save-pdf', 'save-svg', 'save-dxf'])
+      'margin', 'words=none', 'words-size', 'marks', 'print', 'save-pdf', 'save-svg', 'save-dxf'])
       assert.ok(reached.has(id), `Tab reaches ${id}: ${[...reached].join(', ')}`);
     const unnamed = await page.evaluate(() => [...document.querySelectorAll('input, select, textarea, button')]
       .filter((e) => e.getAttribute('aria-hidden') !== 'true')
@@ -130,6 +130,64 @@ describe('choices by keyboard and by clicks', () => {
         !e.getAttribute('aria-label') && !e.textContent.trim())
       .map((e) => e.outerHTML));
     assert.deepEqual(unnamed, []);
+    await page.close();
+  });
+});
+
+describe('marks for a cutting machine', () => {
+  // The command line's counts for the same sheet, from its log.
+  function cliCounts(args) {
+    const driveC = path.join(dir, 'c');
+    execFileSync(BINARY, ['--print', '--pdf', path.join(dir, 'marked.pdf'), ...args],
+      { env: { ...process.env, TAGPRINT_DRIVE_C: driveC }, stdio: 'pipe' });
+    const log = fs.readFileSync(path.join(driveC, '_~Quorvel.Txt'), 'latin1');
+    const line = log.split(/\r?\n/).find((l) => l.startsWith('# of '));
+    return line.slice(5).match(/Tags Across = \d+|Tags Down = \d+/g);
+  }
+
+  test('by keyboard alone: the grid inside the marks, the marks drawn, lengths refused with why', async () => {
+    const page = await openPage(browser, server.origin);
+    assert.equal(await page.$eval('#marks-box', (e) => e.hidden), true, 'no lengths without marks');
+    await page.focus('#marks');
+    await page.keyboard.press('ArrowDown'); // Three marks
+    await page.waitForFunction(() => document.querySelectorAll('#preview path.mark').length === 3);
+    assert.deepEqual(await counts(page), cliCounts(['--marks', '3']));
+    assert.match(await text(page, '#marks-count'), /^\d+ tags inside the marks$/);
+    assert.equal(await page.$eval('#marks-box', (e) => e.hidden), false);
+    await page.keyboard.press('ArrowDown'); // Four corners
+    await page.waitForFunction(() => document.querySelectorAll('#preview path.mark').length === 4);
+    // The inset by Tab, typed as the cutter's software has it.
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'marks-inset');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('a');
+    await page.keyboard.up('Control');
+    await page.keyboard.type('0.625 in');
+    await page.keyboard.press('Tab');
+    assert.deepEqual(await counts(page), cliCounts(['--marks', '4', '--marks-inset', '0.625in']));
+    const cases = [
+      ['abc', 'The marks\' inset "abc" is not a length: type it in mm or in (10 mm, 0.4 in).'],
+      ['40 mm', null], // out of range: the core's words, as the command line says them
+    ];
+    for (const [typed, expected] of cases) {
+      await page.focus('#marks-inset');
+      await page.$eval('#marks-inset', (e) => e.select());
+      await page.keyboard.type(typed);
+      await page.keyboard.press('Tab');
+      let why = expected;
+      if (!why) {
+        try {
+          cliCounts(['--marks', '4', '--marks-inset', typed.replace(' ', '')]);
+        } catch (e) {
+          why = e.stderr.toString().trim();
+        }
+      }
+      assert.ok(why, typed);
+      assert.equal(await text(page, '#sheet-message'), `${why} There is nothing to preview.`);
+      assert.deepEqual(await counts(page), ['Tags Across = 0', 'Tags Down = 0']);
+      await page.click('#save-svg');
+      assert.equal(await text(page, '#sheet-message'), `${why} Nothing was saved.`);
+    }
     await page.close();
   });
 });
