@@ -9,6 +9,7 @@
 #include <iostream>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "app/arguments.h"
@@ -27,8 +28,12 @@ namespace {
 // --reset: the window opens on a first start's sheet from now on. The printer's scale
 // corrections are kept: they are measurements of the hardware, with their own way back.
 int ForgetRememberedSheet() {
-  const QString why =
-      tagprint::SettingsFileMemory(tagprint::SettingsFileMemory::DefaultPath()).Forget();
+  QString why;
+  try {
+    why = tagprint::SettingsFileMemory(tagprint::SettingsFileMemory::DefaultPath()).Forget();
+  } catch (const std::runtime_error& e) {
+    why = QString::fromLocal8Bit(e.what());
+  }
   if (!why.isEmpty()) {
     std::cerr << why.toLocal8Bit().constData() << std::endl;
     return 1;

@@ -46,7 +46,7 @@ int RunQueueJob(const SheetRequest& request) {
   }
   if (request.calibration) {
     try {
-      PrintCalibrationSheet(printer);
+      PrintCalibrationSheet(printer, &corrections);
     } catch (const std::bad_alloc&) {
       QTextStream(stderr) << NotEnoughMemoryText() << Qt::endl;
       return 1;

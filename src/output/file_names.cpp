@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include "output/atomic_file.h"
@@ -23,6 +24,20 @@ QString SheetFolder() {
   const QString folder = DocumentsFolder();
   CreateFolders(folder);
   return folder;
+}
+
+QString SettingsFile(const QString& name) {
+#ifdef Q_OS_WIN
+  // Where QSettings keeps a user's INI file.
+  return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("tagprint"),
+                   QFileInfo(name).completeBaseName())
+      .fileName();
+#else
+  // As QSettings places it, without the QSettings object, which reads the file when made.
+  QString folder = qEnvironmentVariable("XDG_CONFIG_HOME");
+  if (!QDir::isAbsolutePath(folder)) folder = HomeFolder() + QStringLiteral("/.config");
+  return folder + QStringLiteral("/tagprint/") + name;
+#endif
 }
 
 QString SheetFileName(int n, const QString& extension) {

@@ -15,6 +15,13 @@ QString DocumentsFolder();
 // yet. Throws std::runtime_error with the reason when it cannot be made.
 QString SheetFolder();
 
+// The file `name` in the program's folder of settings: $XDG_CONFIG_HOME/tagprint/<name> where
+// XDG_CONFIG_HOME names a folder by its full path, else .config/tagprint/<name> in the home
+// folder (see HomeFolder: the account's home where HOME is not set, never "/"). Nothing is
+// read on the way, so that an odd file there cannot hold up the answer. Throws
+// std::runtime_error when there is no home folder to find.
+QString SettingsFile(const QString& name);
+
 // The n-th of those names with the ending `extension`: tagprint-sheet.pdf for 1, else
 // tagprint-sheet-<n>.pdf.
 QString SheetFileName(int n, const QString& extension);

@@ -22,7 +22,7 @@ CalibrationPage CalibrationPageOf(const QPageLayout& layout, const QRect& area, 
   return page;
 }
 
-void PrintCalibrationSheet(SheetPrinter& printer) {
+void PrintCalibrationSheet(SheetPrinter& printer, CorrectionStore* record) {
   // The sheet is measured upright; the orientation chosen comes back afterwards, whatever
   // happens.
   const QPageLayout::Orientation chosen = printer.PageLayout().orientation();
@@ -43,6 +43,11 @@ void PrintCalibrationSheet(SheetPrinter& printer) {
   const CalibrationPage page =
       CalibrationPageOf(printer.PageLayout(), printer.PrintableArea(), dpi);
   CheckCalibrationPage(page);
+  // What the queue draws this sheet through, read as the device reads it for the sheet, is
+  // kept first: a sheet whose measurements could not be taken back to it is not printed.
+  if (record != nullptr)
+    if (const std::optional<CorrectionKey> key = printer.CorrectionKeyInUse())
+      record->RecordCheckSheet(*key, printer.ActiveCorrection().value_or(Correction{}));
   printer.BeginDoc();
   try {
     printer.SetPenWidth(2);

@@ -3,6 +3,7 @@
 #include <QPageLayout>
 #include <QRect>
 
+#include "printer/corrections.h"
 #include "printer/sheet_printer.h"
 #include "sheet/calibration.h"
 
@@ -15,8 +16,9 @@ CalibrationPage CalibrationPageOf(const QPageLayout& layout, const QRect& area, 
 // Prints the calibration sheet on `printer`'s queue (or PDF file), upright whatever the
 // orientation chosen (which is kept for later sheets): the rulers, square and crosshairs
 // through the device's canvas, their texts with the painter that canvas draws on, so that a
-// queue's correction moves them all alike. Writes no log. Throws a readable text when it
-// cannot be printed.
-void PrintCalibrationSheet(SheetPrinter& printer);
+// queue's correction moves them all alike. Writes no log. On a queue, records in `record` the
+// correction the sheet goes through (the identity for none) before it prints, so that what is
+// measured on it refines that. Throws a readable text when it cannot be recorded or printed.
+void PrintCalibrationSheet(SheetPrinter& printer, CorrectionStore* record);
 
 }  // namespace tagprint

@@ -1,11 +1,16 @@
 // The corrections measured on calibration sheets, one per printer and paper, kept between runs.
 #pragma once
 #include <QString>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <tuple>
 
 #include "sheet/calibration.h"
+
+class QSettings;
+class QTemporaryDir;
 
 namespace tagprint {
 
@@ -31,18 +36,50 @@ class CorrectionStore {
   virtual std::optional<Correction> Find(const CorrectionKey& key) = 0;
   // Throws (a readable text) when it cannot be kept, or is outside the limits.
   virtual void Save(const CorrectionKey& key, const Correction& correction) = 0;
-  // Throws when the removal cannot be kept.
+  // Throws when the removal cannot be kept. What the last check sheet went through stays.
   virtual void Remove(const CorrectionKey& key) = 0;
+  // What the last calibration sheet for `key` was printed through (the identity when it was
+  // printed with none), so that what is measured on it refines that; nothing when no sheet
+  // was recorded. Throws as Save does.
+  virtual std::optional<Correction> CheckSheet(const CorrectionKey& key) = 0;
+  virtual void RecordCheckSheet(const CorrectionKey& key, const Correction& printedWith) = 0;
+  // Empty, or why the store cannot be used at all (a damaged file), for a person.
+  virtual QString Problem() { return {}; }
 };
 
 // The user's own file of corrections, apart from every other setting of the program's
-// (tagprint/corrections.ini in the platform's settings folder). A value that does not read
-// as a whole number, or a correction outside the limits, counts as none.
+// (corrections.ini beside tagprint.ini). A value that does not read as a whole number, or a
+// correction outside the limits, counts as none. The file is looked at before anything reads
+// it: one that is not a regular file (a pipe, a device) or larger than any store of ours is
+// damaged, and is never opened. A damaged file is kept as it is: nothing is read from it and
+// nothing written over it, and saving says why. Every change replaces the file whole (written
+// beside it, then renamed over it; a symbolic link there is replaced, never written through).
 class SettingsCorrectionStore : public CorrectionStore {
  public:
+  // The program's own file (DefaultPath).
+  SettingsCorrectionStore();
+  explicit SettingsCorrectionStore(QString path) : path_(std::move(path)) {}
+  // corrections.ini in the program's folder of settings (SettingsFile).
+  static QString DefaultPath();
+
   std::optional<Correction> Find(const CorrectionKey& key) override;
   void Save(const CorrectionKey& key, const Correction& correction) override;
   void Remove(const CorrectionKey& key) override;
+  std::optional<Correction> CheckSheet(const CorrectionKey& key) override;
+  void RecordCheckSheet(const CorrectionKey& key, const Correction& printedWith) override;
+  QString Problem() override;
+  const QString& Path() const { return path_; }
+
+ private:
+  // The four values `fields` name in `key`'s group, when they make a correction.
+  std::optional<Correction> Read(const CorrectionKey& key, const char* const* fields);
+  // Changes the file through `change`, on a copy of what it holds, then replaces it whole.
+  void Change(const std::function<void(QSettings&)>& change);
+  // Empty, with `settings` on a copy of the file in `scratch`; else why it cannot be read.
+  QString OpenCopy(QTemporaryDir& scratch, std::unique_ptr<QSettings>& settings);
+
+  QString path_;
+  QString homeless_;  // why there is no path
 };
 
 // Corrections held in memory, for the program's tests and for a run that keeps none.
@@ -51,13 +88,17 @@ class MemoryCorrectionStore : public CorrectionStore {
   std::optional<Correction> Find(const CorrectionKey& key) override;
   void Save(const CorrectionKey& key, const Correction& correction) override;
   void Remove(const CorrectionKey& key) override;
+  std::optional<Correction> CheckSheet(const CorrectionKey& key) override;
+  void RecordCheckSheet(const CorrectionKey& key, const Correction& printedWith) override;
 
  private:
-  std::map<CorrectionKey, Correction> kept_;
+  std::map<CorrectionKey, Correction> kept_, sheets_;
 };
 
-// "corrected: +0.4 mm, 100.6 %": the offset and scale as the status bar says them; x and y
-// each where they differ ("corrected: +1.3 mm / -0.8 mm, 100.8 % / 99.5 %").
+// "Printer corrected: sheets moved 0.5 mm left, 1.0 mm up, scaled 99 %": a correction in
+// words as the status bar says it, each axis's scale where they differ ("scaled 100.8 %
+// across, 99.5 % down"), leaving out what rounds to nothing. Empty for the identity, which
+// corrects nothing.
 QString CorrectedText(const Correction& correction);
 
 }  // namespace tagprint

@@ -243,6 +243,36 @@ std::string CorrectionProblem(const Correction& c) {
   return {};
 }
 
+namespace {
+
+std::string Millimetres(int64_t micrometres) {
+  return (micrometres < 0 ? "-" : "") + Tenths(RoundDiv(micrometres, 100)) + " mm";
+}
+
+// The crosshairs' distance apart as measured, against what the square's side makes it: the
+// printer's step size carries the crosshairs' intended distance apart into the measured one,
+// whatever its shift. A crosshair misread (or measured from the wrong edge) shows here before
+// it turns into a shift that would be taken in silence.
+void CheckReadingsAgree(int64_t paper, int64_t nearEdge, int64_t farEdge, int64_t side,
+                        const char* axis, const char* nearName, const char* farName,
+                        const char* sideName) {
+  const int64_t measured = paper - nearEdge - farEdge;
+  const int64_t expected = RoundDiv(side * (paper - 2 * kCrosshairInset), kSquareSide);
+  if (std::llabs(measured - expected) <= kReadingsTolerance) return;
+  throw std::runtime_error(
+      std::string("The readings ") + axis + " do not agree: crosshair A from the " + nearName +
+      " edge and crosshair B from the " + farName + " edge put the crosshairs " +
+      Millimetres(measured) + " apart, where the square's " + sideName + " makes it " +
+      Millimetres(expected) +
+      ". Check each reading: from the paper's edge to the middle of the crosshair's line.");
+}
+
+int32_t Held32(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
 // The printer is taken to put a point meant for P on the paper at a + k * P along each axis:
 // its paper feed or head start sets a, its step size k. The square measures k directly, over
 // 4 in of the sheet's middle and without the paper's own cut or placing in it. With k known,
@@ -251,7 +281,11 @@ std::string CorrectionProblem(const Correction& c) {
 // so that the printer puts it back at P: scale 1 / k, offset -a / k. Written with the
 // crosshairs' measured middle c = (L + (W - R)) / 2, whose intended place is W / 2, the offset
 // is W / 2 - c / k: the correction moves the measured middle back to the paper's middle.
-Correction CorrectionFrom(const Measurements& m, int32_t paperWidth, int32_t paperHeight) {
+// A sheet printed through a correction shows the printer and that correction together as
+// the printer measured: the correction found undoes what is left, so it is applied first and
+// the one the sheet went through after it.
+Correction CorrectionFrom(const Measurements& m, int32_t paperWidth, int32_t paperHeight,
+                          const Correction& printedWith) {
   if (m.SquareWidth <= 0 || m.SquareHeight <= 0)
     throw std::runtime_error("The square's sides must be longer than 0.");
   const auto scale = [](int32_t side) {
@@ -260,21 +294,68 @@ Correction CorrectionFrom(const Measurements& m, int32_t paperWidth, int32_t pap
   const auto offset = [](int64_t paper, int64_t nearEdge, int64_t farEdge, int64_t s) {
     const int64_t twiceMiddle = nearEdge + (paper - farEdge);
     // W / 2 - s * c, with c = twiceMiddle / 2 and s in millionths.
-    const int64_t value = RoundDiv(paper * kMillion - s * twiceMiddle, 2 * kMillion);
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+    return Held32(RoundDiv(paper * kMillion - s * twiceMiddle, 2 * kMillion));
   };
   // A scale beyond 32 bits is far past the limits: it is held there for the message.
   const auto held = [](int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, 0, INT32_MAX));
   };
-  Correction c;
-  c.ScaleX = held(scale(m.SquareWidth));
-  c.ScaleY = held(scale(m.SquareHeight));
-  c.OffsetX = offset(paperWidth, m.Left, m.Right, c.ScaleX);
-  c.OffsetY = offset(paperHeight, m.Top, m.Bottom, c.ScaleY);
+  Correction refinement;
+  refinement.ScaleX = held(scale(m.SquareWidth));
+  refinement.ScaleY = held(scale(m.SquareHeight));
+  refinement.OffsetX = offset(paperWidth, m.Left, m.Right, refinement.ScaleX);
+  refinement.OffsetY = offset(paperHeight, m.Top, m.Bottom, refinement.ScaleY);
+  const Correction c = Composed(printedWith, refinement);
+  // The scale first: a square misread moves everything else too, and is what to check.
+  const bool scaleOut =
+      c.ScaleX < kScaleMin || c.ScaleX > kScaleMax || c.ScaleY < kScaleMin || c.ScaleY > kScaleMax;
+  if (!scaleOut) {
+    CheckReadingsAgree(paperWidth, m.Left, m.Right, m.SquareWidth, "across", "left", "right",
+                       "width");
+    CheckReadingsAgree(paperHeight, m.Top, m.Bottom, m.SquareHeight, "down", "top", "bottom",
+                       "height");
+  }
   const std::string problem = CorrectionProblem(c);
   if (!problem.empty()) throw std::runtime_error(problem);
   return c;
+}
+
+Correction Composed(const Correction& first, const Correction& second) {
+  // first(second(P)) = o1 + s1 * (o2 + s2 * P) = (o1 + s1 * o2) + s1 * s2 * P.
+  Correction c;
+  c.OffsetX = Held32(first.OffsetX + RoundDiv(int64_t{first.ScaleX} * second.OffsetX, kMillion));
+  c.OffsetY = Held32(first.OffsetY + RoundDiv(int64_t{first.ScaleY} * second.OffsetY, kMillion));
+  c.ScaleX = Held32(RoundDiv(int64_t{first.ScaleX} * second.ScaleX, kMillion));
+  c.ScaleY = Held32(RoundDiv(int64_t{first.ScaleY} * second.ScaleY, kMillion));
+  return c;
+}
+
+std::string InkOffPaper(const Correction& c, int32_t paperWidth, int32_t paperHeight,
+                        const PaperMargins& margins) {
+  // A margin this small is the printer printing to the edge, give or take a dot's rounding.
+  constexpr int32_t kEdge = 100;
+  // Where the correction puts a point at `p` of the paper.
+  const auto put = [](int64_t p, int32_t offset, int32_t scale) {
+    return offset + RoundDiv(p * scale, kMillion);
+  };
+  std::vector<std::string> sides;
+  const auto side = [&](int32_t margin, int64_t off, const char* name) {
+    // Said to a tenth of a millimetre: less would read "0.0 mm".
+    if (margin < kEdge && off >= 50) sides.push_back(Millimetres(off) + " off its " + name);
+  };
+  side(margins.Left, -put(margins.Left, c.OffsetX, c.ScaleX), "left edge");
+  side(margins.Right, put(int64_t{paperWidth} - margins.Right, c.OffsetX, c.ScaleX) - paperWidth,
+       "right edge");
+  side(margins.Top, -put(margins.Top, c.OffsetY, c.ScaleY), "top edge");
+  side(margins.Bottom,
+       put(int64_t{paperHeight} - margins.Bottom, c.OffsetY, c.ScaleY) - paperHeight,
+       "bottom edge");
+  if (sides.empty()) return {};
+  std::string list = sides.front();
+  for (size_t i = 1; i < sides.size(); ++i)
+    list += (i + 1 == sides.size() ? " and " : ", ") + sides[i];
+  return "This printer prints up to the paper's edges, and the correction moves the sheet " + list +
+         ": what the sheet has there is not printed.";
 }
 
 Correction TurnedCorrection(const Correction& upright, int32_t uprightHeight) {
@@ -294,6 +375,20 @@ std::optional<int32_t> ParseLength(const std::string& text, LengthUnit unit) {
   const auto skipSpace = [&] {
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
   };
+  const auto digitAt = [&](size_t at) {
+    return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]));
+  };
+  // A whole number of at most `most` digits, for a fraction's parts.
+  const auto whole = [&](int most) -> std::optional<int64_t> {
+    int64_t n = 0;
+    int digits = 0;
+    for (; digitAt(i); ++i) {
+      if (++digits > most) return std::nullopt;
+      n = n * 10 + (text[i] - '0');
+    }
+    if (digits == 0) return std::nullopt;
+    return n;
+  };
   skipSpace();
   int64_t mantissa = 0;
   int digits = 0, decimals = 0;
@@ -312,21 +407,47 @@ std::optional<int32_t> ParseLength(const std::string& text, LengthUnit unit) {
     }
   }
   if (digits == 0) return std::nullopt;
+  // A ruler's fraction: "15/16", or a whole number and a fraction, "1 1/16".
+  int64_t numerator = 0, denominator = 1;
+  if (!point && digits <= 4) {
+    const size_t afterNumber = i;
+    std::optional<int64_t> above;
+    if (i < text.size() && text[i] == '/') {
+      above = mantissa;
+      mantissa = 0;
+    } else {
+      skipSpace();
+      above = whole(4);
+      if (!above || i >= text.size() || text[i] != '/') above.reset(), i = afterNumber;
+    }
+    if (above) {
+      ++i;  // the slash
+      const std::optional<int64_t> below = whole(4);
+      if (!below || *below == 0) return std::nullopt;
+      numerator = *above;
+      denominator = *below;
+    }
+  }
   skipSpace();
   std::string suffix = text.substr(i);
   while (!suffix.empty() && std::isspace(static_cast<unsigned char>(suffix.back())))
     suffix.pop_back();
   for (char& ch : suffix) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  int64_t perUnit = unit == LengthUnit::Inch ? kMicrometresPerInch : 1000;
   if (suffix == "in" || suffix == "inch" || suffix == "inches" || suffix == "\"")
-    unit = LengthUnit::Inch;
+    perUnit = kMicrometresPerInch;
   else if (suffix == "mm")
-    unit = LengthUnit::Millimetre;
+    perUnit = 1000;
+  else if (suffix == "cm")
+    perUnit = 10000;
   else if (!suffix.empty())
     return std::nullopt;
   int64_t power = 1;
   for (int d = 0; d < decimals; ++d) power *= 10;
-  const int64_t perUnit = unit == LengthUnit::Inch ? kMicrometresPerInch : 1000;
-  const int64_t micrometres = RoundDiv(mantissa * perUnit, power);
+  // mantissa / power + numerator / denominator units; a fraction comes only with a whole
+  // number of at most four digits, so nothing here passes 64 bits.
+  const int64_t micrometres =
+      RoundDiv((mantissa * denominator + numerator * power) * perUnit, power * denominator);
   if (micrometres > 100 * int64_t{kMicrometresPerInch}) return std::nullopt;
   return static_cast<int32_t>(micrometres);
 }

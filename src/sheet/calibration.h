@@ -80,10 +80,37 @@ inline constexpr int32_t kScaleMin = 950000, kScaleMax = 1050000;
 // Empty when the correction is within the limits, else why not, for a person.
 std::string CorrectionProblem(const Correction& correction);
 
-// The correction the measurements give on paper `paperWidth` by `paperHeight` micrometres.
-// Throws a readable text when a measurement cannot be one (a side of zero) or when the
-// correction lies outside the limits.
-Correction CorrectionFrom(const Measurements& measured, int32_t paperWidth, int32_t paperHeight);
+// How far the crosshairs' readings may stray from what the square's sides say about them
+// before the readings are taken to contradict each other: a ruler read to half a tick at each
+// of three places, and paper cut a little off its nominal size.
+inline constexpr int32_t kReadingsTolerance = 3000;  // 3 mm
+
+// The correction the measurements give on paper `paperWidth` by `paperHeight` micrometres,
+// measured on a sheet that was printed through `printedWith` (none: the identity). What the
+// sheet shows is what is left of the printer's error after `printedWith`, so the result is
+// `printedWith` refined by it. Throws a readable text when a measurement cannot be one (a side
+// of zero), when the crosshairs' readings contradict the square's (a crosshair misread: the
+// distance between the two crosshairs is not what the square's scale makes it, by more than
+// kReadingsTolerance), or when the correction lies outside the limits.
+Correction CorrectionFrom(const Measurements& measured, int32_t paperWidth, int32_t paperHeight,
+                          const Correction& printedWith = {});
+
+// `first` applied after `second`: a point P is drawn where `first` puts `second`'s P. A sheet
+// corrected by `applied` whose measurements ask for `refinement` is then drawn by
+// Composed(applied, refinement).
+Correction Composed(const Correction& first, const Correction& second);
+
+// How far each side of the printable area lies from the paper's edge, in micrometres.
+struct PaperMargins {
+  int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+// Empty, or for a person: which edges of a paper `paperWidth` by `paperHeight` micrometres the
+// correction moves part of the page off, on the sides where the printer prints up to the
+// paper's edge (a margin under a tenth of a millimetre), and by how much. What lies there is
+// not printed.
+std::string InkOffPaper(const Correction& correction, int32_t paperWidth, int32_t paperHeight,
+                        const PaperMargins& margins);
 
 // The correction for a page drawn turned a quarter counterclockwise on the paper (landscape),
 // in that page's own frame: across the page runs up the paper, down the page across it.
@@ -92,9 +119,10 @@ Correction TurnedCorrection(const Correction& upright, int32_t uprightHeight);
 
 enum class LengthUnit { Inch, Millimetre };
 
-// Reads a length as a person types it: "1.02 in", "1.02in", "1.02\"", "25.9 mm", or a bare
-// number in `unit`. A comma stands for the decimal point ("25,9 mm"). Empty on anything else:
-// no number, a negative one, another unit, more than 100 inches.
+// Reads a length as a person types it from a ruler: "1.02 in", "1.02in", "1.02\"", "1 1/16 in",
+// "15/16", "25.9 mm", "2.54 cm", or a bare number in `unit`. A comma stands for the decimal
+// point ("25,4 mm"). Empty on anything else: no number, a negative one, a fraction of zero,
+// another unit, more than 100 inches.
 std::optional<int32_t> ParseLength(const std::string& text, LengthUnit unit);
 
 // "+0.4 mm", "-1.3 mm", "0.0 mm": an offset as the status bar shows it, to a tenth of a mm.

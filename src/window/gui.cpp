@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <random>
@@ -564,18 +565,39 @@ TForm1Seams MakeDesktopSeams(SheetPrinter& printer) {
     return ChooseSheetFolder(printer, owner, why);
   };
   seams.printCalibrationSheet = [&printer](QWidget*) {
-    PrintCalibrationSheet(printer);
+    SettingsCorrectionStore store;
+    PrintCalibrationSheet(printer, &store);
     return printer.IsPdfOutput() ? printer.PdfPath() : QString();
   };
-  seams.correctionDialog = [&printer](QWidget* owner) {
+  seams.correctionDialog = [&printer](QWidget* owner,
+                                      const std::function<bool(QWidget*)>& printSheet) {
     const std::optional<CorrectionKey> key = printer.CorrectionKeyInUse();
     if (!key) Fail(WindowTexts::NoPrinterToCheck());
     // Measured upright, as the calibration sheet is printed.
-    const QSizeF paper = printer.PageLayout().pageSize().size(QPageSize::Millimeter);
+    const QPageLayout upright = [&] {
+      QPageLayout layout = printer.PageLayout();
+      layout.setOrientation(QPageLayout::Portrait);
+      return layout;
+    }();
+    const QSizeF paper = upright.pageSize().size(QPageSize::Millimeter);
+    const int dpi = printer.DeviceCaps(Cap::LOGPIXELSX);
     SettingsCorrectionStore store;
     CorrectionDialog dialog(store, *key, qRound(paper.width() * 1000),
                             qRound(paper.height() * 1000),
                             QString::fromStdString(printer.PrinterName()), owner);
+    if (dpi > 0) {
+      // Where the printer prints up to the paper's edge, a correction may move ink off it.
+      const CalibrationPage page =
+          CalibrationPageOf(printer.PageLayout(), printer.PrintableArea(), dpi);
+      const auto um = [dpi](int dots) { return qRound(dots * double(kMicrometresPerInch) / dpi); };
+      // A landscape page is the paper turned a quarter counterclockwise: its left edge is the
+      // paper's bottom, its top the paper's left.
+      if (printer.PageLayout().orientation() == QPageLayout::Landscape)
+        dialog.SetMargins({um(page.Top), um(page.Right), um(page.Bottom), um(page.Left)});
+      else
+        dialog.SetMargins({um(page.Left), um(page.Top), um(page.Right), um(page.Bottom)});
+    }
+    dialog.SetPrintSheet(printSheet);
     dialog.exec();
   };
   seams.correctionInUse = [&printer] {
@@ -594,10 +616,16 @@ int RunWindow(QApplication& app, SheetPrinter& printer) {
   SettingsCorrectionStore corrections;
   printer.SetCorrections(&corrections);
 
-  // The window opens on the sheet it showed last.
-  SettingsFileMemory memory(SettingsFileMemory::DefaultPath());
+  // The window opens on the sheet it showed last; with no home folder to keep it in, it
+  // remembers nothing, and says why.
+  std::optional<SettingsFileMemory> memory;
+  try {
+    memory.emplace(SettingsFileMemory::DefaultPath());
+  } catch (const std::runtime_error& e) {
+    std::cerr << "tagprint: the window will not remember its sheet: " << e.what() << std::endl;
+  }
   TForm1Seams seams = MakeDesktopSeams(printer);
-  seams.memory = &memory;
+  if (memory) seams.memory = &*memory;
   TForm1 Form1(std::move(seams));
   CentreOnScreen(Form1);
   Form1.show();

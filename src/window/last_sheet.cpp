@@ -8,6 +8,7 @@
 #include <iostream>
 #include <utility>
 
+#include "output/file_names.h"
 #include "sheet/kinds.h"
 
 namespace tagprint {
@@ -84,9 +85,7 @@ std::optional<QString> Folder(const QVariantMap& values, const QString& key) {
 }  // namespace
 
 QString SettingsFileMemory::DefaultPath() {
-  return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("tagprint"),
-                   QStringLiteral("tagprint"))
-      .fileName();
+  return SettingsFile(QStringLiteral("tagprint.ini"));
 }
 
 SheetMemory::Stored SettingsFileMemory::Load() {
@@ -246,12 +245,19 @@ LastSheet RecallLastSheet(SheetMemory& memory) {
       return *sheet;
     }
     // Ours always carry their version: without one the file is not what was written.
-    if (!Number(stored.values, kFormat, 1, 1 << 30)) {
+    const std::optional<int> version = Number(stored.values, kFormat, 1, 1 << 30);
+    if (!version) {
       stored.state = SheetMemory::Stored::State::Unusable;
       stored.why = QStringLiteral("%1 carries no version").arg(memory.Where());
+    } else if (*version > kLayoutVersion) {
+      memory.keepAsItIs = true;
+      Report(QStringLiteral("%1 was written by a newer version of tagprint: the window starts "
+                            "afresh and leaves that file as it is.")
+                 .arg(memory.Where()));
+      return LastSheet{};
     }
   }
-  // A first start, a newer version's or a damaged store: the start, stored whole.
+  // A first start or a damaged store: the start, stored whole.
   const bool unusable = stored.state == SheetMemory::Stored::State::Unusable;
   if (unusable)
     Report(QStringLiteral("the remembered sheet is not used: %1; the window starts afresh.")
@@ -263,6 +269,7 @@ LastSheet RecallLastSheet(SheetMemory& memory) {
 }
 
 void StoreLastSheet(SheetMemory& memory, const LastSheet& sheet) {
+  if (memory.keepAsItIs) return;
   const QString why = memory.Save(LastSheetValues(sheet));
   if (why.isEmpty() || std::exchange(saidUnsaved, true)) return;
   Report(why + '.');

@@ -57,6 +57,10 @@ class SheetMemory {
   virtual QString Forget() = 0;
   // Where it is kept, as messages name it.
   virtual QString Where() const = 0;
+
+  // Set by RecallLastSheet when what is stored was written by a newer version: it is kept as
+  // it is, and StoreLastSheet writes nothing over it for the rest of the run.
+  bool keepAsItIs = false;
 };
 
 // The user's settings file of the program (QSettings' INI format), replaced whole on every
@@ -66,7 +70,8 @@ class SheetMemory {
 class SettingsFileMemory : public SheetMemory {
  public:
   explicit SettingsFileMemory(QString path) : path_(std::move(path)) {}
-  // The platform's usual place: $XDG_CONFIG_HOME/tagprint/tagprint.ini here.
+  // The platform's usual place: tagprint.ini in the program's folder of settings
+  // (SettingsFile), found without reading it. Throws when there is no home folder.
   static QString DefaultPath();
 
   Stored Load() override;
@@ -86,10 +91,12 @@ QVariantMap LastSheetValues(const LastSheet& sheet);
 // version are not read at all: nothing, so that the caller starts afresh.
 std::optional<LastSheet> ReadLastSheet(const QVariantMap& values);
 
-// Reads the last sheet from `memory`. A first start, a newer version's values, or a store
-// that is damaged or cannot be read gives the start, and the store is then rewritten whole
-// with it; a damaged or unreadable one is reported in one line on the error stream, never in
-// a box. A store that cannot be written is reported the same way, once.
+// Reads the last sheet from `memory`. A first start, or a store that is damaged or cannot be
+// read gives the start, and the store is then rewritten whole with it; a damaged or
+// unreadable one is reported in one line on the error stream, never in a box. A store that
+// cannot be written is reported the same way, once. A newer version's values give the start
+// too, but are kept as they are (so that going back to an older version loses nothing): said
+// once on the error stream, and never written over in this run (keepAsItIs).
 LastSheet RecallLastSheet(SheetMemory& memory);
 
 // Stores `sheet`; a failure is reported on the error stream once per process, as the window

@@ -494,21 +494,26 @@ void TForm1::SaveSheet(TForm1Seams::SaveAs what) {
 
 void TForm1::CheckPrinterScale() {
   if (!seams_.printCalibrationSheet || !seams_.correctionDialog) return;
-  // A sheet to measure is a sheet like any other for a paused printer: it would wait there.
-  if (seams_.confirmSheet && !RunModal([&] { return seams_.confirmSheet(this); })) return;
-  // No printing screen: the user measures the sheet next, in the dialog that follows it. A
-  // sheet that failed leaves nothing to measure, and the error says why.
-  const QString file = seams_.printCalibrationSheet(this);
   // With no printer set up the sheet is a PDF file, and there is no printer to correct: the
   // file, printed at actual size, still shows what that way to paper does to the scale.
-  if (!file.isEmpty()) {
+  if (seams_.noPrinterFolder && !seams_.noPrinterFolder().isEmpty()) {
+    const QString file = seams_.printCalibrationSheet(this);
     RunModal([&] {
       seams_.messageBox(this, WindowTexts::CalibrationSavedNotice(file),
                         TForm1Seams::BoxKind::Information);
     });
     return;
   }
-  RunModal([&] { seams_.correctionDialog(this); });
+  // Printing the sheet and typing what was measured on it are steps of their own: opening the
+  // dialog again to mend a typing mistake prints nothing. No printing screen either way.
+  RunModal([&] {
+    seams_.correctionDialog(this, [this](QWidget* owner) {
+      // A sheet to measure is a sheet like any other for a paused printer: it would wait there.
+      if (seams_.confirmSheet && !seams_.confirmSheet(owner)) return false;
+      seams_.printCalibrationSheet(owner);
+      return true;
+    });
+  });
   ShowStatusLine();
 }
 

@@ -69,10 +69,13 @@ struct TForm1Seams {
   // sheet does. Returns the file it went into with no printer set up, else empty.
   std::function<QString(QWidget* owner)> printCalibrationSheet;
   // The modal dialog that turns what the user measured on that sheet into the correction of
-  // the printer and paper in use, saved or removed there. Returns when the user closed it.
-  std::function<void(QWidget* owner)> correctionDialog;
-  // "corrected: +0.4 mm, 100.6 %" while the printer and paper in use have a correction; empty
-  // while they have none.
+  // the printer and paper in use, saved or removed there. It prints the sheet only when the
+  // user asks, through `printSheet` (false when the user declined). Returns when the user
+  // closed it.
+  std::function<void(QWidget* owner, const std::function<bool(QWidget*)>& printSheet)>
+      correctionDialog;
+  // "Printer corrected: sheets moved 0.5 mm left, scaled 99 %" while the printer and paper in
+  // use have a correction; empty while they have none.
   std::function<QString()> correctionInUse;
   // Where the window keeps its last sheet between runs; unset, it remembers nothing.
   SheetMemory* memory = nullptr;
@@ -134,7 +137,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void PreviewSheet();
   void SaveSheetAsPdf();
   void SaveSheetForCutting();
-  // "Check the printer's scale...": the calibration sheet, then the correction dialog.
+  // "Check the printer's scale...": the correction dialog, which prints the calibration
+  // sheet when asked.
   void CheckPrinterScale();
   // "Words on the tags...": the words of every later sheet, in their dialog.
   void EditWords();

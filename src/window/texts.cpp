@@ -362,13 +362,39 @@ QString WindowTexts::NotALength(const QString& text, const QString& label) {
   QString field = label;
   field.remove('&');
   while (field.endsWith(':')) field.chop(1);
-  return tr("\"%1\" is not a length (%2): type a number such as 1.02, or 1.02 in or 25.9 mm. "
-            "Nothing was saved.")
+  return tr("\"%1\" is not a length (%2): type what the ruler reads, such as 1 1/16 in, "
+            "2.54 cm or 25,4 mm. Nothing was saved.")
       .arg(text, field);
 }
 
 QString WindowTexts::NothingSavedAfter(const QString& why) {
   return why + ' ' + NothingSaved();
+}
+
+QString WindowTexts::CheckSheetFirst() {
+  return tr(
+      "First print the check sheet; measure it when it is out, then type what you "
+      "measured below. To correct a typing mistake, type again: nothing is printed.");
+}
+
+QString WindowTexts::CheckSheetSent(const QString& printer) {
+  return tr("The check sheet went to \"%1\". Measure it when it is out, then type what you "
+            "measured below.")
+      .arg(printer);
+}
+
+QString WindowTexts::CheckSheetNotPrinted(const QString& why) {
+  return tr("The check sheet was not printed: %1").arg(why);
+}
+
+QString WindowTexts::RemoveCorrectionQuestion(const QString& printer, const QString& paper) {
+  return tr("Remove the correction of the printer \"%1\" on %2 paper? Its sheets will print "
+            "as the printer places them, uncorrected.")
+      .arg(printer, paper);
+}
+
+QString WindowTexts::SavedButInkOff(const QString& off) {
+  return tr("The correction is saved. %1").arg(off);
 }
 
 }  // namespace tagprint

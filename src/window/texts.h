@@ -111,6 +111,15 @@ class WindowTexts {
   static QString NotALength(const QString& text, const QString& label);
   // Why a correction was refused, then that nothing was saved.
   static QString NothingSavedAfter(const QString& why);
+  // The correction dialog's first step: the calibration sheet, before it is printed; after it
+  // went to `printer`; and why it could not be printed.
+  static QString CheckSheetFirst();
+  static QString CheckSheetSent(const QString& printer);
+  static QString CheckSheetNotPrinted(const QString& why);
+  // Asked before "Back to none" removes the correction of `printer` on `paper`.
+  static QString RemoveCorrectionQuestion(const QString& printer, const QString& paper);
+  // A correction saved that moves ink off a paper printed to its edges: `off` says where.
+  static QString SavedButInkOff(const QString& off);
 };
 
 }  // namespace tagprint

@@ -402,7 +402,7 @@ TEST_F(PrintToPdf, PrintIgnoresTheWindowsRememberedSheet) {
 
 // --reset forgets the window's remembered sheet and nothing else: the printer's scale
 // corrections beside it stay. Given with anything else it is refused; a folder in the file's
-// place is left there and named.
+// place is left there and named; a pipe there is forgotten without a wait.
 TEST_F(PrintToPdf, ResetForgetsTheWindowsRememberedSheet) {
   QProcessEnvironment env;
   env.insert("HOME", dir.filePath("home"));
@@ -433,6 +433,15 @@ TEST_F(PrintToPdf, ResetForgetsTheWindowsRememberedSheet) {
   EXPECT_TRUE(folderInPlace.err.contains(folder + "/tagprint.ini is a folder"))
       << folderInPlace.err.toStdString();
   EXPECT_TRUE(QFileInfo(folder + "/tagprint.ini").isDir());
+
+  // A pipe in the file's place, which no one writes into, holds nothing up: it is no file of
+  // settings, and is forgotten like one.
+  ASSERT_TRUE(QDir(folder + "/tagprint.ini").removeRecursively());
+  ASSERT_EQ(mkfifo(QFile::encodeName(folder + "/tagprint.ini").constData(), 0600), 0);
+  const Outcome pipe = Run({"--reset"}, env);
+  EXPECT_EQ(pipe.exitCode, 0) << pipe.err.toStdString();
+  EXPECT_FALSE(QFileInfo(folder + "/tagprint.ini").exists());
+  EXPECT_TRUE(QFileInfo(folder + "/corrections.ini").isFile());
 }
 
 TEST_F(PrintToPdf, RefusesOutOfRangeSizesAndUnknownKinds) {

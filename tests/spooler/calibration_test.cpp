@@ -1,11 +1,18 @@
 // A correction stored for a queue and its paper moves every sheet printed on it exactly as its
 // transform says, and nothing else: not another paper, not --no-correction, not a PDF file,
 // not the log. The calibration sheet's crosshairs land at their stated distances.
+#include <sys/stat.h>
+
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTransform>
+#include <array>
+#include <cmath>
 
 #include "output/print_sheet.h"
 #include "printer/calibration_print.h"
@@ -13,6 +20,7 @@
 #include "printer/sheet_printer.h"
 #include "printer/spooler.h"
 #include "spooler_fixture.h"
+#include "window/correction_dialog.h"
 
 namespace tagprint::test {
 namespace {
@@ -30,9 +38,11 @@ class CalibrationTest : public SpoolerTest {
   void SetUp() override {
     SpoolerTest::SetUp();
     ASSERT_TRUE(config.isValid());
-    // This process and the program keep their corrections in the same folder.
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
     spooler.AddQueue(kQueue, spooler.PpdVariant("uneven", LetterPpdLines("\"18 36 585 770\"")));
+  }
+  // The file of corrections the program keeps under Env().
+  SettingsCorrectionStore Store() const {
+    return SettingsCorrectionStore(config.path() + "/tagprint/corrections.ini");
   }
   QProcessEnvironment Env() const {
     QProcessEnvironment env = ProgramEnvironment();
@@ -93,7 +103,7 @@ void ExpectMatch(const QImage& page, const ExpectedSheet& expected, const Placem
 
 TEST_F(CalibrationTest, EveryKindLandsWhereTheCorrectionPutsIt) {
   SKIP_WHERE_QT_ASKS_THE_SPOOLER("a CUPS queue's default resolution");
-  ASSERT_NO_THROW(SettingsCorrectionStore().Save(KeyOf(kQueue), kCorrection));
+  ASSERT_NO_THROW(Store().Save(KeyOf(kQueue), kCorrection));
   const Placement plain = Plain(AreaOf(kQueue));
   for (int kind = 0; kind < 10; ++kind) {
     const SheetRequest request{kind};
@@ -124,7 +134,7 @@ TEST_F(CalibrationTest, EveryKindLandsWhereTheCorrectionPutsIt) {
 // on the paper as it moves an upright sheet.
 TEST_F(CalibrationTest, ALandscapeSheetTakesTheCorrectionTurned) {
   SKIP_WHERE_QT_ASKS_THE_SPOOLER("a CUPS queue's default resolution");
-  SettingsCorrectionStore store;
+  SettingsCorrectionStore store = Store();
   ASSERT_NO_THROW(store.Save(KeyOf(kQueue), kCorrection));
   SheetPrinter device;
   device.SetCorrections(&store);
@@ -161,7 +171,7 @@ TEST_F(CalibrationTest, ATrayTheQueueNamesHasItsOwnCorrection) {
   EXPECT_EQ(QueueMediaSource(kQueue), "");
 
   const QString paper = KeyOf(kQueue).paper;
-  ASSERT_NO_THROW(SettingsCorrectionStore().Save({"calibrated/card", paper, "Tray2"}, kCorrection));
+  ASSERT_NO_THROW(Store().Save({"calibrated/card", paper, "Tray2"}, kCorrection));
   const Placement plain = Plain(AreaOf(kQueue));
   const SheetRequest request{4};  // Rectangle
   const struct {
@@ -184,7 +194,7 @@ TEST_F(CalibrationTest, ATrayTheQueueNamesHasItsOwnCorrection) {
 TEST_F(CalibrationTest, NothingMovesWithoutACorrectionForThatPaperOrWithNoCorrection) {
   SKIP_WHERE_QT_ASKS_THE_SPOOLER("a CUPS queue's default resolution");
   const CorrectionKey key = KeyOf(kQueue);
-  SettingsCorrectionStore store;
+  SettingsCorrectionStore store = Store();
   // Stored for another paper of the queue and for another queue only.
   ASSERT_NO_THROW(store.Save({key.queue, "A4", key.source}, kCorrection));
   ASSERT_NO_THROW(store.Save({"other", key.paper, key.source}, kCorrection));
@@ -214,8 +224,26 @@ TEST_F(CalibrationTest, NothingMovesWithoutACorrectionForThatPaperOrWithNoCorrec
   }
 }
 
+// A file of corrections that is not a file (a pipe, which no one writes into) is never
+// opened: the sheet prints at once, uncorrected, and the pipe is left where it is.
+TEST_F(CalibrationTest, APipeForTheFileOfCorrectionsHoldsNothingUp) {
+  SKIP_WHERE_QT_ASKS_THE_SPOOLER("a CUPS queue's default resolution");
+  const QString path = config.path() + "/tagprint/corrections.ini";
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+  ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  const SheetRequest request{4};  // Rectangle
+  const Outcome run = PrintIn(Env(), PrintArguments(kQueue, request), {}, 20000);
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const PrinterMetrics reported = ReportedMetrics(SplitLog(ReadLog(LogFileOf(4))));
+  const QStringList pdfs = spooler.WaitForPdfs(kQueue, 1);
+  ASSERT_EQ(pdfs.size(), 1);
+  ExpectMatch(Rasterise(pdfs.last(), kDpi), Expect(request, reported), Plain(AreaOf(kQueue)));
+  EXPECT_FALSE(QFileInfo(path).isFile());
+  EXPECT_TRUE(QFileInfo(path).exists());
+}
+
 TEST_F(CalibrationTest, APdfFileNeverTakesACorrection) {
-  ASSERT_NO_THROW(SettingsCorrectionStore().Save(KeyOf(kQueue), kCorrection));
+  ASSERT_NO_THROW(Store().Save(KeyOf(kQueue), kCorrection));
   // The same sheet written with corrections stored and with none at all.
   QProcessEnvironment none = ProgramEnvironment();
   none.insert("XDG_CONFIG_HOME", spooler.Folder() + "/no-config");
@@ -277,7 +305,7 @@ TEST_F(CalibrationTest, CrosshairsLandAtTheirStatedDistances) {
   }
 
   // Corrected: each lands where the correction puts it, Offset + Scale * P.
-  ASSERT_NO_THROW(SettingsCorrectionStore().Save(KeyOf(kQueue), kCorrection));
+  ASSERT_NO_THROW(Store().Save(KeyOf(kQueue), kCorrection));
   run = PrintIn(Env(), args);
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   pdfs = spooler.WaitForPdfs(kQueue, 2);
@@ -292,13 +320,115 @@ TEST_F(CalibrationTest, CrosshairsLandAtTheirStatedDistances) {
   }
 }
 
+// A printer out of true: the queue moves and scales every page it prints (0.8 mm right and
+// 1.2 mm up at 101.2 % across and 99.1 % down, from the paper's top-left corner). The user
+// prints the check sheet, measures it roughly (to half a millimetre) and types that into the
+// correction dialog; then checks again on a sheet printed through that correction and types
+// what it shows to the micrometre. The second check refines the first: a third sheet has its
+// crosshairs within half a dot of 1 in from the edges and its square's sides within half a dot
+// of 4 in.
+TEST_F(CalibrationTest, ASecondCheckRefinesTheFirstToWithinHalfADot) {
+  SKIP_WHERE_QT_ASKS_THE_SPOOLER("a CUPS queue's default resolution");
+  constexpr double ax = 0.8, ay = -1.2, kx = 1.012, ky = 0.991;  // mm, and per unit
+  constexpr double mmPt = 72 / 25.4, h = 11 * 72.0;              // points
+  {
+    // PostScript's y runs up from the bottom: a point y from the top lands at ay + ky * y.
+    QFile distortion(spooler.OutputFolder(kQueue) + "/distortion.ps");
+    ASSERT_TRUE(distortion.open(QIODevice::WriteOnly));
+    distortion.write(QString("<< /BeginPage { pop %1 %2 translate %3 %4 scale } >> setpagedevice\n")
+                         .arg(ax * mmPt, 0, 'f', 6)
+                         .arg(h * (1 - ky) - ay * mmPt, 0, 'f', 6)
+                         .arg(kx, 0, 'f', 6)
+                         .arg(ky, 0, 'f', 6)
+                         .toLatin1());
+  }
+  constexpr double w = 8.5, hIn = 11;
+  // Where one stroke crosses a line of the page (a row at `at` inches down, or a column at
+  // `at` across) between `from` and `to` inches, in inches: the line alone is rasterised, at
+  // 2400 dpi, so that the stroke's middle is found to about 5 micrometres.
+  const auto strokeAt = [&](const QString& pdf, bool alongRow, double at, double from, double to) {
+    constexpr int r = 2400;
+    const auto px = [](double inches) { return static_cast<int>(std::lround(inches * r)); };
+    const int x = alongRow ? px(from) : px(at), y = alongRow ? px(at) : px(from);
+    const int length = px(to) - px(from);
+    const QString base = spooler.Folder() + "/line";
+    QFile::remove(base + ".pgm");
+    EXPECT_EQ(QProcess::execute("pdftoppm",
+                                {"-r", QString::number(r), "-gray", "-aa", "no", "-aaVector", "no",
+                                 "-x", QString::number(x), "-y", QString::number(y), "-W",
+                                 QString::number(alongRow ? length : 1), "-H",
+                                 QString::number(alongRow ? 1 : length), "-singlefile", pdf, base}),
+              0);
+    const QImage line(base + ".pgm");
+    const double centre = RunCentre(line, alongRow, 0, 0, length);
+    return centre < 0 ? -1.0 : (centre + (alongRow ? x : y)) / r;
+  };
+  // Looked for where the queue's distortion alone puts them on the first sheet, which no
+  // correction has gone through; later sheets put them close to where they belong.
+  const auto guessX = [&](int sheet, double x) { return sheet == 1 ? ax / 25.4 + kx * x : x; };
+  const auto guessY = [&](int sheet, double y) { return sheet == 1 ? ay / 25.4 + ky * y : y; };
+  // What a check sheet shows, in micrometres, read off the page as a ruler would.
+  const auto measure = [&](int sheet) {
+    const Outcome run = PrintIn(Env(), {"--calibration", "--printer", kQueue});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList pdfs = spooler.WaitForPdfs(kQueue, sheet);
+    EXPECT_EQ(pdfs.size(), sheet);
+    const QString pdf = pdfs.last();
+    // A crosshair's arms, each crossed 0.2 in from the centre looked for.
+    const auto cross = [&](double x, double y) {
+      return Cross{strokeAt(pdf, true, y - 0.2, x - 0.45, x + 0.45),
+                   strokeAt(pdf, false, x - 0.2, y - 0.45, y + 0.45)};
+    };
+    const Cross a = cross(guessX(sheet, 1), guessY(sheet, 1));
+    const Cross b = cross(guessX(sheet, w - 1), guessY(sheet, hIn - 1));
+    // The square's sides where they cross its middle row and column.
+    const double left = strokeAt(pdf, true, 5.5, 2.8, 3.2);
+    const double right = strokeAt(pdf, true, 5.5, 6.8, 7.2);
+    const double top = strokeAt(pdf, false, 5, 3.35, 3.65);
+    const double bottom = strokeAt(pdf, false, 5, 7.3, 7.7);
+    for (double found : {a.x, a.y, b.x, b.y, left, right, top, bottom}) EXPECT_GE(found, 0);
+    const auto um = [](double inches) { return inches * 25400; };
+    return std::array<double, 6>{um(a.x),       um(a.y),          um(w - b.x),
+                                 um(hIn - b.y), um(right - left), um(bottom - top)};
+  };
+  // Typed into the dialog of the program's window, over the program's own file.
+  const CorrectionKey key = KeyOf(kQueue);
+  const auto typeIn = [&](const std::array<double, 6>& lengths, double step) {
+    SettingsCorrectionStore store = Store();
+    CorrectionDialog dialog(store, key, 215900, 279400, kQueue);
+    dialog.show();
+    const QList<QLineEdit*> edits = {dialog.LeftEdit,        dialog.TopEdit,
+                                     dialog.RightEdit,       dialog.BottomEdit,
+                                     dialog.SquareWidthEdit, dialog.SquareHeightEdit};
+    for (int i = 0; i < 6; ++i)
+      edits[i]->setText(QString::number(std::round(lengths[i] / step) * step / 1000, 'f', 3) +
+                        " mm");
+    dialog.ButtonBox->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted) << dialog.MessageLabel->text().toStdString();
+  };
+  typeIn(measure(1), 500);  // to half a millimetre
+  const std::optional<Correction> first = Store().Find(key);
+  ASSERT_TRUE(first.has_value());
+  typeIn(measure(2), 1);  // to the micrometre
+  const std::optional<Correction> second = Store().Find(key);
+  ASSERT_TRUE(second.has_value());
+  EXPECT_NE(second, first);
+
+  const std::array<double, 6> last = measure(3);
+  const double halfDot = 25400.0 / kDpi / 2;
+  const char* names[] = {"A from the left",   "A from the top",     "B from the right",
+                         "B from the bottom", "the square's width", "the square's height"};
+  const double truth[] = {25400, 25400, 25400, 25400, 101600, 101600};
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(last[i], truth[i], halfDot) << names[i];
+}
+
 // Registration marks for a cutting machine are part of the printed page: a stored correction
 // moves them with the tags, so that the machine, which finds the marks, cuts where the tags
 // landed. Each mark's edges lie where the correction puts them, to half a dot.
 TEST_F(CalibrationTest, MarksLandWhereTheCorrectionPutsThem) {
   SKIP_WHERE_QT_ASKS_THE_SPOOLER("a CUPS queue's default resolution");
   constexpr int raster = 2 * kDpi;  // half a dot is a pixel
-  ASSERT_NO_THROW(SettingsCorrectionStore().Save(KeyOf(kQueue), kCorrection));
+  ASSERT_NO_THROW(Store().Save(KeyOf(kQueue), kCorrection));
   // 20 mm in, so that the correction's 100.8 % keeps every mark on the printable area.
   const Outcome run = PrintIn(Env(), PrintArguments(kQueue, SheetRequest{}) +
                                          QStringList{"--marks", "3", "--marks-inset", "20mm"});

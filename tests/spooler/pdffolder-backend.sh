@@ -19,11 +19,19 @@ input=$folder/.job-$job.in
 part=$folder/.job-$job.part
 # The data comes on stdin after the filters, or as a file when a job needs none.
 if [ -n "$6" ]; then cp "$6" "$input"; else cat > "$input"; fi || exit 1
-if gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile="$part" "$input"; then
+# A queue that stands for a printer out of true: a file "distortion.ps" in its folder holds
+# PostScript that sets up every page (a BeginPage procedure), as a printer's paper feed and
+# step size move and scale whatever it prints. The PDF made above goes through it once more.
+distort() {
+  [ -f "$folder/distortion.ps" ] || return 0
+  gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile="$part.moved" \
+    "$folder/distortion.ps" -f "$part" && mv "$part.moved" "$part"
+}
+if gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile="$part" "$input" && distort; then
   rm -f "$input"
   # Renamed when whole, so that a test never sees half a file.
   mv "$part" "$folder/job-$job.pdf" && exit 0
 fi
 echo "ERROR: ghostscript could not make a PDF of job $job" >&2
-rm -f "$input" "$part"
+rm -f "$input" "$part" "$part.moved"
 exit 1

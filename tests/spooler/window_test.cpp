@@ -8,9 +8,11 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,9 +26,11 @@
 #include <type_traits>
 
 #include "output/pdf_file.h"
+#include "printer/corrections.h"
 #include "printer/sheet_printer.h"
 #include "spooler_fixture.h"
 #include "window/application.h"
+#include "window/correction_dialog.h"
 #include "window/gui.h"
 #include "window/last_sheet.h"
 #include "window/message_dialog.h"
@@ -501,6 +505,75 @@ TEST_F(SpoolerTest, WindowRemembersThePrinterAndFallsBackWhenItHasGone) {
   ASSERT_TRUE(kept.has_value());
   EXPECT_EQ(kept->printer.printer, "studio");
   TagApplication::SetErrorSink(nullptr);
+}
+
+// The printer's scale from the window, on a real queue: "Check the printer's scale..." opens the
+// dialog and prints nothing; its button prints the check sheet on the queue; what the user
+// measured is kept for the queue and paper (the queue prints to the paper's edges, so a move
+// that takes ink off it is said), and the status bar says it in words. Opened again and left,
+// the dialog prints nothing more.
+TEST_F(SpoolerTest, TheScaleCheckFromTheWindowPrintsOnlyWhenAsked) {
+  SKIP_WHERE_QT_ASKS_THE_SPOOLER(
+      "a CUPS queue's default resolution (it says 1200 for every queue)");
+  spooler.AddQueue("studio", kPdfPrinterPpd, {"-o", "PageSize=Letter"});
+  ASSERT_EQ(spooler.Admin("lpadmin", {"-d", "studio"}), 0);
+  const ScopedVariable config("XDG_CONFIG_HOME", spooler.Folder() + "/home/.config");
+  SettingsCorrectionStore corrections;
+  Window w;
+  w.device.SetCorrections(&corrections);
+  const QString notice = w.form->StatusBar1->Panel(0)->text();
+  // Acts on the scale dialog once it is up.
+  const auto inDialog = [](std::function<void(CorrectionDialog*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+      auto* dialog = qobject_cast<CorrectionDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || !dialog->isVisible()) return;
+      timer->stop();
+      timer->deleteLater();
+      act(dialog);
+    });
+    timer->start();
+  };
+  int sheetsWhenOpen = -1;
+  QStringList inkOff;
+  inDialog([&](CorrectionDialog* dialog) {
+    sheetsWhenOpen = spooler.Pdfs("studio").size();
+    Click(dialog->PrintSheetButton);
+    EXPECT_EQ(spooler.WaitForPdfs("studio", 1).size(), 1);
+    EXPECT_TRUE(dialog->SheetLabel->text().contains("went to \"studio\""))
+        << dialog->SheetLabel->text().toStdString();
+    // The printer puts the sheet 0.5 mm right.
+    const QStringList lengths = {"25.9 mm", "1", "24.9 mm", "1", "4", "4"};
+    const QList<QLineEdit*> edits = {dialog->LeftEdit,        dialog->TopEdit,
+                                     dialog->RightEdit,       dialog->BottomEdit,
+                                     dialog->SquareWidthEdit, dialog->SquareHeightEdit};
+    for (int i = 0; i < 6; ++i) edits[i]->setText(lengths[i]);
+    // The queue prints to the paper's edges: the correction moving the sheet left says so.
+    QTimer box;
+    box.setInterval(20);
+    QObject::connect(&box, &QTimer::timeout, [&] {
+      auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (question == nullptr || !question->isVisible()) return;
+      inkOff << question->text();
+      question->accept();
+    });
+    box.start();
+    dialog->ButtonBox->button(QDialogButtonBox::Ok)->click();
+  });
+  w.form->CheckScaleAction->trigger();
+  EXPECT_EQ(sheetsWhenOpen, 0);
+  ASSERT_EQ(inkOff.size(), 1);
+  EXPECT_TRUE(inkOff[0].contains("moves the sheet 0.5 mm off its left edge"))
+      << inkOff[0].toStdString();
+  EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
+  EXPECT_EQ(w.form->StatusBar1->Panel(0)->text(), "Printer corrected: sheets moved 0.5 mm left");
+
+  inDialog([](CorrectionDialog* dialog) { dialog->reject(); });
+  w.form->CheckScaleAction->trigger();
+  QTest::qWait(1000);
+  EXPECT_EQ(spooler.Pdfs("studio").size(), 1);
+  EXPECT_NE(w.form->StatusBar1->Panel(0)->text(), notice);
 }
 
 }  // namespace

@@ -200,6 +200,108 @@ TEST(Correction, OutsideTheLimitsSaysWhy) {
   EXPECT_THROW(CorrectionFrom(zero, 215900, 279400), std::runtime_error);
 }
 
+// A second check is measured on a sheet printed through the first correction: what it shows
+// is what the first left, and the correction it gives refines the first rather than replacing
+// it. The first round is read coarsely (to half a millimetre, as a ruler is read in a hurry),
+// the second to the micrometre: every point then lands within 2 um of where it was meant.
+TEST(Correction, ASecondCheckRefinesTheFirst) {
+  const auto coarse = [](Measurements m) {
+    for (int32_t* v : {&m.Left, &m.Top, &m.Right, &m.Bottom, &m.SquareWidth, &m.SquareHeight})
+      *v = static_cast<int32_t>(std::lround(*v / 500.0) * 500);
+    return m;
+  };
+  // The printer as a sheet drawn through `c` meets it.
+  const auto through = [](Axis printer, int32_t offset, int32_t scale) {
+    return Axis{printer.a + printer.k * offset, printer.k * scale / 1e6};
+  };
+  const std::pair<Axis, Axis> printers[] = {{{1270, 1.008}, {-762, 0.995}},
+                                            {{-3000, 0.97}, {2500, 1.03}},
+                                            {{800, 1.012}, {-1200, 0.991}}};
+  for (const auto& [x, y] : printers) {
+    const Correction first = CorrectionFrom(coarse(Measure(x, y)), 215900, 279400);
+    const Measurements again =
+        Measure(through(x, first.OffsetX, first.ScaleX), through(y, first.OffsetY, first.ScaleY));
+    const Correction k = CorrectionFrom(again, 215900, 279400, first);
+    for (double p : {0.0, 25400.0, 107950.0, 190500.0, 279400.0}) {
+      EXPECT_NEAR(x.Put(k.OffsetX + k.ScaleX / 1e6 * p), p, 2.0) << x.a << " " << x.k;
+      EXPECT_NEAR(y.Put(k.OffsetY + k.ScaleY / 1e6 * p), p, 2.0) << y.a << " " << y.k;
+    }
+    // A printer measured right through its correction keeps that correction.
+    const Measurements right = Measure({0, 1}, {0, 1});
+    EXPECT_EQ(CorrectionFrom(right, 215900, 279400, k), k);
+  }
+  // Composed in order: the second's offset is scaled by the first.
+  EXPECT_EQ(Composed({1000, -500, 1010000, 990000}, {200, 100, 1020000, 1000000}),
+            (Correction{1202, -401, 1030200, 990000}));
+}
+
+// Readings that contradict each other are refused with what disagrees, before they turn
+// into a shift: two crosshairs whose distance apart is not what the square's side makes it.
+TEST(Correction, ReadingsThatContradictEachOtherSayWhy) {
+  struct Case {
+    const char* what;
+    Measurements m;
+    const char* says;  // empty: taken
+  };
+  const Measurements right = Measure({0, 1}, {0, 1});
+  const auto with = [&](int32_t Measurements::*field, int32_t value) {
+    Measurements m = right;
+    m.*field = value;
+    return m;
+  };
+  const Case cases[] = {
+      {"top 1 in, bottom 1.5 in", with(&Measurements::Bottom, 38100),
+       "The readings down do not agree: crosshair A from the top edge and crosshair B from the "
+       "bottom edge put the crosshairs 215.9 mm apart, where the square's height makes it "
+       "228.6 mm."},
+      {"left read from the right edge", with(&Measurements::Left, 190500),
+       "The readings across do not agree"},
+      {"within 3 mm", with(&Measurements::Right, 25400 + 2900), ""},
+      {"a bottom of nothing", with(&Measurements::Bottom, 0), "do not agree"},
+  };
+  for (const Case& c : cases) {
+    try {
+      CorrectionFrom(c.m, 215900, 279400);
+      EXPECT_STREQ(c.says, "") << c.what;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(*c.says, '\0') << c.what << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos)
+          << c.what << ": " << e.what();
+    }
+  }
+}
+
+// Where the printer prints up to the paper's edge, a correction that moves the sheet past
+// that edge says so, with how much; an edge with a margin, or a move inwards, says nothing.
+TEST(Correction, InkPushedOffAPageWithoutMarginsIsSaid) {
+  constexpr int32_t w = 215900, h = 279400;
+  const PaperMargins none{}, quarter{6350, 6350, 6350, 6350};
+  struct Case {
+    Correction c;
+    PaperMargins margins;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{-500, 1000, 1000000, 1000000},
+       none,
+       "moves the sheet 0.5 mm off its left edge and 1.0 mm off its bottom edge: what"},
+      {{500, -1000, 1000000, 1000000},
+       none,
+       "moves the sheet 0.5 mm off its right edge and 1.0 mm off its top edge"},
+      {{0, 0, 1010000, 1000000}, none, "2.2 mm off its right edge"},
+      {{-500, 0, 1000000, 990000}, quarter, ""},
+      {{300, 300, 995000, 995000}, none, ""},
+      {{}, none, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string said = InkOffPaper(c.c, w, h, c.margins);
+    if (*c.says == '\0')
+      EXPECT_EQ(said, "");
+    else
+      EXPECT_NE(said.find(c.says), std::string::npos) << said;
+  }
+}
+
 TEST(Correction, TurnedPageMovesEveryPointAsTheUprightOne) {
   // Landscape: page (x', y') is upright (y', H - x'). Corrected on the page or upright, a
   // point lands on the same spot of the paper.
@@ -222,15 +324,38 @@ TEST(ParseLength, ReadsWhatPeopleType) {
     std::optional<int32_t> micrometres;
   };
   const Case cases[] = {
-      {"1.02 in", LengthUnit::Millimetre, 25908}, {"1.02in", LengthUnit::Millimetre, 25908},
-      {"1.02\"", LengthUnit::Millimetre, 25908},  {"25.9 mm", LengthUnit::Inch, 25900},
-      {" 25,9mm ", LengthUnit::Inch, 25900},      {"1.02", LengthUnit::Inch, 25908},
-      {"1.02", LengthUnit::Millimetre, 1020},     {"4", LengthUnit::Inch, 101600},
-      {".5 IN", LengthUnit::Millimetre, 12700},   {"101.6", LengthUnit::Millimetre, 101600},
-      {"1.0000004 in", LengthUnit::Inch, 25400},  {"", LengthUnit::Inch, std::nullopt},
-      {"in", LengthUnit::Inch, std::nullopt},     {"-1 in", LengthUnit::Inch, std::nullopt},
-      {"1 cm", LengthUnit::Inch, std::nullopt},   {"1.2.3", LengthUnit::Inch, std::nullopt},
-      {"101 in", LengthUnit::Inch, std::nullopt}, {"1 in 2", LengthUnit::Inch, std::nullopt},
+      {"1.02 in", LengthUnit::Millimetre, 25908},
+      {"1.02in", LengthUnit::Millimetre, 25908},
+      {"1.02\"", LengthUnit::Millimetre, 25908},
+      {"25.9 mm", LengthUnit::Inch, 25900},
+      {" 25,9mm ", LengthUnit::Inch, 25900},
+      {"1.02", LengthUnit::Inch, 25908},
+      {"1.02", LengthUnit::Millimetre, 1020},
+      {"4", LengthUnit::Inch, 101600},
+      {".5 IN", LengthUnit::Millimetre, 12700},
+      {"101.6", LengthUnit::Millimetre, 101600},
+      {"1.0000004 in", LengthUnit::Inch, 25400},
+      {"", LengthUnit::Inch, std::nullopt},
+      {"in", LengthUnit::Inch, std::nullopt},
+      {"-1 in", LengthUnit::Inch, std::nullopt},
+      {"1 ft", LengthUnit::Inch, std::nullopt},
+      {"1.2.3", LengthUnit::Inch, std::nullopt},
+      {"101 in", LengthUnit::Inch, std::nullopt},
+      {"1 in 2", LengthUnit::Inch, std::nullopt},
+      // As the rulers show them: sixteenths, centimetres, a decimal comma.
+      {"1 1/16 in", LengthUnit::Millimetre, 26988},
+      {"1 1/16", LengthUnit::Inch, 26988},
+      {"15/16\"", LengthUnit::Millimetre, 23813},
+      {"4 1/32in", LengthUnit::Millimetre, 102394},
+      {"2.54 cm", LengthUnit::Inch, 25400},
+      {"2,54cm", LengthUnit::Inch, 25400},
+      {"25,4 mm", LengthUnit::Inch, 25400},
+      {"1 1/0 in", LengthUnit::Inch, std::nullopt},
+      {"1/", LengthUnit::Inch, std::nullopt},
+      {"1.5/16", LengthUnit::Inch, std::nullopt},
+      {"1 2", LengthUnit::Inch, std::nullopt},
+      {"1 1/16/2", LengthUnit::Inch, std::nullopt},
+      {"99 99/1", LengthUnit::Inch, std::nullopt},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ParseLength(c.text, c.unit), c.micrometres) << "\"" << c.text << "\"";

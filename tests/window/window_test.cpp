@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -110,7 +111,10 @@ struct Rig {
   QStringList folderQuestions;     // why another folder for the sheets was offered
   std::function<bool()> onFolder;  // the answer to that offer
   QStringList scaleSteps;          // "sheet" and "dialog", in the order they ran
+  bool inCorrectionDialog = false;  // the dialog's print button is pressed
   bool calibrationFails = false;
+  int confirms = 0;                     // the questions asked before a sheet is sent
+  bool confirmAnswer = true;            // their answer
   QString corrected;                    // what correctionInUse says
   std::unique_ptr<SheetMemory> memory;  // where the window remembers its sheet; none when unset
   std::optional<PrinterChoice> printerChoice;      // the printer's choices as it reports them
@@ -174,9 +178,21 @@ struct Rig {
       if (calibrationFails) throw std::runtime_error("The printer refused the sheet.");
       return sheetFile;
     };
-    s.correctionDialog = [this](QWidget*) {
+    s.correctionDialog = [this](QWidget* owner, const std::function<bool(QWidget*)>& print) {
       scaleSteps << "dialog";
-      corrected = "corrected: +1.3 mm / -0.8 mm, 100.8 % / 99.5 %";
+      // The dialog's own button, when the case presses it: what it printed, or why not.
+      if (inCorrectionDialog) {
+        try {
+          scaleSteps << (print(owner) ? "printed" : "declined");
+        } catch (const std::exception& e) {
+          scaleSteps << QString("refused: ") + e.what();
+        }
+      }
+      corrected = "Printer corrected: sheets moved 0.5 mm left, 1.0 mm up, scaled 99 %";
+    };
+    s.confirmSheet = [this](QWidget*) {
+      ++confirms;
+      return confirmAnswer;
     };
     s.correctionInUse = [this] { return corrected; };
     s.previewSheet = [this](QWidget*, const std::function<void(PrinterDevice&)>& runJob) {
@@ -367,7 +383,7 @@ class WindowTest : public QObject {
         .arg(rig->printer.Count(test::Call::BeginDoc))
         .arg(rig->previews)
         .arg(rig->saves.size())
-        .arg(rig->scaleSteps.count("sheet"))
+        .arg(rig->scaleSteps.count("dialog"))
         .arg(words.opened)
         .arg(rig->restored.size())
         .arg(words.marksOpened);
@@ -1055,6 +1071,41 @@ class WindowTest : public QObject {
 
   // ---- The remembered sheet ----
 
+  // A settings file written by a newer version is kept for it: the window starts afresh, says
+  // so once on the error stream, and writes nothing over the file however the sheet changes,
+  // so that going back to the newer version loses nothing.
+  void keepsANewerVersionsSettingsFile() {
+    for (const QByteArray& format : {QByteArray("2"), QByteArray("99")}) {
+      const QString path = Home("newer" + format + "/tagprint/tagprint.ini");
+      QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+      const QByteArray newer =
+          "[General]\nformat=" + format + "\nkind=Triangle\nwidth=40\nhole=false\nshade=3\n";
+      {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(newer), newer.size());
+      }
+      rig = std::make_unique<Rig>();
+      rig->memory = std::make_unique<SettingsFileMemory>(path);
+      QStringList lines;
+      {
+        const CaughtErrors caught;
+        TForm1& f = Make();
+        QCOMPARE(SheetShown(f), kStartShown);
+        Click(f.TypeRadioGroup->Item(7));
+        f.WUpDown->Step(UpDown::Arrow::Down, 8);
+        f.close();
+        form.reset();
+        lines = caught.Lines();
+      }
+      QVERIFY2(lines.size() == 1, qPrintable(lines.join(" | ")));
+      QVERIFY2(lines[0].contains(path) && lines[0].contains("newer version"), qPrintable(lines[0]));
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      QCOMPARE(file.readAll(), newer);
+    }
+  }
+
   // Every choice made in one run is there in the next: the controls, the pen and the colour
   // dialog, and the printer's choices handed back to the printer before it is first read.
   void remembersTheLastSheetAcrossRuns() {
@@ -1103,10 +1154,10 @@ class WindowTest : public QObject {
     QCOMPARE(rig->printer.Count(test::Call::BeginDoc), 0);
   }
 
-  // A first start, a newer version's file, and files that are damaged, wrong in every field,
-  // too large, unreadable or not a file at all: the window opens as on a first start, with no
-  // box, one line on the error stream where the file itself is unusable, and the file is
-  // rewritten whole (a folder in its place is left as it is).
+  // A first start, and files that are damaged, wrong in every field, too large, unreadable or
+  // not a file at all: the window opens as on a first start, with no box, one line on the
+  // error stream where the file itself is unusable, and the file is rewritten whole (a folder
+  // in its place is left as it is).
   void startsAfreshFromAnUnusableSettingsFile() {
     struct Case {
       const char* name;
@@ -1130,8 +1181,6 @@ class WindowTest : public QObject {
          nullptr, 0, true},
         {"fields below range", "[General]\nformat=1\nwidth=7\nlength=-64\ncopies=0\n", nullptr, 0,
          true},
-        {"a newer version's", "[General]\nformat=2\nkind=Triangle\nwidth=40\nhole=false\n", nullptr,
-         0, true},
         {"no version", "[General]\nkind=Triangle\nwidth=40\n", nullptr, 1, true},
         {"damaged", QByteArray("[General\nformat=1\nkind=Triangle\n\xff\xfe\x00garbage", 41),
          nullptr, 1, true},
@@ -2426,42 +2475,69 @@ class WindowTest : public QObject {
     }
   }
 
-  // "Check the printer's scale..." prints the calibration sheet and then asks for what the
-  // user measured, staying on the main screen and drawing no sheet of tags; the status bar
-  // then says which correction is in use. A sheet that failed leaves nothing to measure.
-  void checkingTheScalePrintsThenAsksForMeasurements() {
+  // "Check the printer's scale..." opens the dialog for what the user measured and prints
+  // nothing: printing the calibration sheet is the dialog's own step, taken only when the user
+  // asks (opening it again to mend a typing mistake, or to cancel, wastes no card). A sheet
+  // from there is asked about as any sheet for a paused printer, and one that fails is said in
+  // the dialog. No printing screen, no sheet of tags, no log; the status bar then says which
+  // correction is in use, in words.
+  void checkingTheScaleOpensTheDialogAndPrintsOnlyWhenAsked() {
     TForm1& f = Make();
     const QString notice = f.StatusBar1->Panel(0)->text();
     QVERIFY(notice.contains(MakerSiteAddress));
     QVERIFY(f.PrintMenuButton->menu()->actions().contains(f.CheckScaleAction));
-    f.CheckScaleAction->trigger();
-    QCOMPARE(rig->scaleSteps, QStringList({"sheet", "dialog"}));
-    QVERIFY(errors.isEmpty());
-    QVERIFY(!f.ContinueButton->isVisible());
-    QVERIFY(f.InfoRichEdit->isVisible());
+    struct Case {
+      const char* what;
+      bool press, confirm, fails;
+      QStringList steps;
+      int confirms;
+    };
+    const Case cases[] = {
+        {"opened and closed", false, true, false, {"dialog"}, 0},
+        {"printed from the dialog", true, true, false, {"dialog", "sheet", "printed"}, 1},
+        {"a paused printer, declined", true, false, false, {"dialog", "declined"}, 1},
+        {"a sheet that fails",
+         true,
+         true,
+         true,
+         {"dialog", "sheet", "refused: The printer refused the sheet."},
+         1},
+    };
+    for (const Case& c : cases) {
+      rig->scaleSteps.clear();
+      rig->confirms = 0;
+      rig->inCorrectionDialog = c.press;
+      rig->confirmAnswer = c.confirm;
+      rig->calibrationFails = c.fails;
+      f.CheckScaleAction->trigger();
+      QVERIFY2(rig->scaleSteps == c.steps,
+               qPrintable(c.what + (": " + rig->scaleSteps.join(", "))));
+      QVERIFY2(rig->confirms == c.confirms, c.what);
+      QVERIFY2(errors.isEmpty(), c.what);
+      QVERIFY(!f.ContinueButton->isVisible());
+      QVERIFY(f.InfoRichEdit->isVisible());
+    }
     QCOMPARE(rig->printer.Count(test::Call::BeginDoc), 0);
     QVERIFY(ReadLog("_~Quorvel.Txt").isEmpty());
     QCOMPARE(f.StatusBar1->Panel(0)->text(),
-             QString("corrected: +1.3 mm / -0.8 mm, 100.8 % / 99.5 %"));
-    // The correction text fits its panel.
+             QString("Printer corrected: sheets moved 0.5 mm left, 1.0 mm up, scaled 99 %"));
+    // The correction's words fit their panel.
     QLabel* panel = f.StatusBar1->Panel(0);
-    QVERIFY(panel->fontMetrics().horizontalAdvance(panel->text()) <= panel->contentsRect().width());
+    QVERIFY2(panel->fontMetrics().horizontalAdvance(panel->text()) <= panel->contentsRect().width(),
+             qPrintable(QString("%1 > %2")
+                            .arg(panel->fontMetrics().horizontalAdvance(panel->text()))
+                            .arg(panel->contentsRect().width())));
 
     // Removed (another printer chosen in Printer Setup): the panel's own notice is back.
     rig->corrected.clear();
     Click(f.PrinterSetupButton);
     QCOMPARE(f.StatusBar1->Panel(0)->text(), notice);
 
-    rig->scaleSteps.clear();
-    rig->calibrationFails = true;
-    f.CheckScaleAction->trigger();
-    QCOMPARE(rig->scaleSteps, QStringList({"sheet"}));
-    QCOMPARE(errors, QStringList({"The printer refused the sheet."}));
-
-    // With no printer set up the sheet is a file: the user hears where, and nothing is
-    // there to correct.
+    // With no printer set up there is nothing to correct: the sheet is a file, and the user
+    // hears where.
     rig->scaleSteps.clear();
     rig->calibrationFails = false;
+    rig->sheetFolder = "/home/ann/Documents";
     rig->sheetFile = "/home/ann/Documents/tagprint-sheet.pdf";
     f.CheckScaleAction->trigger();
     QCOMPARE(rig->scaleSteps, QStringList({"sheet"}));
@@ -2497,6 +2573,14 @@ class WindowTest : public QObject {
          std::nullopt,
          "is not a length (Crosshair B, from the bottom edge)"},
         {{"1", "1", "1", "1", "0", "4"}, false, std::nullopt, "longer than 0"},
+        // Lengths as the rulers show them: sixteenths, centimetres, a decimal comma.
+        {{"1 in", "2.54 cm", "25,4 mm", "1", "4", "101,6 mm"}, false, Correction{}, ""},
+        {{"1 1/16 in", "1", "15/16", "1", "4", "10.16 cm"},
+         false,
+         Correction{-1588, 0, 1000000, 1000000},
+         ""},
+        // Readings that contradict each other are refused with why, not taken as a shift.
+        {{"1", "1", "1", "1.5", "4", "4"}, false, std::nullopt, "The readings down do not agree"},
     };
     for (const Case& c : cases) {
       MemoryCorrectionStore store;
@@ -2519,21 +2603,250 @@ class WindowTest : public QObject {
       }
     }
 
+    // Nothing in the boxes looks like a value already typed.
     MemoryCorrectionStore store;
-    store.Save(key, Correction{100, 100, 1001000, 1001000});
     CorrectionDialog dialog(store, key, 215900, 279400, "q1");
-    dialog.show();
-    QPushButton* none = dialog.ButtonBox->button(QDialogButtonBox::Reset);
-    QCOMPARE(none->text(), QString("Back to none"));
-    none->click();
-    QCOMPARE(store.Find(key), std::nullopt);
-    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    for (const QLineEdit* edit : dialog.findChildren<QLineEdit*>()) {
+      QVERIFY2(!edit->placeholderText().isEmpty(), qPrintable(edit->objectName()));
+      QVERIFY2(!edit->placeholderText().contains(QRegularExpression("[0-9]")),
+               qPrintable(edit->placeholderText()));
+    }
+  }
+
+  // A second check is measured on a sheet that went through the correction in use: what it
+  // shows refines that correction rather than replacing it. The dialog composes with the
+  // correction the last check sheet was printed through, as recorded when it was printed; a
+  // typing mistake mended against a sheet printed uncorrected gives the same correction again,
+  // not the correction applied twice.
+  void correctionDialogRefinesWhatTheSheetWentThrough() {
+    const CorrectionKey key{"q1", "Letter", ""};
+    const Correction first{-505, 0, 1010101, 1000000};  // 0.5 mm right at 99 % across
+    const QStringList right = {"1", "1", "1", "1", "4", "4"};
+    const QStringList firstReadings = {"25.646 mm", "1", "26.805 mm", "1", "100.584 mm", "4"};
+    // 0.2 mm left of true and 100.5 % across, as measured through `first`.
+    const QStringList residual = {"25.327 mm", "1", "25.073 mm", "1", "102.108 mm", "4"};
+    struct Case {
+      const char* what;
+      std::optional<Correction> stored, sheet;
+      QStringList lengths;
+      Correction saved;
+    };
+    const Case cases[] = {
+        {"a corrected printer measured right keeps its correction", first, first, right, first},
+        {"a sheet recorded before the correction: a mended typo", first, Correction{},
+         firstReadings, first},
+        {"no sheet recorded: the one stored", first, std::nullopt, right, first},
+        {"what is left is composed with it", first, first, residual,
+         Composed(first,
+                  CorrectionFrom({25327, 25400, 25073, 25400, 102108, 101600}, 215900, 279400))},
+    };
+    for (const Case& c : cases) {
+      MemoryCorrectionStore store;
+      if (c.stored) store.Save(key, *c.stored);
+      if (c.sheet) store.RecordCheckSheet(key, *c.sheet);
+      CorrectionDialog dialog(store, key, 215900, 279400, "q1");
+      dialog.show();
+      const QList<QLineEdit*> edits = {dialog.LeftEdit,        dialog.TopEdit,
+                                       dialog.RightEdit,       dialog.BottomEdit,
+                                       dialog.SquareWidthEdit, dialog.SquareHeightEdit};
+      for (int i = 0; i < 6; ++i) edits[i]->setText(c.lengths[i]);
+      dialog.ButtonBox->button(QDialogButtonBox::Ok)->click();
+      QVERIFY2(dialog.result() == QDialog::Accepted,
+               qPrintable(c.what + (": " + dialog.MessageLabel->text())));
+      QVERIFY2(store.Find(key) == c.saved, c.what);
+    }
+  }
+
+  // "Back to none" asks before it removes the correction, No the default: Enter on it (the
+  // last Tab lands there) and Enter again in the question keep the correction; only Yes
+  // removes it. With no correction stored there is nothing to go back from.
+  void backToNoneAsksFirst() {
+    const CorrectionKey key{"q1", "Letter", ""};
+    const Correction kept{100, 100, 1001000, 1001000};
+    struct Case {
+      const char* what;
+      std::function<void(QMessageBox*)> answer;
+      bool removed;
+    };
+    const Case cases[] = {
+        {"Enter", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }, false},
+        {"Escape", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, false},
+        {"Yes", [](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); }, true},
+    };
+    for (const Case& c : cases) {
+      MemoryCorrectionStore store;
+      store.Save(key, kept);
+      CorrectionDialog dialog(store, key, 215900, 279400, "q1");
+      QVERIFY(ShowActive(dialog));
+      QPushButton* none = dialog.ButtonBox->button(QDialogButtonBox::Reset);
+      QCOMPARE(none->text(), QString("Back to none"));
+      QTest::keyClick(Focused(), Qt::Key_H, Qt::AltModifier);
+      for (int tabs = 0; Focused() != none && tabs < 4; ++tabs)
+        QTest::keyClick(Focused(), Qt::Key_Tab);
+      QCOMPARE(Focused(), none);
+      QString asked;
+      QTimer::singleShot(0, [&] {
+        auto* poll = new QTimer;
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, [&, poll] {
+          auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+          if (box == nullptr || !box->isVisible()) return;
+          poll->stop();
+          poll->deleteLater();
+          asked = box->text();
+          QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+          c.answer(box);
+        });
+        poll->start();
+      });
+      QTest::keyClick(Focused(), Qt::Key_Return);
+      QVERIFY2(asked.contains("Remove the correction of the printer \"q1\" on Letter paper?"),
+               qPrintable(asked));
+      QVERIFY2(store.Find(key) == (c.removed ? std::nullopt : std::optional(kept)), c.what);
+      QVERIFY2(dialog.isVisible() == !c.removed, c.what);
+    }
+    MemoryCorrectionStore empty;
+    CorrectionDialog dialog(empty, key, 215900, 279400, "q1");
+    QVERIFY(!dialog.ButtonBox->button(QDialogButtonBox::Reset)->isEnabled());
+  }
+
+  // Saved on a paper that the printer prints to its edges, a correction that moves ink off the
+  // paper says so, with where and how much; with margins it says nothing more than OK does.
+  void inkMovedOffAPageWithoutMarginsIsSaid() {
+    const CorrectionKey key{"q1", "Letter", ""};
+    // The printer puts the sheet 0.5 mm right: the correction moves it 0.5 mm left.
+    const QStringList lengths = {"25.9 mm", "1", "24.9 mm", "1", "4", "4"};
+    struct Case {
+      PaperMargins margins;
+      const char* says;
+    };
+    const Case cases[] = {
+        {PaperMargins{},
+         "The correction is saved. This printer prints up to the paper's edges, "
+         "and the correction moves the sheet 0.5 mm off its left edge"},
+        {PaperMargins{6350, 6350, 6350, 6350}, nullptr},
+    };
+    for (const Case& c : cases) {
+      MemoryCorrectionStore store;
+      CorrectionDialog dialog(store, key, 215900, 279400, "q1");
+      dialog.SetMargins(c.margins);
+      dialog.show();
+      const QList<QLineEdit*> edits = {dialog.LeftEdit,        dialog.TopEdit,
+                                       dialog.RightEdit,       dialog.BottomEdit,
+                                       dialog.SquareWidthEdit, dialog.SquareHeightEdit};
+      for (int i = 0; i < 6; ++i) edits[i]->setText(lengths[i]);
+      QStringList said;
+      QTimer poll;
+      poll.setInterval(5);
+      QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) return;
+        said << box->text();
+        box->accept();
+      });
+      poll.start();
+      dialog.ButtonBox->button(QDialogButtonBox::Ok)->click();
+      poll.stop();
+      QCOMPARE(store.Find(key), std::optional(Correction{-500, 0, 1000000, 1000000}));
+      QCOMPARE(dialog.result(), int(QDialog::Accepted));
+      if (c.says == nullptr) {
+        QVERIFY2(said.isEmpty(), qPrintable(said.join(" | ")));
+      } else {
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said[0].startsWith(c.says), qPrintable(said[0]));
+      }
+    }
+  }
+
+  // The file of corrections as the dialog meets it: a symbolic link there is replaced by the
+  // file, never written through, and the dialog says nothing but closes; a file with a junk
+  // line is damaged, said when the dialog opens and when OK is pressed, and left byte for byte
+  // as it was. "Nothing was saved" is said only when nothing was.
+  void correctionDialogSaysWhatHappenedToTheFile() {
+    const CorrectionKey key{"q1", "Letter", ""};
+    const QStringList right = {"1", "1", "1", "1", "4", "4"};
+    const QByteArray other =
+        "[q2@A4@]\noffset-x-um=100\noffset-y-um=0\nscale-x-ppm=1000000\nscale-y-ppm=1000000\n";
+    const QByteArray junk = other + "this line is no setting\n";
+    struct Case {
+      const char* what;
+      bool link;
+      QByteArray contents;
+      bool saved;
+      const char* says;  // in the dialog, at its opening and after OK
+    };
+    const Case cases[] = {
+        {"a link", true, other, true, nullptr},
+        {"a junk line", false, junk, false, "is damaged"},
+    };
+    for (const Case& c : cases) {
+      const QString folder = Home(QString("corrections ") + c.what);
+      QVERIFY(QDir().mkpath(folder));
+      const QString path = folder + "/corrections.ini", target = folder + "/elsewhere.ini";
+      {
+        QFile file(c.link ? target : path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(c.contents), c.contents.size());
+      }
+      if (c.link) QVERIFY(QFile::link(target, path));
+      SettingsCorrectionStore store(path);
+      CorrectionDialog dialog(store, key, 215900, 279400, "q1");
+      dialog.show();
+      QCOMPARE(dialog.MessageLabel->isVisible(), c.says != nullptr);
+      const QList<QLineEdit*> edits = {dialog.LeftEdit,        dialog.TopEdit,
+                                       dialog.RightEdit,       dialog.BottomEdit,
+                                       dialog.SquareWidthEdit, dialog.SquareHeightEdit};
+      for (int i = 0; i < 6; ++i) edits[i]->setText(right[i]);
+      dialog.ButtonBox->button(QDialogButtonBox::Ok)->click();
+      const QString said = dialog.MessageLabel->isVisible() ? dialog.MessageLabel->text() : "";
+      QVERIFY2(dialog.isVisible() == !c.saved, qPrintable(said));
+      if (c.saved) {
+        QVERIFY2(said.isEmpty(), qPrintable(said));
+        QCOMPARE(store.Find(key), std::optional(Correction{}));
+        QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+        // What the link's file held is kept beside the new correction.
+        QCOMPARE(store.Find({"q2", "A4", ""}), std::optional(Correction{100, 0, 1000000, 1000000}));
+      } else {
+        QVERIFY2(said.contains(c.says) && said.endsWith("Nothing was saved."), qPrintable(said));
+        QCOMPARE(store.Find(key), std::nullopt);
+      }
+      QFile kept(c.link ? target : path);
+      QVERIFY(kept.open(QIODevice::ReadOnly));
+      QCOMPARE(kept.readAll(), c.contents);
+    }
+  }
+
+  // After an error, the dialog grows to take its message: every box keeps the height it
+  // needs, at scale 1 and at scale 2 (the scaled run of these tests).
+  void correctionDialogKeepsItsBoxesWholeAfterAnError() {
+    const CorrectionKey key{"q1", "Letter", ""};
+    MemoryCorrectionStore store;
+    CorrectionDialog dialog(store, key, 215900, 279400, "a printer with a rather long name");
+    dialog.SetPrintSheet([](QWidget*) { return true; });
+    QVERIFY(ShowActive(dialog));
+    for (const char* text : {"one", "1 1/0 in"}) {
+      dialog.LeftEdit->setText(text);
+      dialog.ButtonBox->button(QDialogButtonBox::Ok)->click();
+      QApplication::processEvents();
+      QVERIFY(dialog.MessageLabel->isVisible());
+      for (const QLineEdit* edit : dialog.findChildren<QLineEdit*>())
+        QVERIFY2(edit->height() >= edit->sizeHint().height(),
+                 qPrintable(QString("%1: %2 < %3")
+                                .arg(edit->objectName())
+                                .arg(edit->height())
+                                .arg(edit->sizeHint().height())));
+      const QLabel* message = dialog.MessageLabel;
+      QVERIFY2(message->height() >= message->heightForWidth(message->width()),
+               qPrintable(QString("message %1 < %2")
+                              .arg(message->height())
+                              .arg(message->heightForWidth(message->width()))));
+    }
   }
 
   // The correction dialog by keys alone. It opens in the first length; each label's letter
   // reaches its field or choice; Tab goes through the six lengths in the order of the form and
-  // on to the buttons; Enter in a field is OK; Escape leaves with nothing saved; "Back to none"
-  // is reached by Tab and pressed by Enter, and a field's Enter is OK again after it.
+  // on to the buttons; Enter in a field is OK; Escape leaves with nothing saved; a field's
+  // Enter is OK again after Tab has passed "Back to none".
   void correctionDialogByKeysAlone() {
     const CorrectionKey key{"q1", "Letter", ""};
     MemoryCorrectionStore store;
@@ -2582,26 +2895,18 @@ class WindowTest : public QObject {
       QPushButton* none = dialog.ButtonBox->button(QDialogButtonBox::Reset);
       for (QLineEdit* edit : {dialog.LeftEdit, dialog.TopEdit, dialog.RightEdit, dialog.BottomEdit,
                               dialog.SquareWidthEdit, dialog.SquareHeightEdit})
-        QTest::keyClicks(edit, edit->placeholderText());
+        QTest::keyClicks(edit, edit == dialog.SquareWidthEdit || edit == dialog.SquareHeightEdit
+                                   ? "4 in"
+                                   : "1 in");
       QTest::keyClick(Focused(), Qt::Key_H, Qt::AltModifier);
       for (int tabs = 0; Focused() != none && tabs < 4; ++tabs)
         QTest::keyClick(Focused(), Qt::Key_Tab);
       QCOMPARE(Focused(), none);
       while (Focused() != dialog.LeftEdit) QTest::keyClick(Focused(), Qt::Key_Tab);
       QTest::keyClick(Focused(), Qt::Key_Return);
-      QCOMPARE(store.Find(key), std::optional(Correction{}));
-    }
-    {
-      CorrectionDialog dialog(store, key, 215900, 279400, "q1");
-      QVERIFY(ShowActive(dialog));
-      QPushButton* none = dialog.ButtonBox->button(QDialogButtonBox::Reset);
-      QTest::keyClick(Focused(), Qt::Key_H, Qt::AltModifier);
-      for (int tabs = 0; Focused() != none && tabs < 4; ++tabs)
-        QTest::keyClick(Focused(), Qt::Key_Tab);
-      QCOMPARE(Focused(), none);
-      QTest::keyClick(Focused(), Qt::Key_Return);
       QCOMPARE(dialog.result(), int(QDialog::Accepted));
-      QCOMPARE(store.Find(key), std::nullopt);
+      // Measured right through the correction in use: that correction stays.
+      QCOMPARE(store.Find(key), std::optional(Correction{-505, 0, 1010101, 1000000}));
     }
   }
 
