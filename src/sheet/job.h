@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "canvas.h"
+#include "fill.h"
 #include "kinds.h"
 #include "layout.h"
 #include "printer_metrics.h"
@@ -36,6 +37,10 @@ struct SheetSettings {
   // Registration marks for a cutting machine; none unless asked for. With marks the grid lies
   // inside them (LayOutSheet) and the count texts above are the grid's.
   MarkSettings marks;
+  // What lies under each tag and how the outline is printed; nothing and as drawn unless asked
+  // for. A fill's bleed sets the cells apart (LayOutSheet), and the count texts are then the
+  // grid's.
+  FillSettings fill;
 };
 
 // The settings of a sheet of the kind `kindIndex` at these arrow positions on this printer,
@@ -50,6 +55,12 @@ SheetSettings MakeSheetSettings(int kindIndex, int16_t widthPosition, int16_t le
 SheetSettings MakeSheetSettings(int kindIndex, int16_t widthPosition, int16_t lengthPosition,
                                 const PrinterMetrics& metrics, const PagePlacement& page,
                                 const MarkSettings& marks, std::function<bool()> holeTicked);
+
+// Sets the settings' fill, and the count texts to those of the grid it gives on `metrics'`
+// page placed on its paper as `page` says (a bleed sets the cells apart). Throws what
+// CheckFillSettings refuses.
+void SetFill(SheetSettings& settings, const FillSettings& fill, const PrinterMetrics& metrics,
+             const PagePlacement& page);
 
 // The grid of a sheet of these settings on `metrics`' page, placed on its paper as `page`
 // says (read only where the settings need the paper: marks).
