@@ -454,11 +454,11 @@ SheetRequest ParseRequest(const QStringList& arguments) {
     throw UsageError{QStringLiteral("Give one of %1 and %2.").arg(names.join(", "), last)};
   }
   if (!request.format && (isSet("dpi") || isSet("margin")))
-    throw UsageError{QStringLiteral("--dpi and --margin go with --pdf, --svg or --dxf.")};
+    throw UsageError{QStringLiteral("--dpi and --margin go with --pdf, --svg, --dxf or --png.")};
   request.calibration = isSet("calibration");
   request.noCorrection = isSet("no-correction");
   if (request.format && (request.calibration || request.noCorrection))
-    throw UsageError{QStringLiteral("--%1 goes with a printer, not with --pdf, --svg or --dxf.")
+    throw UsageError{QStringLiteral("--%1 goes with a printer, not with --pdf, --svg, --dxf or --png.")
                          .arg(request.calibration ? "calibration" : "no-correction")};
   // The calibration sheet has no tags: a tag's option would be dropped without a word.
   if (request.calibration)

@@ -353,7 +353,7 @@ QString SaveSheetFile(SheetPrinter& printer, QString& folder, QWidget* owner,
   QStringList filters;
   std::vector<const SheetFormat*> offered;
   for (const SheetFormat& format : SheetFormats()) {
-    if (format.cutFile != cut) continue;
+    if (format.cutFile != cut || format.picture) continue;
     filters << QString::fromLatin1(format.dialogFilter);
     offered.push_back(&format);
   }
@@ -384,7 +384,7 @@ QString SaveSheetFile(SheetPrinter& printer, QString& folder, QWidget* owner,
   const QString file = dialog.selectedFiles().first();
   // The name's ending decides among the formats offered; without one, the filter chosen.
   const SheetFormat* format = FormatOfFileName(file);
-  if (format == nullptr || format->cutFile != cut)
+  if (format == nullptr || format->cutFile != cut || format->picture)
     format = formatOfFilter(dialog.selectedNameFilter());
   // The printer's paper, orientation, printable area and resolution: the sheet Print makes.
   auto device = format->makeWriter(file, printer.PageLayout(), printer.DeviceCaps(Cap::LOGPIXELSX),
