@@ -84,6 +84,18 @@ std::string NoTagFits(int16_t widthPosition, int16_t lengthPosition,
   return "No tag fits on " + metrics.PrinterName + ": " + reasons + ".";
 }
 
+std::string NoTagFitsWithBleed(const SheetLayout& layout, int16_t widthPosition,
+                               int16_t lengthPosition, const TagDots& tag,
+                               const FillSettings& fill, const PrinterMetrics& metrics) {
+  if (!layout.marks.empty() || fill.BleedDots(metrics.DpiX) == 0 ||
+      layout.Tags(tag.Wd, tag.Ld) > 0)
+    return {};
+  return "No tag of " + SizeText(widthPosition) + " by " + SizeText(lengthPosition) +
+         " in fits on " + metrics.PrinterName + " with a bleed of " + MillimetreText(fill.bleed) +
+         " round every tag: the tag and its bleed are larger than the printable area. Choose a "
+         "smaller tag or bleed.";
+}
+
 HoleBox PunchHoleBox(int32_t x1, int32_t y0, int32_t Wd, int32_t Ld) {
   const int32_t mid = y0 + Wd / 2;
   // Fixed offsets in dots, not scaled by the resolution.
@@ -242,6 +254,11 @@ std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metr
       kind, settings, metrics, settings.marks.On() ? device.Placement() : PagePlacement{});
   if (const std::string noFit = NoTagFitsInsideMarks(layout, settings.widthPosition,
                                                      settings.lengthPosition, {Wd, Ld}, metrics);
+      !noFit.empty())
+    throw std::runtime_error(noFit);
+  if (const std::string noFit = NoTagFitsWithBleed(layout, settings.widthPosition,
+                                                   settings.lengthPosition, {Wd, Ld}, settings.fill,
+                                                   metrics);
       !noFit.empty())
     throw std::runtime_error(noFit);
 

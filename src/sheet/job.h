@@ -74,6 +74,13 @@ SheetLayout LayOutSheet(const TagKindInfo& kind, const SheetSettings& settings,
 // anything is sent or written: it would be a blank page reported as done.
 std::string NoTagFits(int16_t widthPosition, int16_t lengthPosition, const PrinterMetrics& metrics);
 
+// Why a sheet whose fill's bleed sets the cells apart holds no tag of this size on the
+// printable area ("No tag of 2.000 by 8.000 in fits on P with a bleed of 1.588 mm round every
+// tag: ..."); empty when one fits, without a bleed, and with marks (NoTagFitsInsideMarks says).
+std::string NoTagFitsWithBleed(const SheetLayout& layout, int16_t widthPosition,
+                               int16_t lengthPosition, const TagDots& tag,
+                               const FillSettings& fill, const PrinterMetrics& metrics);
+
 // The punch-hole box of the cell whose right edge is x1 and top y0.
 HoleBox PunchHoleBox(int32_t x1, int32_t y0, int32_t Wd, int32_t Ld);
 

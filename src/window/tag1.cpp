@@ -24,7 +24,9 @@
 #include "output/print_sheet.h"
 #include "sheet/kinds.h"
 #include "texts.h"
+#include "fill_dialog.h"
 #include "marks_dialog.h"
+#include "output/picture_file.h"
 #include "words_dialog.h"
 
 // The window's pictures live in this library; a program linking it statically must register
@@ -139,6 +141,8 @@ void TForm1::ConnectHandlers() {
     });
   connect(wordsAction_, &QAction::triggered, this, handled(&TForm1::EditWords));
   connect(marksAction_, &QAction::triggered, this, handled(&TForm1::EditMarks));
+  connect(fillAction_, &QAction::triggered, this, handled(&TForm1::EditFill));
+  connect(savePngAction_, &QAction::triggered, this, handled(&TForm1::SaveSheetAsPng));
 
   // Enter presses the focused push button, as Space does; the size boxes take the size keys.
   for (QWidget* w :
@@ -204,7 +208,7 @@ void TForm1::UpdateTagCounts() {
   TagCounts counts = CountTags(tag, Metrics);
   // With marks, the grid inside them; marks the printer cannot print leave no grid, which
   // Print then refuses with why.
-  if (marks_.On()) {
+  if (marks_.On() || fill_.BleedDots(Metrics.DpiX) > 0) {
     counts = {0, 0};
     try {
       const SheetLayout layout = MarkedLayout(marks_);
@@ -216,12 +220,14 @@ void TForm1::UpdateTagCounts() {
   TagsDownEdit->setText(QString::fromStdString(TagsDownText(counts.Down)));
 }
 
-SheetLayout TForm1::MarkedLayout(const MarkSettings& marks) const {
+SheetLayout TForm1::MarkedLayout(const MarkSettings& marks,
+                                 const std::optional<FillSettings>& fill) const {
   const TagKindInfo* kind = FindKind(TypeRadioGroup->ItemIndex());
   SheetSettings settings =
       MakeSheetSettings(kind ? kind->index : 0, WUpDown->Position(), HUpDown->Position(), Metrics,
                         [] { return true; });
   settings.marks = marks;
+  settings.fill = fill.value_or(fill_);
   return LayOutSheet(kind ? *kind : TagKinds().front(), settings, Metrics,
                      seams_.printer->Placement());
 }
@@ -243,6 +249,9 @@ void TForm1::CreatePrintMenu() {
   menu->addActions({PrintAction, PreviewAction});
   menu->addSeparator();
   menu->addActions({SavePdfAction, SaveCutFileAction});
+  savePngAction_ = menu->addAction(WindowTexts::SavePngEntry());
+  savePngAction_->setObjectName("SavePngAction");
+  savePngAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
   menu->addSeparator();
   wordsAction_ = menu->addAction(WindowTexts::WordsMenuEntry());
   wordsAction_->setObjectName("WordsAction");
@@ -250,6 +259,9 @@ void TForm1::CreatePrintMenu() {
   marksAction_ = menu->addAction(WindowTexts::MarksMenuEntry());
   marksAction_->setObjectName("MarksAction");
   marksAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+  fillAction_ = menu->addAction(WindowTexts::FillMenuEntry());
+  fillAction_->setObjectName("FillAction");
+  fillAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
   menu->addSeparator();
   menu->addAction(CheckScaleAction);
   StartAfreshAction = menu->addAction(WindowTexts::StartAfresh());
@@ -258,8 +270,8 @@ void TForm1::CreatePrintMenu() {
   PrintMenuButton->setMenu(menu);
   // The arrow takes no focus, so every entry has a key that works anywhere in the window
   // without the menu open; the menu shows it beside the entry.
-  addActions({PrintAction, PreviewAction, SavePdfAction, SaveCutFileAction, wordsAction_,
-              marksAction_, CheckScaleAction, StartAfreshAction});
+  addActions({PrintAction, PreviewAction, SavePdfAction, SaveCutFileAction, savePngAction_,
+              wordsAction_, marksAction_, fillAction_, CheckScaleAction, StartAfreshAction});
 }
 
 SheetSettings TForm1::CurrentSettings(int kindIndex) {
@@ -273,19 +285,22 @@ SheetSettings TForm1::CurrentSettings(int kindIndex) {
   settings.downText = TagsDownEdit->text().toStdString();
   settings.words = words_;
   settings.marks = marks_;
+  settings.fill = fill_;
   return settings;
 }
 
 void TForm1::RefuseWhereNoTagFits(const QString& nothingDone) const {
   // The counts the window shows: the sheet the user sees is the one refused.
   std::string noFit = NoTagFits(WUpDown->Position(), HUpDown->Position(), Metrics);
-  if (noFit.empty() && marks_.On()) {
+  if (noFit.empty() && (marks_.On() || fill_.BleedDots(Metrics.DpiX) > 0)) {
     // Marks the printer cannot print, or no cell clear inside them.
     try {
-      noFit = NoTagFitsInsideMarks(
-          MarkedLayout(marks_), WUpDown->Position(),
-          HUpDown->Position(), ConvertTagSize(WUpDown->Position(), HUpDown->Position(), Metrics),
-          Metrics);
+      const TagDots tag = ConvertTagSize(WUpDown->Position(), HUpDown->Position(), Metrics);
+      const SheetLayout layout = MarkedLayout(marks_);
+      noFit = NoTagFitsInsideMarks(layout, WUpDown->Position(), HUpDown->Position(), tag, Metrics);
+      if (noFit.empty())
+        noFit = NoTagFitsWithBleed(layout, WUpDown->Position(), HUpDown->Position(), tag, fill_,
+                                   Metrics);
     } catch (const std::runtime_error& e) {
       noFit = e.what();
     }
@@ -381,6 +396,10 @@ void TForm1::SaveSheetForCutting() {
   SaveSheet(TForm1Seams::SaveAs::CutFile);
 }
 
+void TForm1::SaveSheetAsPng() {
+  SaveSheet(TForm1Seams::SaveAs::Png);
+}
+
 void TForm1::SaveSheet(TForm1Seams::SaveAs what) {
   // A cut file takes the outlines alone: a cutting machine would cut the letters out.
   const bool wordsLeftOut = what == TForm1Seams::SaveAs::CutFile && words_.Any();
@@ -395,8 +414,8 @@ void TForm1::SaveSheet(TForm1Seams::SaveAs what) {
   RunModal([&] {
     seams_.messageBox(
         this,
-        what == TForm1Seams::SaveAs::Pdf
-            ? WindowTexts::SheetSavedNotice(file)
+        what == TForm1Seams::SaveAs::Pdf   ? WindowTexts::SheetSavedNotice(file)
+        : what == TForm1Seams::SaveAs::Png ? WindowTexts::PngSavedNotice(file)
             : WindowTexts::CutFileSavedNotice(file) +
                   (wordsLeftOut ? "\n" + WindowTexts::CutFileWithoutWords() : QString()),
         TForm1Seams::BoxKind::Information);
@@ -425,7 +444,9 @@ void TForm1::CheckPrinterScale() {
 
 void TForm1::ShowCorrectionInUse() {
   const QString corrected = seams_.correctionInUse ? seams_.correctionInUse() : QString();
-  StatusBar1->Panel(0)->setText(corrected.isEmpty() ? WindowTexts::OwnershipNotice() : corrected);
+  StatusBar1->Panel(0)->setText(!fillNotice_.isEmpty() ? fillNotice_
+                                : corrected.isEmpty()   ? WindowTexts::OwnershipNotice()
+                                                        : corrected);
 }
 
 void TForm1::EditWords() {
@@ -465,6 +486,51 @@ void TForm1::EditMarks() {
   MarksDialog dialog(marks_, describe, this);
   if (RunModal([&] { return dialog.exec(); }) != QDialog::Accepted) return;
   if (const std::optional<MarkSettings> marks = dialog.Marks()) marks_ = *marks;
+  UpdateTagCounts();
+  Remember();
+}
+
+void TForm1::EditFill() {
+  // What a sheet of the size shown holds with the fill as the dialog stands.
+  const auto describe = [this](const FillSettings& fill) {
+    try {
+      const SheetLayout layout = MarkedLayout(marks_, fill);
+      const TagDots tag = ConvertTagSize(WUpDown->Position(), HUpDown->Position(), Metrics);
+      const int tags = layout.Tags(tag.Wd, tag.Ld);
+      if (const std::string noFit = NoTagFitsWithBleed(layout, WUpDown->Position(),
+                                                       HUpDown->Position(), tag, fill, Metrics);
+          !noFit.empty())
+        return QString::fromStdString(noFit);
+      return WindowTexts::FilledSheetHolds(tags, layout.Across(), layout.Down(),
+                                           fill.BleedDots(Metrics.DpiX) > 0);
+    } catch (const std::runtime_error& e) {
+      return QString::fromStdString(e.what());
+    }
+  };
+  WordsSheet sheet;
+  sheet.kind = FindKind(TypeRadioGroup->ItemIndex());
+  if (sheet.kind == nullptr) sheet.kind = &TagKinds().front();
+  sheet.width = WUpDown->Position();
+  sheet.length = HUpDown->Position();
+  sheet.metrics = Metrics;
+  sheet.pen = colorDialogColor_;
+  sheet.hole = HoleCB1->isChecked();
+  const auto drawTag = [this, sheet](const FillSettings& fill) {
+    WordsSheet filled = sheet;
+    filled.fill = fill;
+    return DrawOneTag(filled, words_);
+  };
+  const auto openPicture = [](QWidget* owner) {
+    return QFileDialog::getOpenFileName(owner, WindowTexts::FillDialogTitle(), QString(),
+                                        QStringLiteral("PNG, JPEG or SVG (*.png *.jpg *.jpeg *.svg)"));
+  };
+  FillDialog dialog(fill_, describe, drawTag, openPicture, this);
+  if (RunModal([&] { return dialog.exec(); }) != QDialog::Accepted) return;
+  if (const std::optional<FillSettings> fill = dialog.Fill()) fill_ = *fill;
+  if (!fillNotice_.isEmpty()) {
+    fillNotice_.clear();
+    ShowCorrectionInUse();
+  }
   UpdateTagCounts();
   Remember();
 }
@@ -525,6 +591,19 @@ void TForm1::ShowSheet(const LastSheet& sheet) {
   TypeRadioGroup->SetItemIndex(sheet.kind);
   HoleCB1->setChecked(sheet.hole);
   marks_ = sheet.marks;
+  fill_ = sheet.fill;
+  // A picture that has gone or cannot be read since it was chosen: no fill, said in the status
+  // bar rather than in a box at the start.
+  fillNotice_.clear();
+  if (fill_.kind == FillKind::Picture) {
+    try {
+      ReadPicture(QString::fromStdString(fill_.picture));
+    } catch (const std::exception& e) {
+      fillNotice_ = WindowTexts::PictureGoneNotice(QString::fromUtf8(e.what()));
+      fill_.kind = FillKind::None;
+      fill_.picture.clear();
+    }
+  }
   // The pen is the printer's: it is told only of a colour other than the one it has.
   if (sheet.color != colorDialogColor_) {
     colorDialogColor_ = sheet.color;
@@ -542,6 +621,7 @@ void TForm1::Remember() {
   remembered_.hole = HoleCB1->isChecked();
   remembered_.color = colorDialogColor_;
   remembered_.marks = marks_;
+  remembered_.fill = fill_;
   storeTimer_->start();
 }
 
