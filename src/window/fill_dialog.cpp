@@ -52,7 +52,7 @@ FillDialog::FillDialog(const FillSettings& fill,
     const QString file = openPicture_ ? openPicture_(this) : QString();
     if (file.isEmpty()) return;
     PictureEdit->setText(file);
-    PictureRadio->setChecked(true);
+    Update();
   });
   for (QAbstractButton* button :
        std::initializer_list<QAbstractButton*>{NoFillRadio, ColourRadio, PictureRadio, CoverRadio,
@@ -109,7 +109,8 @@ std::optional<FillSettings> FillDialog::Fill(QString* why, QWidget** at) const {
 
 void FillDialog::Update() {
   ColourEdit->setEnabled(ColourRadio->isChecked());
-  for (QWidget* w : std::initializer_list<QWidget*>{PictureEdit, CoverRadio, FitRadio})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{PictureEdit, BrowseButton, CoverRadio, FitRadio})
     w->setEnabled(PictureRadio->isChecked());
   for (QWidget* w : std::initializer_list<QWidget*>{BleedLabel, BleedEdit})
     w->setEnabled(!NoFillRadio->isChecked());

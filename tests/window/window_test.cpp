@@ -49,6 +49,7 @@
 #include "window/correction_dialog.h"
 #include "window/gui.h"
 #include "window/last_sheet.h"
+#include "window/fill_dialog.h"
 #include "window/marks_dialog.h"
 #include "window/message_dialog.h"
 #include "window/radiogroup.h"
@@ -246,6 +247,8 @@ class WordsDialogWatch {
         ++opened;
       else if (qobject_cast<MarksDialog*>(modal))
         ++marksOpened;
+      else if (qobject_cast<FillDialog*>(modal))
+        ++fillOpened;
       else
         return;
       QTest::keyClick(modal, Qt::Key_Escape);
@@ -254,6 +257,7 @@ class WordsDialogWatch {
   }
   int opened = 0;
   int marksOpened = 0;  // the marks dialog, closed the same way
+  int fillOpened = 0;   // the fill dialog, closed the same way
 
  private:
   QTimer timer_;
@@ -342,14 +346,15 @@ class WindowTest : public QObject {
   QString Started(const WordsDialogWatch& words) const {
     return QString(
                "sheets %1, previews %2, saves %3, scale checks %4, words dialogs %5, "
-               "fresh starts %6, marks dialogs %7")
+               "fresh starts %6, marks dialogs %7, fill dialogs %8")
         .arg(rig->printer.Count(test::Call::BeginDoc))
         .arg(rig->previews)
         .arg(rig->saves.size())
         .arg(rig->scaleSteps.count("sheet"))
         .arg(words.opened)
         .arg(rig->restored.size())
-        .arg(words.marksOpened);
+        .arg(words.marksOpened)
+        .arg(words.fillOpened);
   }
 
  private slots:
@@ -1250,8 +1255,9 @@ class WindowTest : public QObject {
     for (QAction* a : f.PrintMenuButton->menu()->actions())
       if (!a->isSeparator()) texts << a->text();
     QCOMPARE(texts, QStringList({"&Print", "Pre&view...", "Save as P&DF...",
-                                 "Save for a &cutting machine...", "&Words on the tags...",
-                                 "&Marks for a cutting machine...", "Check the printer's &scale...",
+                                 "Save for a &cutting machine...", "Save as PN&G...",
+                                 "&Words on the tags...", "&Marks for a cutting machine...",
+                                 "&Fill and outline...", "Check the printer's &scale...",
                                  "Start &afresh"}));
     // The same four keys on every desktop (this platform has no standard Save As key), shown
     // in the menu.
@@ -1340,16 +1346,20 @@ class WindowTest : public QObject {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("started");
     const QString started =
-        "sheets 0, previews 0, saves 0, scale checks %1, words dialogs %2, fresh starts %3, "
-        "marks dialogs %4";
+        "sheets 0, previews 0, saves %1, scale checks %2, words dialogs %3, fresh starts %4, "
+        "marks dialogs %5, fill dialogs %6";
     QTest::newRow("words") << "WordsAction"
-                           << "Ctrl+T" << started.arg(0).arg(5).arg(0).arg(0);
+                           << "Ctrl+T" << started.arg(0).arg(0).arg(5).arg(0).arg(0).arg(0);
     QTest::newRow("marks") << "MarksAction"
-                           << "Ctrl+M" << started.arg(0).arg(0).arg(0).arg(5);
+                           << "Ctrl+M" << started.arg(0).arg(0).arg(0).arg(0).arg(5).arg(0);
+    QTest::newRow("fill") << "FillAction"
+                          << "Ctrl+F" << started.arg(0).arg(0).arg(0).arg(0).arg(0).arg(5);
+    QTest::newRow("save as png") << "SavePngAction"
+                                 << "Ctrl+E" << started.arg(5).arg(0).arg(0).arg(0).arg(0).arg(0);
     QTest::newRow("scale check") << "CheckScaleAction"
-                                 << "Ctrl+K" << started.arg(5).arg(0).arg(0).arg(0);
+                                 << "Ctrl+K" << started.arg(0).arg(5).arg(0).arg(0).arg(0).arg(0);
     QTest::newRow("start afresh") << "StartAfreshAction"
-                                  << "Ctrl+Shift+N" << started.arg(0).arg(0).arg(5).arg(0);
+                                  << "Ctrl+Shift+N" << started.arg(0).arg(0).arg(0).arg(5).arg(0).arg(0);
   }
 
   void printMenuKeysWorkFromEveryControl() {
@@ -2635,6 +2645,92 @@ class WindowTest : public QObject {
     again.StartAfreshAction->trigger();
     QCOMPARE(again.TagsAcrossEdit->text(), QString("Tags Across = 2"));
     QCOMPARE(again.TagsDownEdit->text(), QString("Tags Down = 5"));
+  }
+
+  // Fill and outline by keys alone: Ctrl+F, a colour by its letter and typed, Enter. The
+  // counts become those of the cells the bleed sets apart, Print fills every tag before its
+  // outline, and the next window opens with the fill; a colour the dialog cannot take keeps it
+  // open on that colour. A remembered picture that has gone leaves no fill, said in the status
+  // bar.
+  void fillByKeysAlone() {
+    const QString path = Home("tagprint/tagprint.ini");
+    rig->memory = std::make_unique<SettingsFileMemory>(path);
+    const auto inDialog = [](std::function<void(FillDialog&)> act) {
+      auto* poll = new QTimer;
+      poll->setInterval(5);
+      QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        auto* dialog = qobject_cast<FillDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        dialog->activateWindow();
+        if (QTest::qWaitForWindowActive(dialog) &&
+            QTest::qWaitFor([dialog] { return dialog->isAncestorOf(Focused()); }))
+          act(*dialog);
+        else
+          qWarning("the fill dialog did not take the keyboard");
+        if (dialog->isVisible()) dialog->reject();
+      });
+      poll->start();
+    };
+    TForm1& f = Make();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    bool dialogStayed = false;
+    inDialog([&](FillDialog& d) {
+      QCOMPARE(SharedLetters(LetterTexts(d)), QString());
+      QVERIFY(d.NoFillRadio->isChecked());
+      QTest::keyClick(Focused(), Qt::Key_O, Qt::AltModifier);
+      QTRY_VERIFY(d.ColourRadio->isChecked());
+      QTest::keyClick(Focused(), Qt::Key_Tab);
+      QCOMPARE(Focused(), static_cast<QWidget*>(d.ColourEdit));
+      QTest::keyClick(Focused(), Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(Focused(), "blue");
+      QTest::keyClick(Focused(), Qt::Key_Return);
+      dialogStayed = d.isVisible();
+      QVERIFY2(d.SheetLabel->text().startsWith("\"blue\" is not a colour"),
+               qPrintable(d.SheetLabel->text()));
+      QCOMPARE(Focused(), static_cast<QWidget*>(d.ColourEdit));
+      QTest::keyClicks(Focused(), "#3366CC");
+      QTest::keyClick(Focused(), Qt::Key_Tab);
+      QVERIFY2(d.SheetLabel->text().contains("a sheet holds 4 tags"),
+               qPrintable(d.SheetLabel->text()));
+      QVERIFY(d.TagDrawing->pixmap().toImage().pixelColor(d.TagDrawing->pixmap().width() / 4,
+                                                          d.TagDrawing->pixmap().height() / 2) ==
+              QColor(0x33, 0x66, 0xCC));
+      QTest::keyClick(Focused(), Qt::Key_Return);
+    });
+    QTest::keySequence(f.WEdit, QKeySequence("Ctrl+F"));
+    QVERIFY(dialogStayed);
+    QCOMPARE(f.TagsAcrossEdit->text(), QString("Tags Across = 1"));
+    QCOMPARE(f.TagsDownEdit->text(), QString("Tags Down = 4"));
+
+    // Print: each of the four tags filled before its outline.
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QTest::keySequence(f.WEdit, QKeySequence("Ctrl+P"));
+    QCOMPARE(rig->printer.Count(test::Call::FillCall), 4);
+    QTest::keyClick(f.ContinueButton, Qt::Key_Return);
+    QVERIFY(errors.isEmpty());
+
+    // Remembered with the sheet: only the fill's own keys.
+    form.reset();
+    {
+      QSettings stored(path, QSettings::IniFormat);
+      QCOMPARE(stored.value("fill").toString(), QString("colour"));
+      QCOMPARE(stored.value("fillColor").toString(), QString("#3366cc"));
+      QCOMPARE(stored.value("bleed").toString(), QString("1588"));
+      QVERIFY(!stored.contains("outline") && !stored.contains("wordsColor"));
+      // A picture that has gone since.
+      stored.setValue("fill", "picture");
+      stored.setValue("fillPicture", Home("gone.png"));
+    }
+    TForm1& again = Make();
+    QCOMPARE(again.TagsDownEdit->text(), QString("Tags Down = 5"));
+    QVERIFY2(again.StatusBar1->Panel(0)->text().startsWith(
+                 QString("The picture \"%1\" does not exist.").arg(Home("gone.png"))),
+             qPrintable(again.StatusBar1->Panel(0)->text()));
+    QVERIFY(errors.isEmpty());
   }
 
   // Marks the printer cannot print (its printable area starts half an inch in) are refused
