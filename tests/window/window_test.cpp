@@ -2698,6 +2698,10 @@ class WindowTest : public QObject {
       QVERIFY(d.TagDrawing->pixmap().toImage().pixelColor(d.TagDrawing->pixmap().width() / 4,
                                                           d.TagDrawing->pixmap().height() / 2) ==
               QColor(0x33, 0x66, 0xCC));
+      // As it shows, where TAGPRINT_SHOTS names a folder.
+      if (const QString shots = qEnvironmentVariable("TAGPRINT_SHOTS"); !shots.isEmpty())
+        d.grab().save(QDir(shots).filePath(
+            QString("fill-dialog-scale-%1.png").arg(qEnvironmentVariable("QT_SCALE_FACTOR", "1"))));
       QTest::keyClick(Focused(), Qt::Key_Return);
     });
     QTest::keySequence(f.WEdit, QKeySequence("Ctrl+F"));
