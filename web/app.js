@@ -37,7 +37,28 @@ function choices() {
     paper: Number($('paper').value),
     landscape: document.querySelector('input[name="orientation"]:checked').value === 'landscape',
     margin: marginInches(),
+    marks: marksChosen(),
   };
+}
+
+// The marks as chosen: none, or the layout and its three lengths in micrometres; a length that
+// cannot be read carries why, and the sheet is refused with it.
+const MARK_LENGTHS = [['inset', 'inset'], ['length', 'arms\' length'], ['thickness', 'thickness']];
+function marksChosen() {
+  const layout = Number($('marks').value);
+  const marks = { layout, inset: 10000, length: 20000, thickness: 500 };
+  if (layout === 0 || !core) return marks;
+  for (const [field, name] of MARK_LENGTHS) {
+    const text = $(`marks-${field}`).value;
+    const micrometres = core.parseLength(text);
+    if (micrometres === null) {
+      marks.error ??= `The marks' ${name} "${text}" is not a length: type it in mm or in ` +
+        '(10 mm, 0.4 in).';
+    } else {
+      marks[field] = micrometres;
+    }
+  }
+  return marks;
 }
 
 function marginInches() {
@@ -238,7 +259,7 @@ function paperName(c) {
 function wordsRefusal(c) {
   if (wordsMode() === 'none' || state.wordsError) return '';
   const key = [state.wordsVersion, c.kind, c.width, c.length, c.hole, c.paper, c.landscape,
-    c.margin].join(',');
+    c.margin, JSON.stringify(c.marks)].join(',');
   if (key !== state.fitKey) {
     state.fitKey = key;
     state.fitError = '';
@@ -258,6 +279,10 @@ function drawPreview() {
   const { across, down, noFit } = core.counts(c, paperName(c));
   $('across').textContent = `Tags Across = ${across}`;
   $('down').textContent = `Tags Down = ${down}`;
+  // With marks, cells that would touch a mark's square stay empty: the sheet holds fewer tags
+  // than across times down.
+  $('marks-count').textContent = c.marks.layout !== 0 && !noFit ?
+    `${core.tagsPerSheet(c)} tags inside the marks` : '';
   const preview = $('preview');
   let message = '';
   let drawing = null;
@@ -347,6 +372,7 @@ function stepsData(ox, oy, steps) {
 
 let redrawPending = false;
 function changed() {
+  $('marks-box').hidden = $('marks').value === '0';
   showSize('width');
   showSize('length');
   applyWords();

@@ -5,6 +5,9 @@ import TagprintCore from './tagprint-core.js';
 // The resolution of every sheet the page makes: the desktop's files' own.
 export const DPI = 600;
 
+// No registration marks: the sheet as it always was.
+export const NO_MARKS = { layout: 0, inset: 10000, length: 20000, thickness: 500 };
+
 // What each output is to the core (its SheetForm).
 export const FORM = { printed: 0, svgCut: 1, dxfCut: 2 };
 
@@ -24,6 +27,24 @@ class Core {
     this.paperName = call('tagprint_paper_name', 'string', ['number']);
     this.sizeText = call('tagprint_size_text', 'string', ['number']);
     this.lastError = call('tagprint_last_error', 'string', []);
+    this.parseLengthCall = call('tagprint_parse_length', 'number', ['string']);
+  }
+
+  // A length as a person types it ("10 mm", "0.4 in", "1,5 cm"; a bare number is in mm), in
+  // micrometres; null for anything else.
+  parseLength(text) {
+    const micrometres = this.parseLengthCall(text);
+    return micrometres < 0 ? null : micrometres;
+  }
+
+  // The registration marks of the sheets that follow (c.marks; none without), or throws why
+  // they cannot be had.
+  setMarks(c) {
+    const m = c.marks ?? NO_MARKS;
+    if (m.error) throw new Error(m.error);
+    const result = this.m.ccall('tagprint_set_marks', 'number',
+      ['number', 'number', 'number', 'number'], [m.layout, m.inset, m.length, m.thickness]);
+    if (result < 0) throw new Error(this.lastError());
   }
 
   kinds() {
@@ -63,13 +84,19 @@ class Core {
     });
   }
 
-  // The counts across and down, and the refusal where no tag fits on a page named `name`.
+  // The counts across and down, and the refusal where no tag fits on a page named `name`
+  // (with marks, inside them).
   counts(c, name) {
+    try {
+      this.setMarks(c);
+    } catch (e) {
+      return { across: 0, down: 0, noFit: e.message };
+    }
     return this.withMemory(8, (at) => {
       const noFit = this.m.ccall(
         'tagprint_counts', 'string',
-        ['number', 'number', 'number', 'number', 'number', 'number', 'string', 'number'],
-        [c.width, c.length, c.paper, c.landscape ? 1 : 0, c.margin, DPI, name, at]);
+        ['number', 'number', 'number', 'number', 'number', 'number', 'number', 'string', 'number'],
+        [c.kind, c.width, c.length, c.paper, c.landscape ? 1 : 0, c.margin, DPI, name, at]);
       return { across: this.m.HEAP32[at >> 2], down: this.m.HEAP32[(at >> 2) + 1], noFit };
     });
   }
@@ -96,6 +123,7 @@ class Core {
   }
 
   sheetsForWords(c) {
+    this.setMarks(c);
     return this.m.ccall(
       'tagprint_sheets_for_words', 'number',
       ['number', 'number', 'number', 'number', 'number', 'number', 'number'],
@@ -120,6 +148,7 @@ class Core {
   }
 
   tagsPerSheet(c) {
+    this.setMarks(c);
     return this.m.ccall(
       'tagprint_tags_per_sheet', 'number',
       ['number', 'number', 'number', 'number', 'number', 'number', 'number'],
@@ -132,6 +161,7 @@ class Core {
   // job once the words are fitted.
   run(form, name, c, handlers, withWords = true, options = {}) {
     const [first, count] = options.entries ?? [0, 0];
+    this.setMarks(c);
     this.m.sheetCalls = handlers;
     try {
       const result = this.m.ccall(

@@ -5,6 +5,15 @@
 import { DxfWriter, Units, LWPolylineFlags } from './vendor/dxf.mjs';
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
+const LAYER_NS = 'http://www.inkscape.org/namespaces/inkscape';
+
+// A registration mark's polygon as path data, as the desktop writes it: "M10,10 L20,10 ... Z".
+function markData(points) {
+  const corners = [];
+  for (let i = 0; i < points.length; i += 2)
+    corners.push(`${i === 0 ? 'M' : 'L'}${points[i]},${points[i + 1]}`);
+  return [...corners, 'Z'].join(' ');
+}
 
 // A stroked path's steps (7 numbers each: verb, two control points, end) as SVG path data,
 // moved by (ox, oy).
@@ -40,6 +49,7 @@ export const PAGE_FONT_FAMILY = 'tagprint DejaVu Sans';
 export function sheetDrawing(page, color, { hairline = true } = {}) {
   const pages = [];
   let group = null;
+  let inner = null;
   let width = 2;
   const start = () => {
     const svg = document.createElementNS(SVG_NS, 'svg');
@@ -56,7 +66,7 @@ export function sheetDrawing(page, color, { hairline = true } = {}) {
     area.setAttribute('width', page.areaWidth);
     area.setAttribute('height', page.areaHeight);
     // Nothing lands outside the printable area, as on the printed page.
-    const inner = document.createElementNS(SVG_NS, 'svg');
+    inner = document.createElementNS(SVG_NS, 'svg');
     inner.setAttribute('x', page.areaLeft);
     inner.setAttribute('y', page.areaTop);
     inner.setAttribute('width', page.areaWidth);
@@ -78,6 +88,14 @@ export function sheetDrawing(page, color, { hairline = true } = {}) {
     penWidth(dots) {
       width = dots;
       if (group) group.setAttribute('stroke-width', dots);
+    },
+    // A registration mark, pure black whatever the pen, under the tags.
+    mark(id, points) {
+      const path = document.createElementNS(SVG_NS, 'path');
+      path.setAttribute('d', markData(points));
+      path.setAttribute('class', 'mark');
+      path.setAttribute('fill', '#000000');
+      inner.insertBefore(path, group);
     },
     stroke(ox, oy, steps) {
       const path = document.createElementNS(SVG_NS, 'path');
@@ -158,6 +176,14 @@ export async function pdfSheet(PDFLib, fontkit, fontBytes, measure, page, color)
       width = dots;
       if (pdfPage) pdfPage.pushOperators(ops.setLineWidth(dots));
     },
+    // A registration mark: its polygon filled in pure black whatever the pen.
+    mark(id, points) {
+      const list = [ops.pushGraphicsState(), ops.setFillingRgbColor(0, 0, 0),
+        ops.moveTo(points[0], points[1])];
+      for (let i = 2; i < points.length; i += 2) list.push(ops.lineTo(points[i], points[i + 1]));
+      list.push(ops.closePath(), ops.fill(), ops.popGraphicsState());
+      pdfPage.pushOperators(...list);
+    },
     stroke(ox, oy, steps) {
       const list = [ops.pushGraphicsState(), ops.concatTransformationMatrix(1, 0, 0, 1, ox, oy)];
       for (let i = 0; i < steps.length; i += 7) {
@@ -198,17 +224,25 @@ export async function pdfSheet(PDFLib, fontkit, fontBytes, measure, page, color)
 
 // ---- the SVG cut file: the DOM's own XML, as the desktop's is laid out ----
 
-// A number as the desktop's SVG writes a size: up to ten significant digits, no trailing zeros.
-function shortNumber(v) {
-  return String(Number(v.toPrecision(10)));
+// Thousandths as the desktop's SVG writes them: the whole part, then up to three decimals
+// with no trailing zeros.
+function thousandths(n) {
+  const whole = Math.trunc(n / 1000);
+  const part = String(n % 1000).padStart(3, '0').replace(/0+$/, '');
+  return part ? `${whole}.${part}` : String(whole);
 }
 
 export function svgSheet(page, color) {
   const doc = document.implementation.createDocument(SVG_NS, 'svg', null);
   const svg = doc.documentElement;
-  svg.setAttribute('width', shortNumber(page.widthInches) + 'in');
-  svg.setAttribute('height', shortNumber(page.heightInches) + 'in');
-  svg.setAttribute('viewBox', `0 0 ${page.paperWidth} ${page.paperHeight}`);
+  // A cutting program scales the drawing by the declared size over the viewBox: the paper is
+  // declared to the thousandth of an inch and the viewBox is exactly that many inches in dots,
+  // as the desktop writes it.
+  const wide = Math.round(page.widthInches * 1000);
+  const high = Math.round(page.heightInches * 1000);
+  svg.setAttribute('width', thousandths(wide) + 'in');
+  svg.setAttribute('height', thousandths(high) + 'in');
+  svg.setAttribute('viewBox', `0 0 ${thousandths(wide * page.dpi)} ${thousandths(high * page.dpi)}`);
   svg.setAttribute('version', '1.1');
   const title = doc.createElementNS(SVG_NS, 'title');
   title.textContent = 'Sheet of tags';
@@ -225,11 +259,23 @@ export function svgSheet(page, color) {
   svg.append(title, defs);
   let width = 1;
   let group = null;
+  // A sheet with marks: the marks, and every hole's and outline's path data, written at the end
+  // in layers as the desktop writes them (marks, then every hole before every outline).
+  const marks = [];
+  const holes = [];
+  const outlines = [];
   const handlers = {
     penWidth(dots) {
       width = dots;
     },
-    cutPath(data) {
+    mark(id, points) {
+      marks.push({ id, d: markData(points) });
+    },
+    cutPath(data, hole) {
+      if (hole !== null && hole !== undefined) {
+        (hole ? holes : outlines).push(data);
+        return;
+      }
       if (!group || group.getAttribute('stroke-width') !== String(width)) {
         // The printable area's corner on the paper is the drawing's origin.
         group = doc.createElementNS(SVG_NS, 'g');
@@ -247,8 +293,44 @@ export function svgSheet(page, color) {
       group.append(path);
     },
   };
-  const text = () =>
-    '<?xml version="1.0" encoding="UTF-8"?>\n' + new XMLSerializer().serializeToString(doc) + '\n';
+  // A layer as cutting programs know one, at the printable area's corner.
+  const layer = (id, label) => {
+    const g = doc.createElementNS(SVG_NS, 'g');
+    g.setAttribute('id', id);
+    g.setAttributeNS(LAYER_NS, 'inkscape:groupmode', 'layer');
+    g.setAttributeNS(LAYER_NS, 'inkscape:label', label);
+    g.setAttribute('transform', `translate(${page.areaLeft},${page.areaTop})`);
+    svg.append(g);
+    return g;
+  };
+  const writeMarked = () => {
+    if (marks.length === 0 || svg.querySelector('g#regmark')) return;
+    const regmarks = layer('regmark', 'Regmarks');
+    regmarks.setAttribute('fill', '#000000');
+    regmarks.setAttribute('stroke', 'none');
+    for (const m of marks) {
+      const path = doc.createElementNS(SVG_NS, 'path');
+      path.setAttribute('id', m.id);
+      path.setAttribute('d', m.d);
+      regmarks.append(path);
+    }
+    // Everything to cut lies inside the marks, and so inside the printable area: no clip.
+    const cut = layer('cut', 'Cut');
+    cut.setAttribute('fill', 'none');
+    cut.setAttribute('stroke', color);
+    cut.setAttribute('stroke-width', width);
+    cut.setAttribute('stroke-linecap', 'round');
+    cut.setAttribute('stroke-linejoin', 'round');
+    for (const d of [...holes, ...outlines]) {
+      const path = doc.createElementNS(SVG_NS, 'path');
+      path.setAttribute('d', d);
+      cut.append(path);
+    }
+  };
+  const text = () => {
+    writeMarked();
+    return '<?xml version="1.0" encoding="UTF-8"?>\n' + new XMLSerializer().serializeToString(doc) + '\n';
+  };
   return { handlers, text };
 }
 
@@ -256,31 +338,48 @@ export function svgSheet(page, color) {
 
 export function dxfSheet(page) {
   const polylines = [];
+  const marks = [];
   const handlers = {
     cutPolyline(hole, closed, points) {
       polylines.push({ hole, closed, points });
+    },
+    mark(id, points) {
+      marks.push(points);
     },
   };
   const text = () => {
     const dxf = new DxfWriter();
     dxf.setUnits(Units.Inches);
     dxf.setVariable('$MEASUREMENT', { 70: 0 });
-    dxf.addLayer('TAGS', 7);
-    dxf.addLayer('HOLES', 7);
+    // A sheet with registration marks has them on a layer of their own, which the cutting
+    // program aligns to and does not cut, and everything it cuts on one layer, every hole
+    // before every outline.
+    const marked = marks.length > 0;
+    if (marked) {
+      dxf.addLayer('REGMARKS', 7);
+      dxf.addLayer('CUT', 7);
+    } else {
+      dxf.addLayer('TAGS', 7);
+      dxf.addLayer('HOLES', 7);
+    }
     // Dots on the page to inches on the paper, y up as a drawing has it; the paper's height
     // from its size in points, as the PDF has it (its inches are rounded to a hundredth).
     const x = (v) => (page.areaLeft + v) / page.dpi;
     const y = (v) => page.heightPoints / 72 - (page.areaTop + v) / page.dpi;
-    for (const holes of [false, true]) {
+    const add = (points, closed, layerName) => {
+      const vertices = [];
+      for (let i = 0; i < points.length; i += 2)
+        vertices.push({ point: { x: x(points[i]), y: y(points[i + 1]) } });
+      dxf.addLWPolyline(vertices, {
+        flags: closed ? LWPolylineFlags.Closed : LWPolylineFlags.None,
+        layerName,
+      });
+    };
+    for (const points of marks) add(points, true, 'REGMARKS');
+    for (const holes of marked ? [true, false] : [false, true]) {
       for (const p of polylines) {
         if (p.hole !== holes) continue;
-        const vertices = [];
-        for (let i = 0; i < p.points.length; i += 2)
-          vertices.push({ point: { x: x(p.points[i]), y: y(p.points[i + 1]) } });
-        dxf.addLWPolyline(vertices, {
-          flags: p.closed ? LWPolylineFlags.Closed : LWPolylineFlags.None,
-          layerName: holes ? 'HOLES' : 'TAGS',
-        });
+        add(p.points, p.closed, marked ? 'CUT' : holes ? 'HOLES' : 'TAGS');
       }
     }
     return dxf.stringify();

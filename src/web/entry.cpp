@@ -4,6 +4,7 @@
 // window's message box would.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <string>
@@ -12,6 +13,7 @@
 #include "paper.h"
 #include "sheet/job.h"
 #include "sheet/kinds.h"
+#include "sheet/layout.h"
 #include "sheet/printer_metrics.h"
 #include "sheet/words.h"
 #include "sheet/words_list.h"
@@ -23,6 +25,7 @@ namespace {
 std::string lastError;
 std::string text;  // the last text an entry point returned
 SheetWords words;  // the words of every later sheet
+MarkSettings marks;  // the registration marks of every later sheet
 
 const char* Returned(std::string value) {
   text = std::move(value);
@@ -62,6 +65,16 @@ class FittingDevice : public WebDevice {
   using WebDevice::WebDevice;
   void BeginDoc() override { throw WordsFitted{}; }
 };
+
+// Where a sheet of `kind` at this size lies on `page` with the marks set: the grid inside
+// them. Throws where the marks cannot be printed on this page.
+SheetLayout MarkedLayout(const TagKindInfo& kind, int16_t width, int16_t length,
+                         const PrinterMetrics& metrics, const WebPage& page) {
+  SheetSettings settings = MakeSheetSettings(kind.index, width, length, metrics, [] { return true; });
+  settings.marks = marks;
+  return LayOutSheet(kind, settings, metrics,
+                     {page.paperWidth, page.paperHeight, page.areaLeft, page.areaTop});
+}
 
 bool InRange(int32_t width, int32_t length) {
   return width >= kWidthMin && width <= kWidthMax && length >= kLengthMin && length <= kLengthMax;
@@ -118,19 +131,37 @@ EMSCRIPTEN_KEEPALIVE const char* tagprint_size_text(int32_t position) {
 }
 
 // The counts across and down into `out`, and the window's refusal where no tag fits ("" where
-// one does), for a tag on a page named `name`.
-EMSCRIPTEN_KEEPALIVE const char* tagprint_counts(int32_t width, int32_t length, int32_t paper,
-                                                 int32_t landscape, double margin, int32_t dpi,
-                                                 const char* name, int32_t* out) {
+// one does), for a tag of `kind` on a page named `name`. With marks, the grid inside them, and
+// the refusal where the marks cannot be printed or no cell is clear of them.
+EMSCRIPTEN_KEEPALIVE const char* tagprint_counts(int32_t kind, int32_t width, int32_t length,
+                                                 int32_t paper, int32_t landscape, double margin,
+                                                 int32_t dpi, const char* name, int32_t* out) {
   out[0] = out[1] = 0;
   const WebPaper* found = PaperAt(paper);
-  if (found == nullptr || !InRange(width, length) || dpi < 2 || dpi > kDpiMax) return "";
-  const PrinterMetrics metrics = MetricsOf(LayPage(*found, landscape != 0, margin, dpi), dpi, name);
-  const TagCounts counts = CountTags(
-      ConvertTagSize(static_cast<int16_t>(width), static_cast<int16_t>(length), metrics), metrics);
+  const TagKindInfo* info = FindKind(kind);
+  if (found == nullptr || info == nullptr || !InRange(width, length) || dpi < 2 || dpi > kDpiMax)
+    return "";
+  const WebPage page = LayPage(*found, landscape != 0, margin, dpi);
+  const PrinterMetrics metrics = MetricsOf(page, dpi, name);
+  const auto w = static_cast<int16_t>(width);
+  const auto l = static_cast<int16_t>(length);
+  const TagDots tag = ConvertTagSize(w, l, metrics);
+  const TagCounts counts = CountTags(tag, metrics);
   out[0] = counts.Across;
   out[1] = counts.Down;
-  return Returned(NoTagFits(static_cast<int16_t>(width), static_cast<int16_t>(length), metrics));
+  std::string noFit = NoTagFits(w, l, metrics);
+  if (marks.On()) {
+    out[0] = out[1] = 0;
+    try {
+      const SheetLayout layout = MarkedLayout(*info, w, l, metrics, page);
+      out[0] = layout.Across();
+      out[1] = layout.Down();
+      if (noFit.empty()) noFit = NoTagFitsInsideMarks(layout, w, l, tag, metrics);
+    } catch (const std::runtime_error& e) {
+      if (noFit.empty()) noFit = e.what();
+    }
+  }
+  return Returned(noFit);
 }
 
 // The words of later sheets. None: no words. The same lines on every tag: `lines`, one line
@@ -179,6 +210,53 @@ EMSCRIPTEN_KEEPALIVE int32_t tagprint_set_words_list(const char* bytes, int32_t 
   });
 }
 
+// The registration marks of later sheets: `layout` 0 for none, 3 or 4; the inset, the arms'
+// length and their thickness in micrometres. Returns 0, or -1 where the lengths are out of
+// their ranges (LastError says which), leaving the marks as they were.
+EMSCRIPTEN_KEEPALIVE int32_t tagprint_set_marks(int32_t layout, int32_t inset, int32_t length,
+                                                int32_t thickness) {
+  return Guarded([&] {
+    MarkSettings next;
+    if (layout == 3) next.layout = MarksLayout::Three;
+    else if (layout == 4) next.layout = MarksLayout::Four;
+    else if (layout != 0) throw std::runtime_error("The marks are none, 3 or 4.");
+    next.inset = inset;
+    next.length = length;
+    next.thickness = thickness;
+    if (const std::string why = CheckMarkSettings(next); !why.empty())
+      throw std::runtime_error(why);
+    marks = next;
+    return 0;
+  });
+}
+
+// The tags of a list that one sheet takes words on, at this size on this page (with marks, the
+// cells clear of them; none where the marks cannot be printed).
+EMSCRIPTEN_KEEPALIVE int32_t tagprint_tags_per_sheet(int32_t kind, int32_t width, int32_t length,
+                                                     int32_t paper, int32_t landscape,
+                                                     double margin, int32_t dpi) {
+  const WebPaper* found = PaperAt(paper);
+  const TagKindInfo* info = FindKind(kind);
+  if (found == nullptr || info == nullptr || !InRange(width, length)) return 0;
+  const WebPage page = LayPage(*found, landscape != 0, margin, dpi);
+  const PrinterMetrics metrics = MetricsOf(page, dpi, "");
+  const auto w = static_cast<int16_t>(width);
+  const auto l = static_cast<int16_t>(length);
+  const TagDots tag = ConvertTagSize(w, l, metrics);
+  if (!marks.On()) return TagsWithWords(*info, tag.Wd, tag.Ld, metrics);
+  try {
+    return MarkedLayout(*info, w, l, metrics, page).Tags(tag.Wd, tag.Ld);
+  } catch (const std::runtime_error&) {
+    return 0;
+  }
+}
+
+// A length as a person types it, in micrometres ("10 mm", "0.4 in", "1,5 cm"; a bare number
+// in millimetres); -1 for anything else.
+EMSCRIPTEN_KEEPALIVE int32_t tagprint_parse_length(const char* text) {
+  return ParseLength(text, true).value_or(-1);
+}
+
 // The sheets a list of words fills at this size on this page (1 without a list).
 EMSCRIPTEN_KEEPALIVE int32_t tagprint_sheets_for_words(int32_t kind, int32_t width, int32_t length,
                                                        int32_t paper, int32_t landscape,
@@ -186,10 +264,8 @@ EMSCRIPTEN_KEEPALIVE int32_t tagprint_sheets_for_words(int32_t kind, int32_t wid
   const WebPaper* found = PaperAt(paper);
   const TagKindInfo* info = FindKind(kind);
   if (found == nullptr || info == nullptr || !InRange(width, length)) return 1;
-  const PrinterMetrics metrics = MetricsOf(LayPage(*found, landscape != 0, margin, dpi), dpi, "");
-  const TagDots tag =
-      ConvertTagSize(static_cast<int16_t>(width), static_cast<int16_t>(length), metrics);
-  return PagesFor(words, TagsWithWords(*info, tag.Wd, tag.Ld, metrics));
+  return PagesFor(words, std::max(0, tagprint_tags_per_sheet(kind, width, length, paper, landscape,
+                                                            margin, dpi)));
 }
 
 // Runs the sheet job for these choices on a page of `form` (SheetForm) named `name`, handing
@@ -216,7 +292,10 @@ EMSCRIPTEN_KEEPALIVE int32_t tagprint_run_sheet(int32_t form, const char* name, 
     if (const std::string noFit = NoTagFits(w, l, metrics); !noFit.empty())
       throw std::runtime_error(noFit);
     const bool ticked = hole != 0;
-    SheetSettings settings = MakeSheetSettings(kind, w, l, metrics, [ticked] { return ticked; });
+    SheetSettings settings =
+        MakeSheetSettings(kind, w, l, metrics,
+                          {page.paperWidth, page.paperHeight, page.areaLeft, page.areaTop}, marks,
+                          [ticked] { return ticked; });
     if (withWords != 0) {
       settings.words = words;
       const auto& tags = words.tags;
@@ -242,19 +321,6 @@ EMSCRIPTEN_KEEPALIVE int32_t tagprint_run_sheet(int32_t form, const char* name, 
     RunSheetJob(device, metrics, settings, box);
     return 0;
   });
-}
-
-// The tags of a list that one sheet takes words on, at this size on this page.
-EMSCRIPTEN_KEEPALIVE int32_t tagprint_tags_per_sheet(int32_t kind, int32_t width, int32_t length,
-                                                     int32_t paper, int32_t landscape,
-                                                     double margin, int32_t dpi) {
-  const WebPaper* found = PaperAt(paper);
-  const TagKindInfo* info = FindKind(kind);
-  if (found == nullptr || info == nullptr || !InRange(width, length)) return 0;
-  const PrinterMetrics metrics = MetricsOf(LayPage(*found, landscape != 0, margin, dpi), dpi, "");
-  const TagDots tag =
-      ConvertTagSize(static_cast<int16_t>(width), static_cast<int16_t>(length), metrics);
-  return TagsWithWords(*info, tag.Wd, tag.Ld, metrics);
 }
 
 // One tag of `kind` at this size, with its hole, drawn on a page of its own at `dpi` (the

@@ -29,8 +29,13 @@ mergeInto(LibraryManager.library, {
     sheetCall('stroke', [ox, oy, numbers]);
   },
   page_cut_path__deps: ['$sheetCall'],
-  page_cut_path: function (data) {
-    sheetCall('cutPath', [UTF8ToString(data)]);
+  page_cut_path: function (hole, data) {
+    sheetCall('cutPath', [UTF8ToString(data), hole < 0 ? null : hole !== 0]);
+  },
+  page_mark__deps: ['$sheetCall'],
+  page_mark: function (id, points, count) {
+    const numbers = Array.from(HEAP32.subarray(points >> 2, (points >> 2) + count * 2));
+    sheetCall('mark', [UTF8ToString(id), numbers]);
   },
   page_cut_polyline__deps: ['$sheetCall'],
   page_cut_polyline: function (hole, closed, points, count) {

@@ -6,10 +6,18 @@ namespace tagprint::web {
 
 namespace {
 
+// The ISO papers are defined in millimetres: their sizes in inches are those exactly, since a
+// cut file declares the paper to the thousandth of an inch.
+constexpr double kInch = 25.4;
 constexpr WebPaper kPapers[] = {
-    {"Letter", 612, 792, 8.5, 11}, {"Legal", 612, 1008, 8.5, 14},    {"A4", 595, 842, 8.27, 11.69},
-    {"A5", 420, 595, 5.83, 8.27},  {"A3", 842, 1191, 11.69, 16.54},  {"Tabloid", 792, 1224, 11, 17},
-    {"Ledger", 1224, 792, 17, 11}, {"Executive", 540, 720, 7.5, 10},
+    {"Letter", 612, 792, 8.5, 11},
+    {"Legal", 612, 1008, 8.5, 14},
+    {"A4", 595, 842, 210 / kInch, 297 / kInch},
+    {"A5", 420, 595, 148 / kInch, 210 / kInch},
+    {"A3", 842, 1191, 297 / kInch, 420 / kInch},
+    {"Tabloid", 792, 1224, 11, 17},
+    {"Ledger", 1224, 792, 17, 11},
+    {"Executive", 540, 720, 7.5, 10},
 };
 
 // Points to dots, rounded half up: a point is 72 / dpi of a dot's size.

@@ -20,8 +20,18 @@ void WebCanvas::DrawCell(const std::vector<Contour>& contours) {
       return;
     }
     case SheetForm::SvgCut: {
+      if (marked_) {
+        // Everything to cut lies inside the marks; each contour apart, holes told.
+        if (!Reaches(contours, area_)) return;
+        const std::vector<bool> holes = PunchHoleContours(contours);
+        for (size_t i = 0; i < contours.size(); ++i) {
+          const std::string data = CutPathData({contours[i]}, area_);
+          if (!data.empty()) page_cut_path(holes[i] ? 1 : 0, data.c_str());
+        }
+        return;
+      }
       const std::string data = CutPathData(contours, area_);
-      if (!data.empty()) page_cut_path(data.c_str());
+      if (!data.empty()) page_cut_path(-1, data.c_str());
       return;
     }
     case SheetForm::DxfCut:
@@ -33,6 +43,14 @@ void WebCanvas::DrawCell(const std::vector<Contour>& contours) {
       }
       return;
   }
+}
+
+void WebCanvas::Mark(const RegistrationMark& mark) {
+  Flush();
+  marked_ = true;
+  std::vector<int32_t> points;
+  for (const DotPoint& p : mark.outline) points.insert(points.end(), {p.x, p.y});
+  page_mark(mark.id, points.data(), static_cast<int32_t>(mark.outline.size()));
 }
 
 TextExtent WebCanvas::MeasureText(const TextFont& font, std::string_view line) {

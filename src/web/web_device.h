@@ -22,6 +22,11 @@ class WebCanvas : public ShapeCanvas {
   WebCanvas(SheetForm form, const BoxF& area, int32_t dpi) : form_(form), area_(area), dpi_(dpi) {}
   void Finish() { Flush(); }
 
+  // A registration mark, before a page's cells: drawn filled on a printed sheet, kept in a layer
+  // of its own in a cut file. A cut file with marks gets each cell's holes and outline apart,
+  // so that it can cut every hole before every outline.
+  void Mark(const RegistrationMark& mark) override;
+
   TextExtent MeasureText(const TextFont& font, std::string_view line) override;
   void Text(int32_t x, int32_t y, const TextFont& font, std::string_view line) override;
 
@@ -32,6 +37,7 @@ class WebCanvas : public ShapeCanvas {
   SheetForm form_;
   BoxF area_;
   int32_t dpi_;
+  bool marked_ = false;
 };
 
 class WebDevice : public PrinterDevice {

@@ -34,7 +34,10 @@ TEST(WebPapers, AreTheDesktopsPapersLaidOutOnTheSameDots) {
           const web::WebPage page = web::LayPage(web[i], landscape, margin, dpi);
           const QRect paper = layout.fullRectPixels(dpi);
           const QRect area = layout.paintRectPixels(dpi);
-          const QRectF inches = layout.fullRect(QPageLayout::Inch);
+          // A cut file declares the paper to the thousandth of an inch, the desktop's from
+          // the paper's size in millimetres.
+          const QRectF millimetres = layout.fullRect(QPageLayout::Millimeter);
+          const auto thousandths = [](double inches) { return std::llround(inches * 1000); };
           const QRect pointsRect = layout.fullRectPoints();
           const auto what = testing::Message() << web[i].name << " at " << dpi << " dpi, margin "
                                                << margin << (landscape ? ", landscape" : "");
@@ -46,8 +49,9 @@ TEST(WebPapers, AreTheDesktopsPapersLaidOutOnTheSameDots) {
           EXPECT_EQ(page.areaHeight, std::max(0, area.height())) << what;
           EXPECT_EQ(page.widthPoints, pointsRect.width()) << what;
           EXPECT_EQ(page.heightPoints, pointsRect.height()) << what;
-          EXPECT_DOUBLE_EQ(page.widthInches, inches.width()) << what;
-          EXPECT_DOUBLE_EQ(page.heightInches, inches.height()) << what;
+          EXPECT_EQ(thousandths(page.widthInches), thousandths(millimetres.width() / 25.4)) << what;
+          EXPECT_EQ(thousandths(page.heightInches), thousandths(millimetres.height() / 25.4))
+              << what;
         }
   }
 }

@@ -122,7 +122,7 @@ describe('choices by keyboard and by clicks', () => {
       if (id) reached.add(id);
     }
     for (const id of ['kind=0', 'width', 'length', 'hole', 'color', 'paper', 'orientation=portrait',
-      'margin', 'words=none', 'words-size', 'print', 'save-pdf', 'save-svg', 'save-dxf'])
+      'margin', 'words=none', 'words-size', 'marks', 'print', 'save-pdf', 'save-svg', 'save-dxf'])
       assert.ok(reached.has(id), `Tab reaches ${id}: ${[...reached].join(', ')}`);
     const unnamed = await page.evaluate(() => [...document.querySelectorAll('input, select, textarea, button')]
       .filter((e) => e.getAttribute('aria-hidden') !== 'true')
@@ -130,6 +130,64 @@ describe('choices by keyboard and by clicks', () => {
         !e.getAttribute('aria-label') && !e.textContent.trim())
       .map((e) => e.outerHTML));
     assert.deepEqual(unnamed, []);
+    await page.close();
+  });
+});
+
+describe('marks for a cutting machine', () => {
+  // The command line's counts for the same sheet, from its log.
+  function cliCounts(args) {
+    const driveC = path.join(dir, 'c');
+    execFileSync(BINARY, ['--print', '--pdf', path.join(dir, 'marked.pdf'), ...args],
+      { env: { ...process.env, TAGPRINT_DRIVE_C: driveC }, stdio: 'pipe' });
+    const log = fs.readFileSync(path.join(driveC, '_~Quorvel.Txt'), 'latin1');
+    const line = log.split(/\r?\n/).find((l) => l.startsWith('# of '));
+    return line.slice(5).match(/Tags Across = \d+|Tags Down = \d+/g);
+  }
+
+  test('by keyboard alone: the grid inside the marks, the marks drawn, lengths refused with why', async () => {
+    const page = await openPage(browser, server.origin);
+    assert.equal(await page.$eval('#marks-box', (e) => e.hidden), true, 'no lengths without marks');
+    await page.focus('#marks');
+    await page.keyboard.press('ArrowDown'); // Three marks
+    await page.waitForFunction(() => document.querySelectorAll('#preview path.mark').length === 3);
+    assert.deepEqual(await counts(page), cliCounts(['--marks', '3']));
+    assert.match(await text(page, '#marks-count'), /^\d+ tags inside the marks$/);
+    assert.equal(await page.$eval('#marks-box', (e) => e.hidden), false);
+    await page.keyboard.press('ArrowDown'); // Four corners
+    await page.waitForFunction(() => document.querySelectorAll('#preview path.mark').length === 4);
+    // The inset by Tab, typed as the cutter's software has it.
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'marks-inset');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('a');
+    await page.keyboard.up('Control');
+    await page.keyboard.type('0.625 in');
+    await page.keyboard.press('Tab');
+    assert.deepEqual(await counts(page), cliCounts(['--marks', '4', '--marks-inset', '0.625in']));
+    const cases = [
+      ['abc', 'The marks\' inset "abc" is not a length: type it in mm or in (10 mm, 0.4 in).'],
+      ['40 mm', null], // out of range: the core's words, as the command line says them
+    ];
+    for (const [typed, expected] of cases) {
+      await page.focus('#marks-inset');
+      await page.$eval('#marks-inset', (e) => e.select());
+      await page.keyboard.type(typed);
+      await page.keyboard.press('Tab');
+      let why = expected;
+      if (!why) {
+        try {
+          cliCounts(['--marks', '4', '--marks-inset', typed.replace(' ', '')]);
+        } catch (e) {
+          why = e.stderr.toString().trim();
+        }
+      }
+      assert.ok(why, typed);
+      assert.equal(await text(page, '#sheet-message'), `${why} There is nothing to preview.`);
+      assert.deepEqual(await counts(page), ['Tags Across = 0', 'Tags Down = 0']);
+      await page.click('#save-svg');
+      assert.equal(await text(page, '#sheet-message'), `${why} Nothing was saved.`);
+    }
     await page.close();
   });
 });
@@ -236,31 +294,39 @@ describe('bad input', () => {
     await page.close();
   });
 
-  test('a list of 5 MB is read, counted and shown without the page getting stuck', async () => {
+  // A list past the most one run prints is refused as the desktop refuses it, at once, however
+  // large the file; a list of that many is read, counted and shown, and the page still answers.
+  test('a list of 5 MB is refused in the desktop\'s words; one at the limit is read, counted and shown', async () => {
     const page = await openPage(browser, server.origin);
-    const file = path.join(dir, 'guests.txt');
+    const guests = (count) => Array.from({ length: count }, (_, i) => `Guest Number ${i}|Table ${i % 40}`);
+    const big = path.join(dir, 'guests.txt');
     const names = [];
-    let size = 0;
-    for (let i = 0; size < 5 * 1024 * 1024; i++) {
-      const name = `Guest Number ${i}|Table ${i % 40}`;
-      names.push(name);
-      size += name.length + 1;
-    }
-    fs.writeFileSync(file, names.join('\n') + '\n');
+    for (let size = 0; size < 5 * 1024 * 1024; size += names.at(-1).length + 1)
+      names.push(`Guest Number ${names.length}|Table ${names.length % 40}`);
+    fs.writeFileSync(big, names.join('\n') + '\n');
+    await (await page.$('#list-file')).uploadFile(big);
+    await page.waitForFunction(() => document.getElementById('words-message').textContent.includes('guests.txt'),
+      { timeout: 60000 });
+    assert.equal(await text(page, '#words-message'), `The list "guests.txt" cannot be used: ${cliListReason(big)}`);
+    assert.ok(await page.$('#preview svg'), 'the outlines are still shown');
+
+    const limit = guests(10000);
+    const file = path.join(dir, 'limit.txt');
+    fs.writeFileSync(file, limit.join('\n') + '\n');
     const started = Date.now();
     await (await page.$('#list-file')).uploadFile(file);
     await page.waitForFunction(() => / names, \d+ sheets$/.test(document.getElementById('words-message').textContent),
-      { timeout: 120000 });
+      { timeout: 60000 });
+    const loaded = Date.now() - started;
     const perSheet = 10;
     assert.equal(await text(page, '#words-message'),
-      `${names.length} names, ${Math.ceil(names.length / perSheet)} sheets`);
+      `${limit.length} names, ${Math.ceil(limit.length / perSheet)} sheets`);
     assert.ok(await page.$('#preview svg text'), 'the first sheet is drawn with its words');
-    const loaded = Date.now() - started;
     // Then it still answers: the next sheet, with the next part of the list.
     await page.click('#page-next');
     assert.match(await text(page, '#page-number'), /^Sheet 2 of /);
     assert.equal(await page.$eval('#preview svg text', (t) => t.textContent), 'Guest Number 10');
-    console.log(`# a list of ${names.length} names (${size} bytes) read and shown in ${loaded} ms`);
+    console.log(`# a list of ${limit.length} names read and shown in ${loaded} ms`);
     await page.close();
   });
 

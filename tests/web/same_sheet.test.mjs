@@ -32,6 +32,18 @@ const papers = [
   choices(9, [16, 100], false, 'Executive', 0.123),
   choices(0, [32, 64], true, 'A5', 2), // no tag fits: both refuse
 ];
+// Registration marks for a cutting machine (lengths in micrometres): both layouts, other
+// lengths, and marks the page's margin leaves no room for (both refuse, naming the numbers).
+const marks = (layout, inset = 10000, length = 20000, thickness = 500) =>
+  ({ layout, inset, length, thickness });
+const marked = [
+  { ...choices(0, [32, 64], true, 'Letter', 0.25), marks: marks(3) },
+  { ...choices(6, [24, 40], true, 'A4', 0.3), marks: marks(4, 15900, 25000, 300) },
+  { ...choices(3, [16, 28], false, 'Letter', 0), marks: marks(4) },
+  { ...choices(9, [80, 128], true, 'Legal', 0.25), marks: marks(3, 10000, 20000, 1000) },
+  { ...choices(0, [32, 64], true, 'Letter', 1), marks: marks(3) },
+];
+papers.push(...marked);
 
 let server;
 let browser;
@@ -51,7 +63,8 @@ after(async () => {
 
 const label = ({ c }, words) =>
   `kind ${c.kind} ${c.width}x${c.length}${c.hole ? '' : ' no hole'} on ${c.paperName} ` +
-  `margin ${c.margin}${words ? ' with words' : ''}`;
+  `margin ${c.margin}${c.marks ? ` marks ${Object.values(c.marks).join('/')}` : ''}` +
+  `${words ? ' with words' : ''}`;
 
 // Both refuse in the same words, or both make a file: the web file's path. The command line
 // ends a refusal in what it did not print, the page (as the window's Save) in what it did not

@@ -102,6 +102,11 @@ export function cliFile(dir, format, c, words) {
     '--length', String(c.length), '--color', c.color, '--margin', String(c.margin),
     '--paper', c.paperName];
   if (!c.hole) args.push('--no-hole');
+  if (c.marks?.layout) {
+    args.push('--marks', String(c.marks.layout));
+    for (const field of ['inset', 'length', 'thickness'])
+      args.push(`--marks-${field}`, `${c.marks[field] / 1000}mm`);
+  }
   for (const line of words?.lines ?? []) args.push('--words', line);
   if (words?.sizePt) args.push('--words-size', String(words.sizePt));
   const driveC = path.join(dir, 'c');
