@@ -233,6 +233,11 @@ const std::vector<ProgramOption>& Options() {
          "row (the first column).",
          "NAMES",
          {}},
+        {"picture-column",
+         "The column of a CSV list whose cells name each tag's own picture, by the name in its "
+         "first row.",
+         "NAME",
+         {}},
         {"font", "Font family of the words (DejaVu Sans).", "FAMILY", kDefaultFontFamily},
         {"words-size", "Largest size of the words in points, 6-144 (14).", "PT", "14"},
     };
@@ -269,6 +274,9 @@ void AddOptions(QCommandLineParser& parser) {
 void ReadWords(const QCommandLineParser& parser, SheetRequest& request) {
   const QStringList lines = parser.values(QStringLiteral("words"));
   const bool fromList = parser.isSet(QStringLiteral("words-from"));
+  if ((!fromList || !IsCsvList(parser.value(QStringLiteral("words-from")))) &&
+      parser.isSet(QStringLiteral("picture-column")))
+    throw UsageError{QStringLiteral("--picture-column goes with --words-from and a CSV list.")};
   if (!fromList && parser.isSet(QStringLiteral("words-columns")))
     throw UsageError{QStringLiteral("--words-columns goes with --words-from and a CSV list.")};
   if (lines.isEmpty() && !fromList) {
@@ -296,7 +304,9 @@ void ReadWords(const QCommandLineParser& parser, SheetRequest& request) {
       throw UsageError{QStringLiteral("--words-columns needs the names of columns: "
                                       "--words-columns \"Name,Table\".")};
     try {
-      words.tags = IsCsvList(file) ? ReadCsvWordsFile(file, columns) : ReadWordsFile(file);
+      words.tags = IsCsvList(file) ? ReadCsvWordsFile(file, columns,
+                                                      parser.value(QStringLiteral("picture-column")))
+                                   : ReadWordsFile(file);
     } catch (const std::runtime_error& e) {
       throw UsageError{QString::fromUtf8(e.what())};
     }
@@ -464,7 +474,7 @@ SheetRequest ParseRequest(const QStringList& arguments) {
   if (request.calibration)
     for (const char* tagOption :
          {"kind", "width", "length", "no-hole", "words", "words-from", "words-columns", "font",
-          "words-size", "fill", "picture", "picture-fit", "bleed", "outline", "words-color"})
+          "words-size", "picture-column", "fill", "picture", "picture-fit", "bleed", "outline", "words-color"})
       if (isSet(tagOption))
         throw UsageError{QStringLiteral("--%1 does not go with --calibration, which prints no "
                                         "tags.")

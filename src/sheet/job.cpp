@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 
@@ -279,11 +280,20 @@ std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metr
   // is refused with nothing printed.
   const FillSettings& fill = settings.fill;
   if (fill.kind == FillKind::Picture) canvas.TakePicture(fill.picture);
+  // A list's own pictures, each distinct one once.
+  {
+    std::vector<std::string> pictures;
+    for (const TagWords& tag : words.tags)
+      if (!tag.picture.empty()) pictures.push_back(tag.picture);
+    std::sort(pictures.begin(), pictures.end());
+    pictures.erase(std::unique(pictures.begin(), pictures.end()), pictures.end());
+    for (const std::string& picture : pictures)
+      if (picture != fill.picture || fill.kind != FillKind::Picture) canvas.TakePicture(picture);
+  }
   TagFill tagFill;
   tagFill.rgb = fill.rgb;
   tagFill.cover = fill.fit == PictureFit::Cover;
   tagFill.bleed = fill.BleedDots(metrics.DpiX);
-  if (fill.kind == FillKind::Picture) tagFill.picture = fill.picture;
   OutlineRecorder recorder;
 
   device.BeginDoc();
@@ -307,8 +317,18 @@ std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metr
         const int32_t x1 = x0 + Ld;
         const int32_t y1 = y0 + Wd;
         const bool ticked = settings.holeTicked();
-        // The fill lies under everything else of the cell.
-        if (fill.On()) {
+        // A cell of a row above the page is not seen whole, and takes no words.
+        const bool listed = !fitted.empty() && row >= firstWholeRow;
+        const size_t tag = !listed ? SIZE_MAX : words.everyTag ? 0 : entry++;
+        const std::string* ownPicture =
+            tag < words.tags.size() && !words.tags[tag].picture.empty() ? &words.tags[tag].picture
+                                                                         : nullptr;
+        // The fill lies under everything else of the cell: the tag's own picture, else the
+        // sheet's fill.
+        if (fill.On() || ownPicture != nullptr) {
+          tagFill.picture = ownPicture != nullptr            ? std::string_view(*ownPicture)
+                            : fill.kind == FillKind::Picture ? std::string_view(fill.picture)
+                                                             : std::string_view();
           const HoleBox box = PunchHoleBox(x1, y0, Wd, Ld);
           tagFill.hole = ticked;
           tagFill.holeLeft = box.Left;
@@ -319,15 +339,11 @@ std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metr
         }
         outline->Draw(canvas, x0, y0, x1, y1);
         hole = DrawPunchHole(canvas, x1, y0, Wd, Ld, ticked);
-        // A cell of a row above the page is not seen whole, and takes no words.
-        if (!fitted.empty() && row >= firstWholeRow) {
-          const size_t tag = words.everyTag ? 0 : entry++;
-          if (tag < fitted.size() && !fitted[tag].empty()) {
-            const WritingArea area =
-                TagWritingArea(kind, Wd, Ld, x0, y0, ticked ? &hole : nullptr, margin);
-            DrawTagWords(canvas, fitted[tag], words.family, area.Left, area.Top, area.Right,
-                         area.Bottom);
-          }
+        if (listed && tag < fitted.size() && !fitted[tag].empty()) {
+          const WritingArea area =
+              TagWritingArea(kind, Wd, Ld, x0, y0, ticked ? &hole : nullptr, margin);
+          DrawTagWords(canvas, fitted[tag], words.family, area.Left, area.Top, area.Right,
+                       area.Bottom);
         }
         canvas.EndCell();
       }

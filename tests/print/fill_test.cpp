@@ -331,6 +331,28 @@ TEST_F(FillFiles, APdfHoldsEachPictureOnce) {
   EXPECT_LT(Read("p.pdf").size() - Read("plain.pdf").size(), 3 * QFileInfo(photo).size() + 20000);
 }
 
+// A list of 200 tags over ten pictures, each tag its own, holds each picture once; relative
+// names are found beside the list.
+TEST_F(FillFiles, AListsOwnPicturesAreHeldOnceEach) {
+  QByteArray list;
+  for (int i = 0; i < 10; ++i) Picture(QStringLiteral("p%1.png").arg(i), 40 + i, 30, "png");
+  for (int i = 0; i < 200; ++i) list += QStringLiteral("Guest %1\tp%2.png\n").arg(i).arg(i % 10).toUtf8();
+  Write("guests.txt", list);
+  const Outcome o = Print({"--pdf", dir.filePath("list.pdf"), "--words-from",
+                           dir.filePath("guests.txt"), "--width", "16", "--length", "24"});
+  ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
+  EXPECT_EQ(ImagesIn(dir.filePath("list.pdf")), 10);
+  // A picture of the list that has gone is said by name, before anything is written.
+  QFile::remove(dir.filePath("p3.png"));
+  const Outcome gone = Print({"--pdf", dir.filePath("gone.pdf"), "--words-from",
+                              dir.filePath("guests.txt")});
+  EXPECT_EQ(gone.exitCode, 1);
+  EXPECT_TRUE(gone.err.contains(QStringLiteral("The picture \"%1\" does not exist.")
+                                    .arg(dir.filePath("p3.png"))))
+      << gone.err.toStdString();
+  EXPECT_FALSE(QFile::exists(dir.filePath("gone.pdf")));
+}
+
 // CRC-32 of PNG chunks, to make a picture whose header says what a test needs.
 uint32_t Crc32(const QByteArray& bytes) {
   uint32_t crc = 0xFFFFFFFF;
