@@ -449,7 +449,7 @@ void TForm1::ShowCorrectionInUse() {
                                                         : corrected);
 }
 
-void TForm1::EditWords() {
+WordsSheet TForm1::ShownSheet() const {
   WordsSheet sheet;
   sheet.kind = FindKind(TypeRadioGroup->ItemIndex());
   if (sheet.kind == nullptr) sheet.kind = &TagKinds().front();
@@ -458,6 +458,12 @@ void TForm1::EditWords() {
   sheet.metrics = Metrics;
   sheet.pen = colorDialogColor_;
   sheet.hole = HoleCB1->isChecked();
+  sheet.fill = fill_;
+  return sheet;
+}
+
+void TForm1::EditWords() {
+  const WordsSheet sheet = ShownSheet();
   WordsDialog dialog(
       words_, sheet,
       [](QWidget* owner) {
@@ -507,14 +513,7 @@ void TForm1::EditFill() {
       return QString::fromStdString(e.what());
     }
   };
-  WordsSheet sheet;
-  sheet.kind = FindKind(TypeRadioGroup->ItemIndex());
-  if (sheet.kind == nullptr) sheet.kind = &TagKinds().front();
-  sheet.width = WUpDown->Position();
-  sheet.length = HUpDown->Position();
-  sheet.metrics = Metrics;
-  sheet.pen = colorDialogColor_;
-  sheet.hole = HoleCB1->isChecked();
+  const WordsSheet sheet = ShownSheet();
   const auto drawTag = [this, sheet](const FillSettings& fill) {
     WordsSheet filled = sheet;
     filled.fill = fill;

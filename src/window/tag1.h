@@ -19,6 +19,8 @@ class QTimer;
 
 namespace tagprint {
 
+struct WordsSheet;
+
 // Everything the window reaches outside itself. The program passes the real printer and
 // dialogs (MakeDesktopSeams in gui.h); tests pass fakes.
 struct TForm1Seams {
@@ -204,6 +206,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   // With `fill` (the window's own unless given), whose bleed sets the cells apart.
   SheetLayout MarkedLayout(const MarkSettings& marks,
                            const std::optional<FillSettings>& fill = std::nullopt) const;
+  // The sheet as the window shows it, for the dialogs that draw one of its tags.
+  WordsSheet ShownSheet() const;
   // What lies under the tags, as remembered; nothing at the start.
   FillSettings fill_;
   QAction* fillAction_ = nullptr;

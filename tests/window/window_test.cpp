@@ -296,6 +296,29 @@ QWidget* Focused() {
   return QApplication::focusWidget();
 }
 
+// Acts on the next modal dialog of type `Dialog` once it is up, by keys: active with the
+// keyboard, as the desktop shows a dialog opened by a key; closed whatever `act` checks, so
+// that a failed check does not leave it waiting.
+template <typename Dialog>
+void WhenUp(std::function<void(Dialog&)> act) {
+  auto* poll = new QTimer;
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, [poll, act] {
+    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || !dialog->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    dialog->activateWindow();
+    if (QTest::qWaitForWindowActive(dialog) &&
+        QTest::qWaitFor([dialog] { return dialog->isAncestorOf(Focused()); }))
+      act(*dialog);
+    else
+      qWarning("the %s did not take the keyboard", Dialog::staticMetaObject.className());
+    if (dialog->isVisible()) dialog->reject();
+  });
+  poll->start();
+}
+
 // Shows `dialog` as the active window, as the desktop shows a dialog opened by a key.
 bool ShowActive(QDialog& dialog) {
   dialog.show();
@@ -304,8 +327,9 @@ bool ShowActive(QDialog& dialog) {
 }
 
 // The keys of the Print arrow's menu, Print last: it leaves the main screen.
-const QStringList kPrintMenuKeys = {"Ctrl+Shift+P", "Ctrl+S", "Ctrl+Shift+S", "Ctrl+T",
-                                    "Ctrl+M",       "Ctrl+K", "Ctrl+Shift+N", "Ctrl+P"};
+const QStringList kPrintMenuKeys = {"Ctrl+Shift+P", "Ctrl+S", "Ctrl+Shift+S", "Ctrl+E",
+                                    "Ctrl+T",       "Ctrl+M", "Ctrl+F",       "Ctrl+K",
+                                    "Ctrl+Shift+N", "Ctrl+P"};
 
 const QStringList kClosing = {
     "Bramblewick Freeware development is paid for by your",
@@ -2558,26 +2582,7 @@ class WindowTest : public QObject {
     // Letter at 300 dpi with a quarter inch all round: the page the rig's printer reports.
     rig->printer.placement = PagePlacement{2550, 3300, 75, 60};
     // Acts on the marks dialog once it is up, by keys.
-    const auto inDialog = [](std::function<void(MarksDialog&)> act) {
-      auto* poll = new QTimer;
-      poll->setInterval(5);
-      QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        auto* dialog = qobject_cast<MarksDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible()) return;
-        poll->stop();
-        poll->deleteLater();
-        // Active with the keyboard, as the desktop shows a dialog opened by a key; closed
-        // whatever the case checks, so that a failed check does not leave it waiting.
-        dialog->activateWindow();
-        if (QTest::qWaitForWindowActive(dialog) &&
-            QTest::qWaitFor([dialog] { return dialog->isAncestorOf(Focused()); }))
-          act(*dialog);
-        else
-          qWarning("the marks dialog did not take the keyboard");
-        if (dialog->isVisible()) dialog->reject();
-      });
-      poll->start();
-    };
+    const auto inDialog = [](std::function<void(MarksDialog&)> act) { WhenUp(std::move(act)); };
     TForm1& f = Make();
     f.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f));
@@ -2655,24 +2660,7 @@ class WindowTest : public QObject {
   void fillByKeysAlone() {
     const QString path = Home("tagprint/tagprint.ini");
     rig->memory = std::make_unique<SettingsFileMemory>(path);
-    const auto inDialog = [](std::function<void(FillDialog&)> act) {
-      auto* poll = new QTimer;
-      poll->setInterval(5);
-      QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        auto* dialog = qobject_cast<FillDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible()) return;
-        poll->stop();
-        poll->deleteLater();
-        dialog->activateWindow();
-        if (QTest::qWaitForWindowActive(dialog) &&
-            QTest::qWaitFor([dialog] { return dialog->isAncestorOf(Focused()); }))
-          act(*dialog);
-        else
-          qWarning("the fill dialog did not take the keyboard");
-        if (dialog->isVisible()) dialog->reject();
-      });
-      poll->start();
-    };
+    const auto inDialog = [](std::function<void(FillDialog&)> act) { WhenUp(std::move(act)); };
     TForm1& f = Make();
     f.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f));
