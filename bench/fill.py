@@ -35,7 +35,7 @@ def photo(path, width=3000, height=2000):
         rows.append(0)
         for x in range(width):
             seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
-            rows += bytes(((x * 255) // width, (y * 255) // height, (seed >> 16) & 0x07))
+            rows += bytes(((x * 255) // width, (y * 255) // height, (seed >> 16) & x & 0x01))
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(
             ">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
