@@ -42,7 +42,7 @@ appstreamcli validate --no-net --explain "${metainfo[@]}"
 appstreamcli validate-tree --no-net "$work/root"
 
 echo "== install"
-if installed | grep -qx 'tagprint\(:.*\)\?'; then
+if installed | grep -x 'tagprint\(:.*\)\?' >/dev/null; then
   fail "tagprint is installed on this machine already; remove it first (apt-get purge tagprint)"
 fi
 installed > "$work/before"
@@ -86,7 +86,10 @@ head -n 3 "$log" | tr -d '\r'
 for part in tagprint-files.so tagprint-gui.so tagprint-pdf.so; do
   [ -f "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/tagprint/$part" ] || fail "no $part"
 done
-run /usr/bin/tagprint --help-all | grep -q -e '-platform' || fail "--help-all lists no Qt options"
+# Read whole before it is searched: grep -q leaves at its first match, and the rest of the
+# help written after that would end the program with a broken pipe.
+help=$(run /usr/bin/tagprint --help-all)
+grep -q -e '-platform' <<< "$help" || fail "--help-all lists no Qt options"
 
 echo "== man tagprint"
 page=$(run env MANWIDTH=80 man -P cat tagprint 2> "$work/man.err") || fail "man: $(cat "$work/man.err")"
