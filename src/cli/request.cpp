@@ -124,12 +124,11 @@ std::vector<ProgramOption> FillOptions() {
       {"picture-fit",
        "How the picture takes the tag: cover (cropped, centred) or fit (whole, centred) "
        "(cover).",
-       "cover|fit",
-       "cover"},
+       "cover|fit", "cover"},
       {"bleed", "How far a fill reaches past the outline, 0-1/8 in (1/16 in).", "LENGTH",
        "0.0625in"},
-      {"outline", "The printed outline: printed, faint or none (printed).",
-       "printed|faint|none", "printed"},
+      {"outline", "The printed outline: printed, faint or none (printed).", "printed|faint|none",
+       "printed"},
       {"words-color", "Colour of the words (the pen colour).", "#RRGGBB", {}},
   };
 }
@@ -188,8 +187,8 @@ void ReadFill(const QCommandLineParser& parser, SheetRequest& request) {
   else if (outline == QLatin1String("none"))
     fill.outline = OutlineStyle::None;
   else if (outline != QLatin1String("printed"))
-    throw UsageError{
-        QStringLiteral("--outline must be printed, faint or none, not \"%1\".").arg(value("outline"))};
+    throw UsageError{QStringLiteral("--outline must be printed, faint or none, not \"%1\".")
+                         .arg(value("outline"))};
   if (isSet("words-color")) {
     if (!request.words.Any())
       throw UsageError{QStringLiteral("--words-color goes with --words or --words-from.")};
@@ -304,9 +303,10 @@ void ReadWords(const QCommandLineParser& parser, SheetRequest& request) {
       throw UsageError{QStringLiteral("--words-columns needs the names of columns: "
                                       "--words-columns \"Name,Table\".")};
     try {
-      words.tags = IsCsvList(file) ? ReadCsvWordsFile(file, columns,
-                                                      parser.value(QStringLiteral("picture-column")))
-                                   : ReadWordsFile(file);
+      words.tags =
+          IsCsvList(file)
+              ? ReadCsvWordsFile(file, columns, parser.value(QStringLiteral("picture-column")))
+              : ReadWordsFile(file);
     } catch (const std::runtime_error& e) {
       throw UsageError{QString::fromUtf8(e.what())};
     }
@@ -468,13 +468,14 @@ SheetRequest ParseRequest(const QStringList& arguments) {
   request.calibration = isSet("calibration");
   request.noCorrection = isSet("no-correction");
   if (request.format && (request.calibration || request.noCorrection))
-    throw UsageError{QStringLiteral("--%1 goes with a printer, not with --pdf, --svg, --dxf or --png.")
-                         .arg(request.calibration ? "calibration" : "no-correction")};
+    throw UsageError{
+        QStringLiteral("--%1 goes with a printer, not with --pdf, --svg, --dxf or --png.")
+            .arg(request.calibration ? "calibration" : "no-correction")};
   // The calibration sheet has no tags: a tag's option would be dropped without a word.
   if (request.calibration)
-    for (const char* tagOption :
-         {"kind", "width", "length", "no-hole", "words", "words-from", "words-columns", "font",
-          "words-size", "picture-column", "fill", "picture", "picture-fit", "bleed", "outline", "words-color"})
+    for (const char* tagOption : {"kind", "width", "length", "no-hole", "words", "words-from",
+                                  "words-columns", "font", "words-size", "picture-column", "fill",
+                                  "picture", "picture-fit", "bleed", "outline", "words-color"})
       if (isSet(tagOption))
         throw UsageError{QStringLiteral("--%1 does not go with --calibration, which prints no "
                                         "tags.")

@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "output/formats.h"
-#include "sheet/kinds.h"
 #include "sheet/fill.h"
+#include "sheet/kinds.h"
 #include "sheet/layout.h"
 #include "sheet/words.h"
 

@@ -1,6 +1,6 @@
 // The one table of the file formats a sheet can be written in. The command line takes its
-// options (--pdf, --svg, --dxf, --png) and their help from it, the Save dialogs their filters and the
-// names they propose, and every caller its writer.
+// options (--pdf, --svg, --dxf, --png) and their help from it, the Save dialogs their filters and
+// the names they propose, and every caller its writer.
 #pragma once
 #include <QColor>
 #include <QPageLayout>

@@ -15,8 +15,9 @@ namespace tagprint {
 namespace {
 
 [[noreturn]] void Refuse(const QString& path, const QString& why) {
-  throw std::runtime_error(
-      QStringLiteral("The picture \"%1\" %2").arg(QDir::toNativeSeparators(path), why).toStdString());
+  throw std::runtime_error(QStringLiteral("The picture \"%1\" %2")
+                               .arg(QDir::toNativeSeparators(path), why)
+                               .toStdString());
 }
 
 bool LooksLikeSvg(const QByteArray& bytes) {
@@ -36,9 +37,8 @@ QString OutsideReference(const QString& svg) {
   static const QRegularExpression entity(QStringLiteral("<!ENTITY\\b"),
                                          QRegularExpression::CaseInsensitiveOption);
   if (entity.match(svg).hasMatch()) return QStringLiteral("an entity");
-  static const QRegularExpression href(
-      QStringLiteral("\\bhref\\s*=\\s*(\"([^\"]*)\"|'([^']*)')"),
-      QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression href(QStringLiteral("\\bhref\\s*=\\s*(\"([^\"]*)\"|'([^']*)')"),
+                                       QRegularExpression::CaseInsensitiveOption);
   for (auto it = href.globalMatch(svg); it.hasNext();) {
     const auto match = it.next();
     const QString target = (match.captured(2) + match.captured(3)).trimmed();
@@ -68,8 +68,7 @@ QImage DrawSvg(const QString& path, const QByteArray& bytes) {
     Refuse(path, QStringLiteral("is not an SVG drawing that can be read."));
   QSizeF size = renderer.viewBoxF().size();
   if (!(size.width() > 0 && size.height() > 0)) size = renderer.defaultSize();
-  if (!(size.width() > 0 && size.height() > 0))
-    Refuse(path, QStringLiteral("has no size."));
+  if (!(size.width() > 0 && size.height() > 0)) Refuse(path, QStringLiteral("has no size."));
   const double scale = kSvgPictureSide / std::max(size.width(), size.height());
   const QSize pixels(std::max(1, qRound(size.width() * scale)),
                      std::max(1, qRound(size.height() * scale)));

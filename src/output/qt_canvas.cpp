@@ -2,18 +2,18 @@
 
 #include <QFontDatabase>
 #include <QGlyphRun>
-#include <QRawFont>
-#include <QTextLayout>
 #include <QGuiApplication>
 #include <QPainterPathStroker>
+#include <QRawFont>
+#include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
-#include <cmath>
-#include <stdexcept>
 
 #include "output/picture_file.h"
 #include "output/sheet_file.h"
@@ -165,8 +165,8 @@ void QtCanvas::Fill(const std::vector<Contour>& outline, const TagFill& fill) {
     // The picture over the outline's box grown by the bleed, its aspect kept: covering it
     // (the overhang cut off by the clip) or lying whole inside it, centred either way. The
     // whole picture is drawn every time, so that a PDF holds it once.
-    const QRectF box = path.boundingRect().adjusted(-fill.bleed, -fill.bleed, fill.bleed,
-                                                    fill.bleed);
+    const QRectF box =
+        path.boundingRect().adjusted(-fill.bleed, -fill.bleed, fill.bleed, fill.bleed);
     const double sx = box.width() / picture->width();
     const double sy = box.height() / picture->height();
     const double scale = fill.cover ? std::max(sx, sy) : std::min(sx, sy);

@@ -126,9 +126,8 @@ std::vector<TagWords> ReadCsvWordsFile(const QString& path, const QString& colum
     const WordsTable table = ParseCsvList(bytes);
     const int picture = pictureColumn.isEmpty() ? -1 : ColumnsNamed(table, pictureColumn).at(0);
     return PicturesBesideList(
-        TagsFromColumns(table,
-                        columns.isEmpty() ? std::vector<int>{0} : ColumnsNamed(table, columns),
-                        picture),
+        TagsFromColumns(
+            table, columns.isEmpty() ? std::vector<int>{0} : ColumnsNamed(table, columns), picture),
         path);
   } catch (const std::runtime_error& e) {
     throw std::runtime_error(QStringLiteral("The list \"%1\" cannot be used: %2")

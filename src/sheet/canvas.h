@@ -43,7 +43,7 @@ struct Contour;
 // (Canvas::TakePicture), reaching `bleed` dots past the outline all round, the punch hole's
 // ellipse (its box, when there is a hole) left out.
 struct TagFill {
-  uint32_t rgb = 0xFFFFFF;  // a colour fill's, 0xRRGGBB
+  uint32_t rgb = 0xFFFFFF;   // a colour fill's, 0xRRGGBB
   std::string_view picture;  // the picture's file as the settings name it; empty for a colour
   bool cover = true;         // the picture covers the grown outline's box, else fits inside it
   int32_t bleed = 0;

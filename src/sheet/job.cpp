@@ -86,10 +86,9 @@ std::string NoTagFits(int16_t widthPosition, int16_t lengthPosition,
 }
 
 std::string NoTagFitsWithBleed(const SheetLayout& layout, int16_t widthPosition,
-                               int16_t lengthPosition, const TagDots& tag,
-                               const FillSettings& fill, const PrinterMetrics& metrics) {
-  if (!layout.marks.empty() || fill.BleedDots(metrics.DpiX) == 0 ||
-      layout.Tags(tag.Wd, tag.Ld) > 0)
+                               int16_t lengthPosition, const TagDots& tag, const FillSettings& fill,
+                               const PrinterMetrics& metrics) {
+  if (!layout.marks.empty() || fill.BleedDots(metrics.DpiX) == 0 || layout.Tags(tag.Wd, tag.Ld) > 0)
     return {};
   return "No tag of " + SizeText(widthPosition) + " by " + SizeText(lengthPosition) +
          " in fits on " + metrics.PrinterName + " with a bleed of " + MillimetreText(fill.bleed) +
@@ -119,8 +118,8 @@ namespace {
 // Keeps the contours of the one cell drawn on it: a tag's outline, for its fill.
 class OutlineRecorder : public ShapeCanvas {
  public:
-  const std::vector<Contour>& Record(const Outline& outline, int32_t x0, int32_t y0,
-                                     int32_t x1, int32_t y1) {
+  const std::vector<Contour>& Record(const Outline& outline, int32_t x0, int32_t y0, int32_t x1,
+                                     int32_t y1) {
     contours_.clear();
     outline.Draw(*this, x0, y0, x1, y1);
     EndCell();
@@ -257,9 +256,9 @@ std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metr
                                                      settings.lengthPosition, {Wd, Ld}, metrics);
       !noFit.empty())
     throw std::runtime_error(noFit);
-  if (const std::string noFit = NoTagFitsWithBleed(layout, settings.widthPosition,
-                                                   settings.lengthPosition, {Wd, Ld}, settings.fill,
-                                                   metrics);
+  if (const std::string noFit =
+          NoTagFitsWithBleed(layout, settings.widthPosition, settings.lengthPosition, {Wd, Ld},
+                             settings.fill, metrics);
       !noFit.empty())
     throw std::runtime_error(noFit);
 
@@ -320,9 +319,9 @@ std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metr
         // A cell of a row above the page is not seen whole, and takes no words.
         const bool listed = !fitted.empty() && row >= firstWholeRow;
         const size_t tag = !listed ? SIZE_MAX : words.everyTag ? 0 : entry++;
-        const std::string* ownPicture =
-            tag < words.tags.size() && !words.tags[tag].picture.empty() ? &words.tags[tag].picture
-                                                                         : nullptr;
+        const std::string* ownPicture = tag < words.tags.size() && !words.tags[tag].picture.empty()
+                                            ? &words.tags[tag].picture
+                                            : nullptr;
         // The fill lies under everything else of the cell: the tag's own picture, else the
         // sheet's fill.
         if (fill.On() || ownPicture != nullptr) {

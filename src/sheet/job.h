@@ -78,8 +78,8 @@ std::string NoTagFits(int16_t widthPosition, int16_t lengthPosition, const Print
 // printable area ("No tag of 2.000 by 8.000 in fits on P with a bleed of 1.588 mm round every
 // tag: ..."); empty when one fits, without a bleed, and with marks (NoTagFitsInsideMarks says).
 std::string NoTagFitsWithBleed(const SheetLayout& layout, int16_t widthPosition,
-                               int16_t lengthPosition, const TagDots& tag,
-                               const FillSettings& fill, const PrinterMetrics& metrics);
+                               int16_t lengthPosition, const TagDots& tag, const FillSettings& fill,
+                               const PrinterMetrics& metrics);
 
 // The punch-hole box of the cell whose right edge is x1 and top y0.
 HoleBox PunchHoleBox(int32_t x1, int32_t y0, int32_t Wd, int32_t Ld);

@@ -54,10 +54,9 @@ FillDialog::FillDialog(const FillSettings& fill,
     PictureEdit->setText(file);
     Update();
   });
-  for (QAbstractButton* button :
-       std::initializer_list<QAbstractButton*>{NoFillRadio, ColourRadio, PictureRadio, CoverRadio,
-                                               FitRadio, PrintedRadio, FaintRadio, NoOutlineRadio,
-                                               WordsColourCheck})
+  for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
+           NoFillRadio, ColourRadio, PictureRadio, CoverRadio, FitRadio, PrintedRadio, FaintRadio,
+           NoOutlineRadio, WordsColourCheck})
     connect(button, &QAbstractButton::toggled, this, [this] { Update(); });
   // A line of text is taken when it is left or Enter is pressed: a picture's file is read
   // then, not at every letter typed.

@@ -364,10 +364,9 @@ QString SaveSheetFile(SheetPrinter& printer, QString& folder, QWidget* owner,
     return offered.front();
   };
 
-  QFileDialog dialog(owner,
-                     WindowTexts::DialogTitle(cut       ? WindowTexts::Dialog::SaveForCutting
-                                              : picture ? WindowTexts::Dialog::SaveAsPng
-                                                        : WindowTexts::Dialog::SaveAsPdf));
+  QFileDialog dialog(owner, WindowTexts::DialogTitle(cut       ? WindowTexts::Dialog::SaveForCutting
+                                                     : picture ? WindowTexts::Dialog::SaveAsPng
+                                                               : WindowTexts::Dialog::SaveAsPdf));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilters(filters);

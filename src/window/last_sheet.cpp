@@ -191,7 +191,7 @@ QVariantMap LastSheetValues(const LastSheet& sheet) {
   if (fill.On()) values.insert(kBleed, QString::number(fill.bleed));
   if (fill.outline != OutlineStyle::Printed)
     values.insert(kOutline, fill.outline == OutlineStyle::Faint ? QStringLiteral("faint")
-                                                                 : QStringLiteral("none"));
+                                                                : QStringLiteral("none"));
   if (fill.wordsRgb) values.insert(kWordsColor, rgbText(*fill.wordsRgb));
 
   const PrinterChoice& p = sheet.printer;

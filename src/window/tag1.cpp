@@ -20,13 +20,13 @@
 #include <utility>
 
 #include "application.h"
+#include "fill_dialog.h"
 #include "fonts.h"
+#include "marks_dialog.h"
+#include "output/picture_file.h"
 #include "output/print_sheet.h"
 #include "sheet/kinds.h"
 #include "texts.h"
-#include "fill_dialog.h"
-#include "marks_dialog.h"
-#include "output/picture_file.h"
 #include "words_dialog.h"
 
 // The window's pictures live in this library; a program linking it statically must register
@@ -414,8 +414,9 @@ void TForm1::SaveSheet(TForm1Seams::SaveAs what) {
   RunModal([&] {
     seams_.messageBox(
         this,
-        what == TForm1Seams::SaveAs::Pdf   ? WindowTexts::SheetSavedNotice(file)
-        : what == TForm1Seams::SaveAs::Png ? WindowTexts::PngSavedNotice(file)
+        what == TForm1Seams::SaveAs::Pdf ? WindowTexts::SheetSavedNotice(file)
+        : what == TForm1Seams::SaveAs::Png
+            ? WindowTexts::PngSavedNotice(file)
             : WindowTexts::CutFileSavedNotice(file) +
                   (wordsLeftOut ? "\n" + WindowTexts::CutFileWithoutWords() : QString()),
         TForm1Seams::BoxKind::Information);
@@ -445,8 +446,8 @@ void TForm1::CheckPrinterScale() {
 void TForm1::ShowCorrectionInUse() {
   const QString corrected = seams_.correctionInUse ? seams_.correctionInUse() : QString();
   StatusBar1->Panel(0)->setText(!fillNotice_.isEmpty() ? fillNotice_
-                                : corrected.isEmpty()   ? WindowTexts::OwnershipNotice()
-                                                        : corrected);
+                                : corrected.isEmpty()  ? WindowTexts::OwnershipNotice()
+                                                       : corrected);
 }
 
 WordsSheet TForm1::ShownSheet() const {
@@ -520,8 +521,9 @@ void TForm1::EditFill() {
     return DrawOneTag(filled, words_);
   };
   const auto openPicture = [](QWidget* owner) {
-    return QFileDialog::getOpenFileName(owner, WindowTexts::FillDialogTitle(), QString(),
-                                        QStringLiteral("PNG, JPEG or SVG (*.png *.jpg *.jpeg *.svg)"));
+    return QFileDialog::getOpenFileName(
+        owner, WindowTexts::FillDialogTitle(), QString(),
+        QStringLiteral("PNG, JPEG or SVG (*.png *.jpg *.jpeg *.svg)"));
   };
   FillDialog dialog(fill_, describe, drawTag, openPicture, this);
   if (RunModal([&] { return dialog.exec(); }) != QDialog::Accepted) return;

@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <QBuffer>
-#include <QFileInfo>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -122,8 +122,8 @@ TEST_P(FilledKinds, FillInsideTheBleedAndOffTheNeighboursCutLines) {
         canvas.want = cell;
         ColourImageDevice device(width, height, canvas);
         PrinterMetrics metrics{kDpi, kDpi, width, height, "image"};
-        SheetSettings settings = MakeSheetSettings(kind.index, size.width, size.length, metrics,
-                                                   [] { return true; });
+        SheetSettings settings =
+            MakeSheetSettings(kind.index, size.width, size.length, metrics, [] { return true; });
         FillSettings noOutline = fill;
         noOutline.outline = OutlineStyle::None;
         SetFill(settings, noOutline, metrics, {});
@@ -131,9 +131,8 @@ TEST_P(FilledKinds, FillInsideTheBleedAndOffTheNeighboursCutLines) {
         RunSheetJob(device, metrics, settings, hole);
         ASSERT_GE(canvas.outlines.size(), 4u) << kind.name;
         if (cell >= static_cast<int>(canvas.outlines.size())) break;
-        const std::string where = std::string(kind.name) + " " + std::to_string(size.width) +
-                                  "x" + std::to_string(size.length) + " cell " +
-                                  std::to_string(cell);
+        const std::string where = std::string(kind.name) + " " + std::to_string(size.width) + "x" +
+                                  std::to_string(size.length) + " cell " + std::to_string(cell);
         const QImage& image = device.image;
         const QPainterPath own = Polygons(canvas.outlines[cell]);
         const TagFill& f = canvas.fills[cell];
@@ -160,7 +159,8 @@ TEST_P(FilledKinds, FillInsideTheBleedAndOffTheNeighboursCutLines) {
         // Every other tag's cut line, as the pen prints it.
         const QImage others = Mask(image.size(), [&](QPainter& p) {
           for (size_t j = 0; j < canvas.outlines.size(); ++j)
-            if (j != static_cast<size_t>(cell)) p.strokePath(Polygons(canvas.outlines[j]), Round(2));
+            if (j != static_cast<size_t>(cell))
+              p.strokePath(Polygons(canvas.outlines[j]), Round(2));
         });
         int unfilled = 0, strays = 0, crossings = 0, inHole = 0;
         for (int y = 0; y < image.height(); ++y) {
@@ -181,7 +181,8 @@ TEST_P(FilledKinds, FillInsideTheBleedAndOffTheNeighboursCutLines) {
         EXPECT_EQ(strays, 0) << where << ": fill further than the bleed from the outline";
         EXPECT_EQ(crossings, 0) << where << ": fill on a neighbour's cut line";
         EXPECT_EQ(inHole, 0) << where << ": fill in the punch hole";
-        if (unfilled + strays + crossings + inHole > 0 && qEnvironmentVariableIsSet("TAGPRINT_SHOTS"))
+        if (unfilled + strays + crossings + inHole > 0 &&
+            qEnvironmentVariableIsSet("TAGPRINT_SHOTS"))
           image.save(QDir(qEnvironmentVariable("TAGPRINT_SHOTS"))
                          .filePath(QString::fromStdString(where).replace('/', '-') + ".png"));
       }
@@ -278,23 +279,28 @@ class FillFiles : public ::testing::Test {
 // as the printed sheet (a fill's bleed sets the cells apart) and nothing of the fill.
 TEST_F(FillFiles, SameInputSameBytesAndCutFilesWithoutTheFill) {
   const QString picture = Picture("photo.jpg", 200, 150, "jpeg");
-  const QStringList sheet{"--kind", "Scalloped", "--width", "24", "--length", "40", "--dpi", "150",
-                          "--words", "Anna", "--words-color", "#FFFFFF", "--outline", "faint"};
+  const QStringList sheet{"--kind",    "Scalloped", "--width", "24",   "--length",      "40",
+                          "--dpi",     "150",       "--words", "Anna", "--words-color", "#FFFFFF",
+                          "--outline", "faint"};
   for (const char* format : {"pdf", "svg", "dxf", "png"}) {
     QByteArray first;
     for (int run = 0; run < 2; ++run) {
       const QString name = QStringLiteral("sheet%1.%2").arg(run).arg(format);
-      const Outcome o = Print(sheet + QStringList{"--fill", "#3366CC", QStringLiteral("--%1").arg(format),
-                                                 dir.filePath(name)});
+      const Outcome o =
+          Print(sheet + QStringList{"--fill", "#3366CC", QStringLiteral("--%1").arg(format),
+                                    dir.filePath(name)});
       ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
-      if (run == 0) first = Read(name);
-      else EXPECT_EQ(Read(name), first) << format;
+      if (run == 0)
+        first = Read(name);
+      else
+        EXPECT_EQ(Read(name), first) << format;
     }
     if (QByteArray(format) == "svg" || QByteArray(format) == "dxf") {
       // A picture instead of a colour: the same cut file to the byte.
       const QString name = QStringLiteral("picture.%1").arg(format);
-      const Outcome o = Print(sheet + QStringList{"--picture", picture,
-                                                 QStringLiteral("--%1").arg(format), dir.filePath(name)});
+      const Outcome o =
+          Print(sheet + QStringList{"--picture", picture, QStringLiteral("--%1").arg(format),
+                                    dir.filePath(name)});
       ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
       EXPECT_EQ(Read(name), first) << format;
       EXPECT_FALSE(first.contains("#3366") || first.toLower().contains("image")) << format;
@@ -320,12 +326,12 @@ TEST_F(FillFiles, PngIsClearOutsideTheFills) {
 // picture once.
 TEST_F(FillFiles, APdfHoldsEachPictureOnce) {
   const QString photo = Picture("photo.jpg", 1600, 1200, "jpeg");
-  const Outcome o = Print({"--pdf", dir.filePath("p.pdf"), "--picture", photo, "--width", "16",
-                           "--length", "24"});
+  const Outcome o = Print(
+      {"--pdf", dir.filePath("p.pdf"), "--picture", photo, "--width", "16", "--length", "24"});
   ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
   EXPECT_EQ(ImagesIn(dir.filePath("p.pdf")), 1);
-  const Outcome plain = Print({"--pdf", dir.filePath("plain.pdf"), "--width", "16", "--length",
-                               "24"});
+  const Outcome plain =
+      Print({"--pdf", dir.filePath("plain.pdf"), "--width", "16", "--length", "24"});
   ASSERT_EQ(plain.exitCode, 0);
   // About one picture more than the plain sheet, not one for each of its tags.
   EXPECT_LT(Read("p.pdf").size() - Read("plain.pdf").size(), 3 * QFileInfo(photo).size() + 20000);
@@ -336,7 +342,8 @@ TEST_F(FillFiles, APdfHoldsEachPictureOnce) {
 TEST_F(FillFiles, AListsOwnPicturesAreHeldOnceEach) {
   QByteArray list;
   for (int i = 0; i < 10; ++i) Picture(QStringLiteral("p%1.png").arg(i), 40 + i, 30, "png");
-  for (int i = 0; i < 200; ++i) list += QStringLiteral("Guest %1\tp%2.png\n").arg(i).arg(i % 10).toUtf8();
+  for (int i = 0; i < 200; ++i)
+    list += QStringLiteral("Guest %1\tp%2.png\n").arg(i).arg(i % 10).toUtf8();
   Write("guests.txt", list);
   const Outcome o = Print({"--pdf", dir.filePath("list.pdf"), "--words-from",
                            dir.filePath("guests.txt"), "--width", "16", "--length", "24"});
@@ -344,11 +351,11 @@ TEST_F(FillFiles, AListsOwnPicturesAreHeldOnceEach) {
   EXPECT_EQ(ImagesIn(dir.filePath("list.pdf")), 10);
   // A picture of the list that has gone is said by name, before anything is written.
   QFile::remove(dir.filePath("p3.png"));
-  const Outcome gone = Print({"--pdf", dir.filePath("gone.pdf"), "--words-from",
-                              dir.filePath("guests.txt")});
+  const Outcome gone =
+      Print({"--pdf", dir.filePath("gone.pdf"), "--words-from", dir.filePath("guests.txt")});
   EXPECT_EQ(gone.exitCode, 1);
-  EXPECT_TRUE(gone.err.contains(QStringLiteral("The picture \"%1\" does not exist.")
-                                    .arg(dir.filePath("p3.png"))))
+  EXPECT_TRUE(gone.err.contains(
+      QStringLiteral("The picture \"%1\" does not exist.").arg(dir.filePath("p3.png"))))
       << gone.err.toStdString();
   EXPECT_FALSE(QFile::exists(dir.filePath("gone.pdf")));
 }

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "sheet/canvas.h"
-#include "sheet/shapes.h"
 #include "sheet/printer_metrics.h"
+#include "sheet/shapes.h"
 
 namespace tagprint::test {
 
@@ -87,10 +87,10 @@ class RecordingCanvas : public Canvas {
   void TakePicture(const std::string& path) override { pictures.push_back(path); }
   void Fill(const std::vector<Contour>& outline, const TagFill& fill) override {
     fills.push_back({outline, fill, std::string(fill.picture)});
-    calls.push_back({Call::FillCall,
-                     {fill.hole ? fill.holeLeft : 0, fill.hole ? fill.holeTop : 0,
-                      fill.hole ? fill.holeRight : 0, fill.hole ? fill.holeBottom : 0,
-                      fill.bleed}});
+    calls.push_back(
+        {Call::FillCall,
+         {fill.hole ? fill.holeLeft : 0, fill.hole ? fill.holeTop : 0,
+          fill.hole ? fill.holeRight : 0, fill.hole ? fill.holeBottom : 0, fill.bleed}});
   }
 
   void Text(int32_t, int32_t, const TextFont&, std::string_view line) override {

@@ -306,8 +306,8 @@ TEST(FilledLayout, KeepsEveryFillOffItsNeighboursOutlines) {
   for (const TagKindInfo& kind : TagKinds())
     for (const auto& [w, l] : {std::pair<int16_t, int16_t>{8, 12}, {24, 40}})
       for (const MarksLayout marks : {MarksLayout::None, MarksLayout::Three}) {
-        SheetSettings settings = MakeSheetSettings(kind.index, w, l, page.metrics,
-                                                   [] { return true; });
+        SheetSettings settings =
+            MakeSheetSettings(kind.index, w, l, page.metrics, [] { return true; });
         settings.marks.layout = marks;
         FillSettings fill;
         fill.kind = FillKind::Colour;
@@ -410,11 +410,11 @@ TEST_F(MarkedSheet, FillsEveryCellBeforeItsOutline) {
     // The hole of the cell whose outline follows: its right edge is the outline's own.
     const auto& f = dev.canvas.fills[cells - 1];
     const BoxF box = Bounds(f.outline.front());
-    const HoleBox expected = PunchHoleBox(static_cast<int32_t>(box.right),
-                                          static_cast<int32_t>(box.top), 600, 1200);
-    EXPECT_EQ(calls[i], (test::Call{test::Call::FillCall,
-                                    {expected.Left, expected.Top, expected.Right, expected.Bottom,
-                                     19}}));
+    const HoleBox expected =
+        PunchHoleBox(static_cast<int32_t>(box.right), static_cast<int32_t>(box.top), 600, 1200);
+    EXPECT_EQ(calls[i],
+              (test::Call{test::Call::FillCall,
+                          {expected.Left, expected.Top, expected.Right, expected.Bottom, 19}}));
     EXPECT_EQ(f.picture, "/pictures/paper.png");
     EXPECT_TRUE(f.fill.cover);
   }

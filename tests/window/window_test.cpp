@@ -47,9 +47,9 @@
 #include "support/recorder.h"
 #include "window/application.h"
 #include "window/correction_dialog.h"
+#include "window/fill_dialog.h"
 #include "window/gui.h"
 #include "window/last_sheet.h"
-#include "window/fill_dialog.h"
 #include "window/marks_dialog.h"
 #include "window/message_dialog.h"
 #include "window/radiogroup.h"
@@ -1278,11 +1278,11 @@ class WindowTest : public QObject {
     QStringList texts;
     for (QAction* a : f.PrintMenuButton->menu()->actions())
       if (!a->isSeparator()) texts << a->text();
-    QCOMPARE(texts, QStringList({"&Print", "Pre&view...", "Save as P&DF...",
-                                 "Save for a &cutting machine...", "Save as PN&G...",
-                                 "&Words on the tags...", "&Marks for a cutting machine...",
-                                 "&Fill and outline...", "Check the printer's &scale...",
-                                 "Start &afresh"}));
+    QCOMPARE(
+        texts,
+        QStringList({"&Print", "Pre&view...", "Save as P&DF...", "Save for a &cutting machine...",
+                     "Save as PN&G...", "&Words on the tags...", "&Marks for a cutting machine...",
+                     "&Fill and outline...", "Check the printer's &scale...", "Start &afresh"}));
     // The same four keys on every desktop (this platform has no standard Save As key), shown
     // in the menu.
     const QList<QKeySequence> keys = {QKeySequence("Ctrl+P"), QKeySequence("Ctrl+Shift+P"),
@@ -1383,7 +1383,8 @@ class WindowTest : public QObject {
     QTest::newRow("scale check") << "CheckScaleAction"
                                  << "Ctrl+K" << started.arg(0).arg(5).arg(0).arg(0).arg(0).arg(0);
     QTest::newRow("start afresh") << "StartAfreshAction"
-                                  << "Ctrl+Shift+N" << started.arg(0).arg(0).arg(0).arg(5).arg(0).arg(0);
+                                  << "Ctrl+Shift+N"
+                                  << started.arg(0).arg(0).arg(0).arg(5).arg(0).arg(0);
   }
 
   void printMenuKeysWorkFromEveryControl() {
