@@ -50,16 +50,23 @@ PagePlacement PreviewDevice::Placement() {
 void PreviewDevice::BeginDoc() {
   if (painter_.isActive()) throw std::runtime_error("Printing in progress");
   if (!painter_.begin(&printer_)) throw std::runtime_error("The preview could not be drawn.");
-  // As on paper: the origin at the printable area's corner, and nothing lands outside it.
-  painter_.translate(area_.topLeft());
-  painter_.setClipRect(QRect(0, 0, PageWidth(), PageHeight()));
+  SetUpPage();
   canvas_.SetPrintableArea(QRectF(0, 0, PageWidth(), PageHeight()));
   canvas_.Attach(&painter_);
   canvas_.AttachHairline(&painter_);
   SetPenWidth(1);
 }
 
+void PreviewDevice::SetUpPage() {
+  // As on paper: the origin at the printable area's corner, and nothing lands outside it.
+  painter_.resetTransform();
+  painter_.setClipping(false);
+  painter_.translate(area_.topLeft());
+  painter_.setClipRect(QRect(0, 0, PageWidth(), PageHeight()));
+}
+
 void PreviewDevice::SetPenWidth(int32_t dots) {
+  penWidth_ = dots;
   painter_.setPen(SheetPen(pen_, dots));
   painter_.setBrush(Qt::NoBrush);
 }
@@ -68,6 +75,12 @@ void PreviewDevice::NewPage() {
   if (!painter_.isActive()) throw std::runtime_error("No document is open.");
   canvas_.Attach(&painter_);  // what the last page collected goes on it
   if (!printer_.newPage()) throw std::runtime_error("The preview could not add a page.");
+  // Qt's preview records each page with a painter of its own, which knows nothing of the
+  // place, clip and pen set on the first: they are set again from nothing, so that the
+  // painter hands every one of them on.
+  painter_.setPen(Qt::NoPen);
+  SetUpPage();
+  SetPenWidth(penWidth_);
 }
 
 void PreviewDevice::EndDoc() {

@@ -53,7 +53,11 @@ class PreviewDevice : public PrinterDevice {
   std::string name_;
   QColor pen_;
   QRect area_;
+  // The page's origin and clip, from nothing.
+  void SetUpPage();
+
   QPainter painter_;
+  int32_t penWidth_ = 1;
   HairlinedCanvas canvas_;
 };
 

@@ -27,6 +27,7 @@ struct SheetWords {
   int sizePt = kDefaultWordsSize;  // the largest size
 
   bool Any() const { return !tags.empty(); }
+  bool operator==(const SheetWords&) const = default;
 };
 
 // One fitted line: its text, its size, and its extent at that size.

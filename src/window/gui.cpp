@@ -206,6 +206,14 @@ bool ConfirmSheet(SheetPrinter& printer, QWidget* owner) {
   return box.exec() == QDialog::Accepted;
 }
 
+// A press of Enter or Return, with no modifier but the keypad's, not repeated.
+bool IsEnterPress(const QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const auto* key = static_cast<const QKeyEvent*>(event);
+  return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat() &&
+         (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 // Enter in the colour dialog takes the colour the keyboard is on. Its grids of colours move a
 // focus mark with the arrow keys but take a colour only on Space or a click, and Enter goes
 // on to OK, which would return the colour taken before. So Enter on a grid first does what
@@ -216,9 +224,7 @@ class EnterTakesFocusedColour : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress) return false;
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+    if (!IsEnterPress(event)) return false;
     // The dialog's own focus: the control the keys go to, even before the platform has
     // made the dialog the active window.
     QWidget* focus = static_cast<QWidget*>(watched)->focusWidget();
@@ -231,6 +237,20 @@ class EnterTakesFocusedColour : public QObject {
     QCoreApplication::sendEvent(focus, &press);
     QCoreApplication::sendEvent(focus, &release);
     return false;  // and on to OK
+  }
+};
+
+// Enter presses the focused button it watches, as Space does.
+class EnterClicksButton : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    if (button == nullptr || !IsEnterPress(event)) return false;
+    button->click();
+    return true;
   }
 };
 
@@ -306,10 +326,16 @@ bool ShowPreview(SheetPrinter& printer, QWidget* owner,
                    [&](QPrinter* page) { PaintPreview(printer, page, runJob); });
   auto* bar = new QToolBar(&dialog);
   bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  auto* enter = new EnterClicksButton(&dialog);
   const auto add = [&](const QString& text, QStyle::StandardPixmap icon, const QKeySequence& key,
                        const std::function<void()>& run) {
     QAction* action = bar->addAction(dialog.style()->standardIcon(icon), text);
     action->setShortcut(key);
+    // A toolbar's buttons take no focus of their own; here Tab reaches each of them, and
+    // Space or Enter presses it, as in every dialog.
+    QWidget* button = bar->widgetForAction(action);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->installEventFilter(enter);
     QObject::connect(action, &QAction::triggered, &dialog, run);
     return action;
   };
@@ -419,17 +445,18 @@ std::optional<PrinterChoice> CurrentPrinterChoice(SheetPrinter& printer) try {
 // Takes the remembered printer with its paper, orientation and copies, as far as the printer
 // still has them. A printer that has gone, or a spooler that does not answer, leaves nothing
 // taken: the system's printer is then taken on first use, as at a first start, and that use
-// says what is wrong. Nothing is sent and nothing is shown.
-void RestorePrinter(SheetPrinter& printer, const PrinterChoice& choice) {
+// says what is wrong. Nothing is sent and nothing is shown; returns the name of a remembered
+// printer that the spooler, answering, no longer has.
+QString RestorePrinter(SheetPrinter& printer, const PrinterChoice& choice) {
   if (choice.printer.isEmpty() && choice.paper.isEmpty() && !choice.orientation &&
       choice.copies == 0 && choice.sheetFolder.isEmpty()) {
     // The start: the system's printer on its own paper. Until a first use nothing is taken.
-    if (!printer.HasPicked()) return;
+    if (!printer.HasPicked()) return {};
     printer.UseSystemPrinter();
     printer.SetOrientation(QPageLayout::Portrait);
     if (!printer.IsPdfOutput()) printer.SetCopies(1);
     printer.PrinterChanged();
-    return;
+    return {};
   }
   try {
     if (!choice.printer.isEmpty())
@@ -437,7 +464,9 @@ void RestorePrinter(SheetPrinter& printer, const PrinterChoice& choice) {
     else
       printer.UseSystemPrinter();
   } catch (const std::exception&) {
-    return;
+    // Gone, as far as a spooler that answers can tell: not among its printers.
+    if (choice.printer.isEmpty() || !SpoolerUnreachable().isEmpty()) return {};
+    return QueueDevice::QueueNames().contains(choice.printer) ? QString() : choice.printer;
   }
   try {
     // The folder first: it starts the sheets afresh on the default page.
@@ -460,6 +489,30 @@ void RestorePrinter(SheetPrinter& printer, const PrinterChoice& choice) {
   } catch (const std::exception&) {
     // What could not be asked stays as the printer has it.
   }
+  return {};
+}
+
+// What the next sheet goes to, for the status line; nothing until a printer or file is taken.
+std::optional<TForm1Seams::PrinterInUse> PrinterInUse(SheetPrinter& printer) try {
+  if (!printer.HasPicked()) return std::nullopt;
+  TForm1Seams::PrinterInUse inUse;
+  const QPageLayout page = printer.PageLayout();
+  inUse.paper = QueueDevice::PaperName(page.pageSize());
+  inUse.landscape = page.orientation() == QPageLayout::Landscape;
+  if (!printer.IsPdfOutput()) {
+    inUse.printer = QString::fromStdString(printer.PrinterName());
+    inUse.copies = printer.Copies();
+  }
+  return inUse;
+} catch (const std::exception&) {
+  return std::nullopt;
+}
+
+bool AskYesNo(QWidget* owner, const QString& question) {
+  MessageDialog box(MessageDialog::Kind::Question, question,
+                    QDialogButtonBox::Yes | QDialogButtonBox::No, owner);
+  box.SetDefaultButton(QDialogButtonBox::No);
+  return box.exec() == QDialog::Accepted;
 }
 
 void CentreOnScreen(QWidget& window) {
@@ -504,8 +557,10 @@ TForm1Seams MakeDesktopSeams(SheetPrinter& printer) {
   seams.printerChoice = [&printer] { return CurrentPrinterChoice(printer); };
   seams.restorePrinterChoice = [&printer, saveFolder](const PrinterChoice& choice) {
     *saveFolder = QFileInfo(choice.saveFolder).isDir() ? choice.saveFolder : QString();
-    RestorePrinter(printer, choice);
+    return RestorePrinter(printer, choice);
   };
+  seams.printerInUse = [&printer] { return PrinterInUse(printer); };
+  seams.askYesNo = AskYesNo;
   seams.noPrinterFolder = [&printer] { return printer.SheetFolder(); };
   seams.chooseSheetFolder = [&printer](QWidget* owner, const QString& why) {
     return ChooseSheetFolder(printer, owner, why);

@@ -3,12 +3,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
 #include <QScopedValueRollback>
@@ -16,6 +19,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
+#include <QToolButton>
 #include <stdexcept>
 #include <utility>
 
@@ -36,6 +40,41 @@ static void InitWindowResources() {
 }
 
 namespace tagprint {
+
+namespace {
+
+// Swallows every key press and shortcut meant for `window` (its controls, its actions, the
+// boxes it owns) until its clock reaches a moment; afterwards it lets everything through.
+class KeyPause : public QObject {
+ public:
+  KeyPause(QWidget* window, std::function<qint64()> now)
+      : QObject(window), window_(window), now_(std::move(now)) {}
+
+  void PauseUntil(qint64 until) {
+    until_ = until;
+    qApp->removeEventFilter(this);
+    qApp->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::Shortcut) return false;
+    if (now_() >= until_) {
+      qApp->removeEventFilter(this);  // safe from inside the filter
+      return false;
+    }
+    for (QObject* o = watched; o != nullptr; o = o->parent())
+      if (o == window_) return true;
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  std::function<qint64()> now_;
+  qint64 until_ = 0;
+};
+
+}  // namespace
 
 QString LowerAsciiLetters(const QString& text) {
   QString lower = text;
@@ -92,7 +131,16 @@ TForm1::TForm1(TForm1Seams seams, QWidget* parent) : QWidget(parent), seams_(std
   TagApplication::Handle([this] { RecallSheet(); });
   // An error skips the later steps of FormCreate; the window opens all the same.
   TagApplication::Handle([this] { FormCreate(); });
-  TagApplication::Handle([this] { ShowCorrectionInUse(); });
+  TagApplication::Handle([this] { ShowStatusLine(); });
+  // A remembered printer that has gone is said before any sheet, with the one in its place.
+  TagApplication::Handle([this] {
+    if (gonePrinter_.isEmpty()) return;
+    const auto inUse = seams_.printerInUse ? seams_.printerInUse() : std::nullopt;
+    seams_.messageBox(
+        nullptr,
+        WindowTexts::RememberedPrinterGone(gonePrinter_, inUse ? inUse->printer : QString()),
+        TForm1Seams::BoxKind::Warning);
+  });
   // With no printer set up, every sheet goes into a PDF file: say so, and where, before the
   // window opens.
   TagApplication::Handle([this] {
@@ -137,7 +185,10 @@ void TForm1::ConnectHandlers() {
   connect(HoleCB1, &QCheckBox::toggled, this, handled(&TForm1::Remember));
   for (int i = 0; i < TypeRadioGroup->Count(); ++i)
     connect(TypeRadioGroup->Item(i), &QRadioButton::toggled, this, [this](bool selected) {
-      if (selected) TagApplication::Handle([this] { Remember(); });
+      if (!selected) return;
+      TagApplication::Handle([this] { Remember(); });
+      // The tags inside the marks depend on the kind.
+      TagApplication::Handle([this] { ShowStatusLine(); });
     });
   connect(wordsAction_, &QAction::triggered, this, handled(&TForm1::EditWords));
   connect(marksAction_, &QAction::triggered, this, handled(&TForm1::EditMarks));
@@ -176,6 +227,21 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
       default:
         return false;
     }
+  }
+  // The arrow beside Print takes no focus: its menu opens from Print by the keys that open a
+  // button's menu or a context menu on every desktop.
+  if (watched == PrintButton && ((key->key() == Qt::Key_Down && modifiers == Qt::AltModifier) ||
+                                 (key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier) ||
+                                 (key->key() == Qt::Key_Menu && modifiers == Qt::NoModifier))) {
+    // Opened from the keyboard, the menu starts on its first entry, as a menu bar's does. It
+    // runs its own loop until it closes; a key pressed meanwhile goes to it.
+    QMenu* menu = PrintMenuButton->menu();
+    QTimer::singleShot(0, menu, [menu] {
+      if (menu->isVisible() && menu->activeAction() == nullptr)
+        menu->setActiveAction(menu->actions().value(0));
+    });
+    PrintMenuButton->showMenu();
+    return true;
   }
   auto* button = qobject_cast<QPushButton*>(watched);
   if (button != nullptr && modifiers == Qt::NoModifier && !key->isAutoRepeat() &&
@@ -218,14 +284,14 @@ void TForm1::UpdateTagCounts() {
   }
   TagsAcrossEdit->setText(QString::fromStdString(TagsAcrossText(counts.Across)));
   TagsDownEdit->setText(QString::fromStdString(TagsDownText(counts.Down)));
+  ShowStatusLine();
 }
 
 SheetLayout TForm1::MarkedLayout(const MarkSettings& marks,
                                  const std::optional<FillSettings>& fill) const {
   const TagKindInfo* kind = FindKind(TypeRadioGroup->ItemIndex());
-  SheetSettings settings =
-      MakeSheetSettings(kind ? kind->index : 0, WUpDown->Position(), HUpDown->Position(), Metrics,
-                        [] { return true; });
+  SheetSettings settings = MakeSheetSettings(kind ? kind->index : 0, WUpDown->Position(),
+                                             HUpDown->Position(), Metrics, [] { return true; });
   settings.marks = marks;
   settings.fill = fill.value_or(fill_);
   return LayOutSheet(kind ? *kind : TagKinds().front(), settings, Metrics,
@@ -325,6 +391,7 @@ void TForm1::PrintKind(int kindIndex) {
     if (const QString why = WordsThatDoNotFit(sheet, words_); !why.isEmpty())
       throw std::runtime_error((why + ' ' + WindowTexts::NothingPrinted()).toStdString());
   }
+  if (!ConfirmListAgain(kindIndex)) return;
   // A sheet the user would rather not send to a paused printer: nothing changes.
   if (seams_.confirmSheet && !RunModal([&] { return seams_.confirmSheet(this); })) return;
   EnterPrintingScreen();
@@ -335,6 +402,7 @@ void TForm1::PrintKind(int kindIndex) {
   while ((outcome = PrintSheetOrChooseFolder(settings)) == SheetOutcome::Again) {
   }
   if (outcome == SheetOutcome::NotMade) return;
+  printedList_ = words_;
 
   // A sheet that went into a file leaves nothing to look at on paper: say where it is.
   const QString file = seams_.sheetFile ? seams_.sheetFile() : QString();
@@ -344,6 +412,28 @@ void TForm1::PrintKind(int kindIndex) {
                         TForm1Seams::BoxKind::Information);
     });
   }
+}
+
+bool TForm1::ConfirmListAgain(int kindIndex) {
+  if (!printedList_ || *printedList_ != words_ || words_.everyTag || !seams_.askYesNo) return true;
+  int sheets = 1;
+  try {
+    const TagDots tag = ConvertTagSize(WUpDown->Position(), HUpDown->Position(), Metrics);
+    const TagKindInfo& kind = SelectedKind(kindIndex);
+    SheetSettings settings = MakeSheetSettings(kind.index, WUpDown->Position(), HUpDown->Position(),
+                                               Metrics, [] { return true; });
+    settings.marks = marks_;
+    const SheetLayout layout = LayOutSheet(kind, settings, Metrics, seams_.printer->Placement());
+    sheets = PagesFor(words_, layout.Tags(tag.Wd, tag.Ld));
+  } catch (const std::runtime_error&) {
+    return true;  // the sheet's own refusal says what is wrong
+  }
+  // One sheet of names again costs one sheet of card; a whole list is worth a question.
+  if (sheets < 2) return true;
+  return RunModal([&] {
+    return seams_.askYesNo(
+        this, WindowTexts::PrintListAgain(static_cast<int>(words_.tags.size()), sheets));
+  });
 }
 
 TForm1::SheetOutcome TForm1::PrintSheetOrChooseFolder(const SheetSettings& settings) {
@@ -440,14 +530,39 @@ void TForm1::CheckPrinterScale() {
     return;
   }
   RunModal([&] { seams_.correctionDialog(this); });
-  ShowCorrectionInUse();
+  ShowStatusLine();
 }
 
-void TForm1::ShowCorrectionInUse() {
+void TForm1::ShowStatusLine() {
+  QStringList parts;
+  const auto inUse = seams_.printerInUse ? seams_.printerInUse() : std::nullopt;
+  if (inUse) {
+    parts << WindowTexts::PrintsOn(inUse->printer, inUse->paper, inUse->landscape, inUse->copies) +
+                 ", " + WindowTexts::PenColour(colorDialogColor_);
+  }
+  if (marks_.On()) {
+    // Marks the printer cannot print hold no tag; Print says why.
+    int tags = 0;
+    try {
+      const TagDots tag = ConvertTagSize(WUpDown->Position(), HUpDown->Position(), Metrics);
+      tags = MarkedLayout(marks_).Tags(tag.Wd, tag.Ld);
+    } catch (const std::runtime_error&) {
+    }
+    parts << WindowTexts::MarksHold(marks_.layout == MarksLayout::Four, tags);
+  }
   const QString corrected = seams_.correctionInUse ? seams_.correctionInUse() : QString();
-  StatusBar1->Panel(0)->setText(!fillNotice_.isEmpty() ? fillNotice_
-                                : corrected.isEmpty()  ? WindowTexts::OwnershipNotice()
-                                                       : corrected);
+  // A remembered picture gone at the start, until the fill is chosen again.
+  if (!fillNotice_.isEmpty()) parts << fillNotice_;
+  if (!corrected.isEmpty()) parts << corrected;
+  QLabel* panel = StatusBar1->Panel(0);
+  const QString line =
+      parts.isEmpty() ? WindowTexts::OwnershipNotice() : parts.join(WindowTexts::StatusSeparator());
+  // The panel keeps its width: a line longer than it ends in an ellipsis, and the whole of it
+  // is the panel's tip and what a screen reader reads.
+  const int room = panel->contentsRect().width() - 2 * panel->margin() - 4;
+  panel->setText(QFontMetrics(panel->font()).elidedText(line, Qt::ElideRight, room));
+  panel->setToolTip(parts.size() > 0 ? parts.join('\n') : QString());
+  panel->setAccessibleName(line);
 }
 
 WordsSheet TForm1::ShownSheet() const {
@@ -481,8 +596,8 @@ void TForm1::EditMarks() {
     try {
       const SheetLayout layout = MarkedLayout(marks);
       const TagDots tag = ConvertTagSize(WUpDown->Position(), HUpDown->Position(), Metrics);
-      const std::string noFit = NoTagFitsInsideMarks(layout, WUpDown->Position(),
-                                                     HUpDown->Position(), tag, Metrics);
+      const std::string noFit =
+          NoTagFitsInsideMarks(layout, WUpDown->Position(), HUpDown->Position(), tag, Metrics);
       if (!noFit.empty()) return QString::fromStdString(noFit);
       return WindowTexts::SheetHolds(layout.Tags(tag.Wd, tag.Ld), layout.Across(), layout.Down(),
                                      marks.On());
@@ -530,7 +645,7 @@ void TForm1::EditFill() {
   if (const std::optional<FillSettings> fill = dialog.Fill()) fill_ = *fill;
   if (!fillNotice_.isEmpty()) {
     fillNotice_.clear();
-    ShowCorrectionInUse();
+    ShowStatusLine();
   }
   UpdateTagCounts();
   Remember();
@@ -564,7 +679,6 @@ void TForm1::PrinterSetupButtonClick() {
   // Confirmed or cancelled, the printer's values are read again.
   RefreshPrinterMetrics(*seams_.printer, Metrics);
   UpdateTagCounts();
-  ShowCorrectionInUse();
 }
 
 void TForm1::SelectPrintColorButtonClick() {
@@ -574,13 +688,14 @@ void TForm1::SelectPrintColorButtonClick() {
   colorDialogColor_ = *chosen;
   seams_.setPenColor(*chosen);
   Remember();
+  ShowStatusLine();
 }
 
 void TForm1::RecallSheet() {
   if (seams_.memory == nullptr) return;
   remembered_ = RecallLastSheet(*seams_.memory);
   ShowSheet(remembered_);
-  if (seams_.restorePrinterChoice) seams_.restorePrinterChoice(remembered_.printer);
+  if (seams_.restorePrinterChoice) gonePrinter_ = seams_.restorePrinterChoice(remembered_.printer);
 }
 
 void TForm1::ShowSheet(const LastSheet& sheet) {
@@ -650,11 +765,14 @@ void TForm1::StartAfresh() {
   const QString unforgotten = seams_.memory != nullptr ? seams_.memory->Forget() : QString();
   remembered_ = LastSheet{};
   ShowSheet(remembered_);
+  // The words are the start's too: none.
+  words_ = SheetWords();
+  printedList_.reset();
   if (seams_.restorePrinterChoice) seams_.restorePrinterChoice(remembered_.printer);
   RefreshPrinterMetrics(*seams_.printer, Metrics);
+  // The printer may have changed back to the system's: the status line says which, and
+  // whether that one is corrected.
   UpdateTagCounts();
-  // The printer may have changed back to the system's: say whether that one is corrected.
-  ShowCorrectionInUse();
   if (!unforgotten.isEmpty()) throw std::runtime_error(unforgotten.toStdString());
 }
 
@@ -726,6 +844,16 @@ void TForm1::ContinueButtonClick() {
   SelectPrintColorButton->show();
   // The button that hid itself had the focus: it goes where the next sheet starts.
   PrintButton->setFocus(Qt::OtherFocusReason);
+  // A key pressed twice, fast, would print the whole sheet again from there.
+  if (keyPause_ == nullptr) keyPause_ = new KeyPause(this, [this] { return NowMs(); });
+  static_cast<KeyPause*>(keyPause_)->PauseUntil(NowMs() + 1000);
+}
+
+qint64 TForm1::NowMs() const {
+  if (seams_.clockMs) return seams_.clockMs();
+  static QElapsedTimer clock;
+  if (!clock.isValid()) clock.start();
+  return clock.elapsed();
 }
 
 void TForm1::FormActivate() {

@@ -82,8 +82,22 @@ struct TForm1Seams {
   std::function<std::optional<PrinterChoice>()> printerChoice;
   // Puts remembered choices back before the printer is first read, or the start's (all
   // empty) for Start afresh. A remembered printer that has gone leaves the system's printer
-  // to be taken, as at a first start; nothing is shown and nothing is sent.
-  std::function<void(const PrinterChoice& choice)> restorePrinterChoice;
+  // to be taken, as at a first start, and nothing is sent; returns the name of the printer
+  // that has gone, which the window says at start, else empty.
+  std::function<QString(const PrinterChoice& choice)> restorePrinterChoice;
+  // What the next Print goes to, as the status line shows it; nothing while no printer or
+  // file has been taken.
+  struct PrinterInUse {
+    QString printer;  // the queue; empty when sheets go into PDF files
+    QString paper;    // as Printer Setup lists it
+    bool landscape = false;
+    int copies = 0;  // 0 where the output takes no copies (a file)
+  };
+  std::function<std::optional<PrinterInUse>()> printerInUse;
+  // A modal question with Yes and No, No the default: true for Yes.
+  std::function<bool(QWidget* owner, const QString& question)> askYesNo;
+  // A monotonic clock in milliseconds; unset, the process's own.
+  std::function<qint64()> clockMs;
 };
 
 // The window's controls, their places, captions, first states and tab order are the form
@@ -165,9 +179,14 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   // no kind is selected. Without `withWords`, the outlines alone (a cut file).
   std::function<void(PrinterDevice&)> SelectedSheetJob(bool withWords = true);
   void SaveSheet(TForm1Seams::SaveAs what);
-  // The status bar's first panel says which correction the printer and paper in use have;
-  // without one it carries its own notice.
-  void ShowCorrectionInUse();
+  // The status bar's first panel: what the next Print goes to (printer, paper, copies, pen),
+  // the marks and the tags a sheet holds with them, and the correction of the printer and
+  // paper in use; with none of them known it carries the ownership notice.
+  void ShowStatusLine();
+  qint64 NowMs() const;
+  // Asks before a list of more than one sheet goes out again with the same words; true when
+  // the sheet is to be printed.
+  bool ConfirmListAgain(int kindIndex);
   // Throws, with why and `nothingDone`, when not one tag of the size shown fits the page.
   void RefuseWhereNoTagFits(const QString& nothingDone) const;
   // The controls the printing screen's panel lies over, which it hides while it shows.
@@ -216,6 +235,13 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   QString fillNotice_;
   int modalDepth_ = 0;
   bool leftForOwnWindow_ = false;
+  // The remembered printer that had gone at start, said once the window knows the one in use.
+  QString gonePrinter_;
+  // Keys pressed within a second of Continue reach nothing in the window: a double press of
+  // Enter that ended the printing screen does not print the sheet again.
+  QObject* keyPause_ = nullptr;
+  // The words of the last list printed over more than one sheet.
+  std::optional<SheetWords> printedList_;
 };
 
 // Lower case as the guard compares it: only the letters A to Z change.

@@ -322,6 +322,54 @@ QString WindowTexts::PausedQueueQuestion(const QString& queue, const QString& re
             "Send the sheet anyway?");
 }
 
+QString WindowTexts::PrintsOn(const QString& printer, const QString& paper, bool landscape,
+                              int copies) {
+  QString page = landscape ? tr("%1 landscape").arg(paper) : paper;
+  if (copies > 0) page += ", " + (copies == 1 ? tr("1 copy") : tr("%1 copies").arg(copies));
+  return printer.isEmpty() ? tr("PDF files, %1").arg(page)
+                           : tr("Prints on \"%1\", %2").arg(printer, page);
+}
+
+QString WindowTexts::PenColour(const QColor& colour) {
+  // The colours people call by a name; any other by its number, as the colour dialog shows it.
+  struct Named {
+    QRgb rgb;
+    const char* name;
+  };
+  static const Named kNamed[] = {
+      {0x000000, QT_TR_NOOP("black")},  {0x808080, QT_TR_NOOP("grey")},
+      {0xc0c0c0, QT_TR_NOOP("silver")}, {0xffffff, QT_TR_NOOP("white")},
+      {0x800000, QT_TR_NOOP("maroon")}, {0xff0000, QT_TR_NOOP("red")},
+      {0x800080, QT_TR_NOOP("purple")}, {0xff00ff, QT_TR_NOOP("magenta")},
+      {0x008000, QT_TR_NOOP("green")},  {0x00ff00, QT_TR_NOOP("lime")},
+      {0x808000, QT_TR_NOOP("olive")},  {0xffff00, QT_TR_NOOP("yellow")},
+      {0x000080, QT_TR_NOOP("navy")},   {0x0000ff, QT_TR_NOOP("blue")},
+      {0x008080, QT_TR_NOOP("teal")},   {0x00ffff, QT_TR_NOOP("cyan")},
+  };
+  const QRgb rgb = colour.rgb() & 0xffffff;
+  for (const Named& named : kNamed)
+    if (named.rgb == rgb) return tr("%1 pen").arg(tr(named.name));
+  return tr("pen %1").arg(colour.name());
+}
+
+QString WindowTexts::MarksHold(bool fourCorners, int tags) {
+  const QString count = tags == 1 ? tr("1 tag") : tr("%1 tags").arg(tags);
+  return (fourCorners ? tr("four corners: %1") : tr("three marks: %1")).arg(count);
+}
+
+QString WindowTexts::StatusSeparator() {
+  return QStringLiteral("; ");
+}
+
+QString WindowTexts::RememberedPrinterGone(const QString& gone, const QString& now) {
+  const QString lead = tr("The printer \"%1\" used last time is not set up any more").arg(gone);
+  return now.isEmpty() ? lead + '.' : tr("%1; sheets now go to \"%2\".").arg(lead, now);
+}
+
+QString WindowTexts::PrintListAgain(int names, int sheets) {
+  return tr("Print the %1 names again, %2 sheets?").arg(names).arg(sheets);
+}
+
 QString WindowTexts::NoPrinterToCheck() {
   return tr(
       "There is no printer to check: the sheets go into PDF files. Choose a printer in "

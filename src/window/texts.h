@@ -95,6 +95,20 @@ class WindowTexts {
   // Asked before a sheet goes to a paused queue, where it would wait.
   static QString PausedQueueQuestion(const QString& queue, const QString& reason);
 
+  // The status line: what the next Print uses, and what the sheet holds with marks. `printer`
+  // is the queue, or empty when sheets go into PDF files; `paper` as Printer Setup lists it;
+  // `copies` 0 where the output has none (a file).
+  static QString PrintsOn(const QString& printer, const QString& paper, bool landscape, int copies);
+  static QString PenColour(const QColor& colour);
+  static QString MarksHold(bool fourCorners, int tags);
+  // Between the parts of the status line.
+  static QString StatusSeparator();
+  // At start, when the printer the window used last has gone from the spooler; `now` is the
+  // printer sheets go to instead, empty when they go into PDF files or none could be taken.
+  static QString RememberedPrinterGone(const QString& gone, const QString& now);
+  // Asked before a list of more than one sheet is printed again with the same words.
+  static QString PrintListAgain(int names, int sheets);
+
   // The printer's scale: the calibration sheet and the correction measured on it.
   // With no printer set up, there is none to check or correct.
   static QString NoPrinterToCheck();

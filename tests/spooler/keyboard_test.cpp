@@ -1,6 +1,6 @@
 // The real program on a real X display with a window manager, driven by keys alone, printing
-// on the private spooler's one queue: the printing screen keeps the keys, and Exit ends the
-// process at once.
+// on the private spooler's one queue: the printing screen keeps the keys, keys pressed twice
+// print once, and Exit ends the process at once.
 #include <time.h>
 
 #include <QDir>
@@ -159,6 +159,29 @@ TEST_F(KeyboardTest, PrintingScreenKeepsTheKeysAndExitEndsTheProcessAtOnce) {
   const qint64 lingeredMs = (ended.readAll().trimmed().toLongLong() - exitPressed) / 1000000;
   RecordProperty("exit_ms", static_cast<int>(lingeredMs));
   EXPECT_LE(lingeredMs, 500) << "the process ended " << lingeredMs << " ms after Exit";
+}
+
+// Keys pressed twice, fast, as an impatient user presses them: Enter, Enter on the printing
+// screen is Continue and nothing more; the Print menu opened by Shift+F10 twice is one menu,
+// which Escape closes; a second after Continue, Enter on Print prints again.
+TEST_F(KeyboardTest, KeysPressedTwiceFastPrintOnce) {
+  ASSERT_NO_FATAL_FAILURE(StartOnDisplay());
+  ASSERT_NO_FATAL_FAILURE(Keys({"Tab", "Return"}));
+  ExpectJobs(1, "Tab, Enter");
+  ASSERT_EQ(Xdotool({"key", "--delay", "60", "Return", "Return"}), 0);
+  ExpectJobs(1, "Enter, Enter pressed fast on the printing screen");
+  ASSERT_EQ(Xdotool({"key", "--delay", "60", "shift+F10", "shift+F10"}), 0);
+  ASSERT_NO_FATAL_FAILURE(Keys({"Escape"}));
+  ExpectJobs(1, "Shift+F10 twice and Escape");
+  ASSERT_NO_FATAL_FAILURE(Keys({"Return"}));
+  ExpectJobs(2, "Enter on Print a second after Continue");
+  // Continue, and a second later Exit, one Shift+Tab before Print: the program ends.
+  ASSERT_NO_FATAL_FAILURE(Keys({"Return"}));
+  QThread::msleep(1200);
+  ASSERT_NO_FATAL_FAILURE(Keys({"shift+Tab"}));
+  Xdotool({"key", "Return"});
+  EXPECT_TRUE(program_.waitForFinished(30000)) << "Exit did not end the program";
+  EXPECT_EQ(JobsSeen(), 2u);
 }
 
 }  // namespace

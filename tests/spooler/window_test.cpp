@@ -31,6 +31,7 @@
 #include "window/last_sheet.h"
 #include "window/message_dialog.h"
 #include "window/radiogroup.h"
+#include "window/statusbar.h"
 #include "window/tag1.h"
 #include "window/texts.h"
 
@@ -431,8 +432,9 @@ TEST_F(SpoolerTest, WindowWithADefaultThatNamesAMissingQueue) {
 }
 
 // The printer, paper, orientation and copies chosen in Printer Setup are taken again at the
-// next start, with nothing sent; a remembered printer that has gone leaves the system's printer
-// as at a first start, without a word, and stays remembered for when it comes back.
+// next start, with nothing sent, and the status line says so; a remembered printer that has
+// gone leaves the system's printer as at a first start, which the window says at start and in
+// the status line, and stays remembered for when it comes back.
 TEST_F(SpoolerTest, WindowRemembersThePrinterAndFallsBackWhenItHasGone) {
   SKIP_WHERE_QT_ASKS_THE_SPOOLER(
       "a CUPS queue's default resolution (it says 1200 for every queue)");
@@ -475,7 +477,10 @@ TEST_F(SpoolerTest, WindowRemembersThePrinterAndFallsBackWhenItHasGone) {
     EXPECT_EQ(form->Metrics.PageWidth, 7017);
     EXPECT_EQ(form->Metrics.PageHeight, 4958);
     EXPECT_EQ(device.Copies(), 2);
+    EXPECT_EQ(form->StatusBar1->Panel(0)->accessibleName(),
+              "Prints on \"studio\", A4 landscape, 2 copies, black pen");
   }
+  EXPECT_EQ(boxes, QStringList());
   EXPECT_TRUE(spooler.Jobs("studio", true).empty());
   EXPECT_TRUE(spooler.Jobs("office", true).empty());
 
@@ -486,9 +491,12 @@ TEST_F(SpoolerTest, WindowRemembersThePrinterAndFallsBackWhenItHasGone) {
     EXPECT_EQ(form->Metrics.PrinterName, "office");
     EXPECT_LT(form->Metrics.PageWidth, form->Metrics.PageHeight) << "the paper upright";
     EXPECT_EQ(device.Copies(), 1);
+    EXPECT_EQ(form->StatusBar1->Panel(0)->accessibleName(),
+              "Prints on \"office\", A4, 1 copy, black pen");
   }
   EXPECT_EQ(errors, QStringList());
-  EXPECT_EQ(boxes, QStringList());
+  EXPECT_EQ(boxes, QStringList{"The printer \"studio\" used last time is not set up any more; "
+                               "sheets now go to \"office\"."});
   const std::optional<LastSheet> kept = ReadLastSheet(memory.Load().values);
   ASSERT_TRUE(kept.has_value());
   EXPECT_EQ(kept->printer.printer, "studio");

@@ -15,12 +15,16 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -67,6 +71,8 @@ namespace {
 struct Printer : test::RecordingDevice {
   std::function<void()> onName;
   bool nameFails = false;
+  int newPages = 0;  // pages begun after a document's first
+  void NewPage() override { ++newPages; }
   std::string PrinterName() override {
     if (onName) onName();
     if (nameFails) throw std::runtime_error("There is no default printer currently selected.");
@@ -108,8 +114,13 @@ struct Rig {
   bool calibrationFails = false;
   QString corrected;                    // what correctionInUse says
   std::unique_ptr<SheetMemory> memory;  // where the window remembers its sheet; none when unset
-  std::optional<PrinterChoice> printerChoice;  // the printer's choices as it reports them
-  QList<PrinterChoice> restored;               // the choices put back, in order
+  std::optional<PrinterChoice> printerChoice;      // the printer's choices as it reports them
+  QList<PrinterChoice> restored;                   // the choices put back, in order
+  QString goneAtRestore;                           // a remembered printer that has gone
+  std::optional<TForm1Seams::PrinterInUse> inUse;  // what the next Print goes to
+  QStringList questions;                           // the yes-or-no questions asked, in order
+  bool answerYes = false;
+  qint64 nowMs = 1'000'000;  // the window's clock
 
   TForm1Seams Seams() {
     TForm1Seams s;
@@ -143,7 +154,17 @@ struct Rig {
     s.sheetFile = [this] { return sheetFile; };
     s.memory = memory.get();
     s.printerChoice = [this] { return printerChoice; };
-    s.restorePrinterChoice = [this](const PrinterChoice& c) { restored << c; };
+    s.restorePrinterChoice = [this](const PrinterChoice& c) {
+      restored << c;
+      return std::exchange(goneAtRestore, QString());
+    };
+    s.printerInUse = [this] { return inUse; };
+    s.askYesNo = [this](QWidget*, const QString& question) {
+      questions << question;
+      if (whileModal) whileModal();
+      return answerYes;
+    };
+    s.clockMs = [this] { return nowMs; };
     s.noPrinterFolder = [this] { return sheetFolder; };
     s.chooseSheetFolder = [this](QWidget*, const QString& why) {
       folderQuestions << why;
@@ -381,6 +402,45 @@ class WindowTest : public QObject {
         .arg(words.fillOpened);
   }
 
+  // Gives every later sheet words through their dialog, as a user does: `line` on every tag,
+  // or with `list`, one tag for each of its lines, opened with the dialog's Open button.
+  bool GiveWords(TForm1& f, const QString& line, const QString& list = {}) {
+    bool given = false;
+    QTimer fileDialog;
+    fileDialog.setInterval(10);
+    connect(&fileDialog, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      auto* typed = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+      if (typed == nullptr || !dialog->isVisible()) return;
+      typed->setText(list);
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    fileDialog.start();
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<WordsDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      if (list.isEmpty()) {
+        dialog->SameWordsRadio->setChecked(true);
+        dialog->Line1Edit->setText(line);
+      } else {
+        dialog->OpenListButton->click();
+      }
+      given = true;
+      dialog->accept();
+    });
+    f.findChild<QAction*>("WordsAction")->trigger();
+    return given;
+  }
+
+  // A list file of `names` names ("Guest 1", "Guest 2", ...) in the case's own folder.
+  QString NamesFile(int names) {
+    const QString path = Home(QString("names-%1.txt").arg(names));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    for (int i = 1; i <= names; ++i) file.write(QString("Guest %1\n").arg(i).toUtf8());
+    return path;
+  }
+
  private slots:
   void initTestCase() {
     QVERIFY2(!qEnvironmentVariableIsEmpty("TAGPRINT_DRIVE_C"), "TAGPRINT_DRIVE_C must be set");
@@ -602,6 +662,7 @@ class WindowTest : public QObject {
     QCOMPARE(rig->printer.Count(test::Call::EndDoc), 1);
     QVERIFY(f.InfoRichEdit->isVisible() && !f.AdRE->isVisible());
     QCOMPARE(Focused(), f.PrintButton);
+    rig->nowMs += 1000;  // keys within a second of Continue reach nothing
 
     // Ctrl+P from the Exit button, then Enter: the program stays, on its main screen.
     f.ExitButton->setFocus();
@@ -645,6 +706,7 @@ class WindowTest : public QObject {
     QTest::keyClick(f.ContinueButton, Qt::Key_Return);
     QVERIFY(f.isVisible());
     QVERIFY(f.ExitButton->isVisible() && f.PrintButton->isVisible() && !f.AdRE->isVisible());
+    rig->nowMs += 1000;
     QTest::keyClick(Focused(), Qt::Key_P, Qt::ControlModifier);  // the keys are back
     QCOMPARE(rig->printer.Count(test::Call::EndDoc), 3);
   }
@@ -1251,6 +1313,7 @@ class WindowTest : public QObject {
     // The system's printer, which the window goes back to, has a correction: the status bar
     // says so at once.
     rig->corrected = "corrected: +0.4 mm, 100.6 %";
+    QVERIFY(GiveWords(f, "To: Ann"));
     f.StartAfreshAction->trigger();
     QCOMPARE(f.StatusBar1->Panel(0)->text(), rig->corrected);
     QCOMPARE(SheetShown(f), kStartShown);
@@ -1261,6 +1324,10 @@ class WindowTest : public QObject {
     QVERIFY(QFileInfo::exists(corrections));
     QVERIFY(rig->boxes.isEmpty());
     QVERIFY(errors.isEmpty());
+    // No words either: the sheet previewed now is the start's, without the words given before.
+    f.PreviewAction->trigger();
+    QCOMPARE(rig->preview.Count(test::Call::BeginDoc), 1);
+    QVERIFY(rig->preview.canvas.texts.empty());
     // Nothing is stored until the next choice; then the start with that choice.
     f.close();
     QVERIFY(!QFileInfo::exists(path));
@@ -1331,6 +1398,7 @@ class WindowTest : public QObject {
     QVERIFY(f.ContinueButton->isVisible() && f.AdRE->isVisible());
     QVERIFY(QFile::exists(DriveC() + "/_~Quorvel.Txt"));
     Click(f.ContinueButton);
+    rig->nowMs += 1000;  // keys within a second of Continue reach nothing
 
     QTest::keyClick(&f, Qt::Key_P, Qt::ControlModifier);  // Print, as the button
     QCOMPARE(rig->printer.Count(test::Call::BeginDoc), 2);
@@ -1433,6 +1501,7 @@ class WindowTest : public QObject {
       }
     }
     QTest::keyClick(f.ContinueButton, Qt::Key_Return);
+    rig->nowMs += 1000;  // keys within a second of Continue reach nothing
     for (const QString& key : kPrintMenuKeys) {
       const QString before = Started(words);
       f.activateWindow();
@@ -2720,9 +2789,9 @@ class WindowTest : public QObject {
     }
     TForm1& again = Make();
     QCOMPARE(again.TagsDownEdit->text(), QString("Tags Down = 5"));
-    QVERIFY2(again.StatusBar1->Panel(0)->text().startsWith(
+    QVERIFY2(again.StatusBar1->Panel(0)->accessibleName().contains(
                  QString("The picture \"%1\" does not exist.").arg(Home("gone.png"))),
-             qPrintable(again.StatusBar1->Panel(0)->text()));
+             qPrintable(again.StatusBar1->Panel(0)->accessibleName()));
     QVERIFY(errors.isEmpty());
   }
 
@@ -2794,6 +2863,370 @@ class WindowTest : public QObject {
       QTest::keyClick(Focused(), Qt::Key_Escape);
       QCOMPARE(dialog.result(), int(QDialog::Rejected));
     }
+  }
+
+  // Continue ends the printing screen and leaves the focus on Print: a key pressed within a
+  // second of it (an impatient double press) prints nothing; a second later the same key
+  // prints as ever.
+  void keysRightAfterContinuePrintNothing_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Enter on Continue, Enter again") << "Return";
+    QTest::newRow("Space on Continue, Space again") << "Space";
+    QTest::newRow("Enter on Continue, Ctrl+P") << "Ctrl+P";
+  }
+
+  void keysRightAfterContinuePrintNothing() {
+    QFETCH(QString, how);
+    TForm1& f = Make();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QTest::keyClick(f.PrintButton, Qt::Key_Return);
+    QCOMPARE(rig->printer.Count(test::Call::BeginDoc), 1);
+    QCOMPARE(Focused(), f.ContinueButton);
+    const auto press = [&] {
+      if (how == "Ctrl+P")
+        QTest::keySequence(Focused(), QKeySequence("Ctrl+P"));
+      else
+        QTest::keyClick(Focused(), how == "Space" ? Qt::Key_Space : Qt::Key_Return);
+    };
+    // Twice, fast: the first press is Continue's, the second meets Print.
+    QTest::keyClick(Focused(), how == "Space" ? Qt::Key_Space : Qt::Key_Return);
+    QVERIFY(!f.ContinueButton->isVisible());
+    QCOMPARE(Focused(), f.PrintButton);
+    rig->nowMs += 999;
+    press();
+    QCOMPARE(rig->printer.Count(test::Call::BeginDoc), 1);
+    QVERIFY(!f.ContinueButton->isVisible());
+    QCOMPARE(Focused(), f.PrintButton);
+    rig->nowMs += 1;
+    press();
+    QCOMPARE(rig->printer.Count(test::Call::BeginDoc), 2);
+    QVERIFY(f.ContinueButton->isVisible());
+    QVERIFY(errors.isEmpty());
+  }
+
+  // A list that took more than one sheet is not sent again with the same words without a
+  // question, No the default; a list of one sheet and the same words on every tag are not
+  // asked about.
+  void aListPrintedAgainIsAskedFirst_data() {
+    QTest::addColumn<int>("names");  // 0: the same words on every tag
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<int>("sheets");  // printed in all after the second Print
+    const QString question = "Print the 37 names again, 4 sheets?";
+    QTest::newRow("37 names, No") << 37 << false << question << 1;
+    QTest::newRow("37 names, Yes") << 37 << true << question << 2;
+    QTest::newRow("10 names fill one sheet") << 10 << false << QString() << 2;
+    QTest::newRow("words on every tag") << 0 << false << QString() << 2;
+  }
+
+  void aListPrintedAgainIsAskedFirst() {
+    QFETCH(int, names);
+    QFETCH(bool, yes);
+    QFETCH(QString, asked);
+    QFETCH(int, sheets);
+    TForm1& f = Make();
+    QVERIFY(GiveWords(f, "Welcome", names > 0 ? NamesFile(names) : QString()));
+    rig->answerYes = yes;
+    f.PrintAction->trigger();
+    QCOMPARE(rig->questions, QStringList());
+    Click(f.ContinueButton);
+    rig->nowMs += 1000;
+    f.PrintAction->trigger();
+    QCOMPARE(rig->questions, asked.isEmpty() ? QStringList() : QStringList{asked});
+    QCOMPARE(rig->printer.Count(test::Call::BeginDoc), sheets);
+    QCOMPARE(f.ContinueButton->isVisible(), sheets == 2);
+    QVERIFY(errors.isEmpty());
+    // Other words are another job: asked about once they too have been printed.
+    if (sheets == 2) Click(f.ContinueButton);
+    QVERIFY(GiveWords(f, "", NamesFile(38)));
+    rig->nowMs += 1000;
+    f.PrintAction->trigger();
+    QCOMPARE(rig->questions.size(), asked.isEmpty() ? 0 : 1);
+  }
+
+  // The status bar's first panel says what the next Print uses, as it stands: the printer,
+  // its paper, the copies and the pen, then the marks with the tags a sheet holds inside them,
+  // then the printer's correction. With none of them known it keeps the ownership notice.
+  // The window's title and the panels' places stay as they were.
+  void statusLineSaysWhatPrintUses_data() {
+    QTest::addColumn<bool>("known");
+    QTest::addColumn<QString>("printer");
+    QTest::addColumn<QString>("paper");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<QColor>("pen");
+    QTest::addColumn<int>("marks");  // 0, 3 or 4
+    QTest::addColumn<QString>("corrected");
+    QTest::addColumn<QString>("line");
+    const QColor black(Qt::black);
+    QTest::newRow("nothing known")
+        << false << ""
+        << "" << false << 0 << black << 0 << "" << WindowTexts::OwnershipNotice();
+    QTest::newRow("two copies, red") << true << "q1"
+                                     << "US Letter" << false << 2 << QColor(Qt::red) << 0 << ""
+                                     << "Prints on \"q1\", US Letter, 2 copies, red pen";
+    QTest::newRow("landscape, a colour without a name")
+        << true << "studio"
+        << "A4" << true << 1 << QColor("#123456") << 0 << ""
+        << "Prints on \"studio\", A4 landscape, 1 copy, pen #123456";
+    QTest::newRow("PDF files") << true << ""
+                               << "US Letter" << false << 0 << QColor("#800000") << 0 << ""
+                               << "PDF files, US Letter, maroon pen";
+    QTest::newRow("three marks") << true << "q1"
+                                 << "US Letter" << false << 1 << black << 3 << ""
+                                 << "Prints on \"q1\", US Letter, 1 copy, black pen; "
+                                    "three marks: 4 tags";
+    QTest::newRow("four corners, corrected")
+        << true << "q1"
+        << "US Letter" << false << 1 << black << 4 << "corrected: +0.4 mm"
+        << "Prints on \"q1\", US Letter, 1 copy, black pen; four corners: 4 tags; "
+           "corrected: +0.4 mm";
+    QTest::newRow("a correction alone") << false << ""
+                                        << "" << false << 0 << black << 0 << "corrected: +0.4 mm"
+                                        << "corrected: +0.4 mm";
+  }
+
+  void statusLineSaysWhatPrintUses() {
+    QFETCH(bool, known);
+    QFETCH(QString, printer);
+    QFETCH(QString, paper);
+    QFETCH(bool, landscape);
+    QFETCH(int, copies);
+    QFETCH(QColor, pen);
+    QFETCH(int, marks);
+    QFETCH(QString, corrected);
+    QFETCH(QString, line);
+    rig->memory = std::make_unique<SettingsFileMemory>(Home("tagprint.ini"));
+    LastSheet sheet;
+    sheet.color = pen;
+    sheet.marks.layout =
+        marks == 3 ? MarksLayout::Three : (marks == 4 ? MarksLayout::Four : MarksLayout::None);
+    QCOMPARE(rig->memory->Save(LastSheetValues(sheet)), QString());
+    if (known) rig->inUse = TForm1Seams::PrinterInUse{printer, paper, landscape, copies};
+    rig->corrected = corrected;
+    TForm1& f = Make();
+    QLabel* panel = f.StatusBar1->Panel(0);
+    // Long lines end in an ellipsis within the panel; the whole line is its tip and its name.
+    QCOMPARE(panel->accessibleName(), line);
+    const QString shown = panel->text();
+    QVERIFY2(shown == line ||
+                 (shown.endsWith(QChar(0x2026)) && line.startsWith(shown.left(shown.size() - 1))),
+             qPrintable(shown));
+    QVERIFY(QFontMetrics(panel->font()).horizontalAdvance(shown) <= panel->contentsRect().width());
+    if (line != WindowTexts::OwnershipNotice())
+      QCOMPARE(panel->toolTip(), QString(line).replace("; ", "\n"));
+    QCOMPARE(panel->geometry(), QRect(0, 2, 348, 17));
+    QCOMPARE(f.windowTitle(), WindowTexts::WindowTitle());
+    QCOMPARE(f.StatusBar1->PanelCount(), 3);
+    QVERIFY(rig->boxes.isEmpty());
+    QVERIFY(errors.isEmpty());
+  }
+
+  // The status line follows every change of what Print uses: Printer Setup, the colour, the
+  // size (the tags inside the marks) and Start afresh.
+  void statusLineFollowsEveryChange() {
+    rig->inUse = TForm1Seams::PrinterInUse{"q1", "US Letter", false, 1};
+    TForm1& f = Make();
+    QLabel* panel = f.StatusBar1->Panel(0);
+    QCOMPARE(panel->accessibleName(), "Prints on \"q1\", US Letter, 1 copy, black pen");
+    rig->inSetup = [this] { rig->inUse = TForm1Seams::PrinterInUse{"q2", "A4", false, 3}; };
+    Click(f.PrinterSetupButton);
+    QCOMPARE(panel->accessibleName(), "Prints on \"q2\", A4, 3 copies, black pen");
+    rig->colorAnswer = QColor(Qt::blue);
+    Click(f.SelectPrintColorButton);
+    QCOMPARE(panel->accessibleName(), "Prints on \"q2\", A4, 3 copies, blue pen");
+    QTimer::singleShot(0, [] {
+      auto* dialog = qobject_cast<MarksDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      dialog->findChild<QRadioButton*>("ThreeRadio")->setChecked(true);
+      dialog->accept();
+    });
+    f.findChild<QAction*>("MarksAction")->trigger();
+    QCOMPARE(panel->accessibleName(),
+             "Prints on \"q2\", A4, 3 copies, blue pen; three marks: 4 tags");
+    f.WUpDown->Step(UpDown::Arrow::Up, 16);  // 3 inches wide
+    QCOMPARE(panel->accessibleName(),
+             "Prints on \"q2\", A4, 3 copies, blue pen; three marks: 3 tags");
+    rig->inSetup = nullptr;
+    rig->inUse = TForm1Seams::PrinterInUse{"q1", "US Letter", false, 1};
+    f.StartAfreshAction->trigger();
+    QCOMPARE(panel->accessibleName(), "Prints on \"q1\", US Letter, 1 copy, black pen");
+    QVERIFY(errors.isEmpty());
+  }
+
+  // A remembered printer that has gone is said at start, before any sheet, with the printer
+  // the sheets now go to; the status line names that one.
+  void aRememberedPrinterThatHasGoneIsSaidAtStart() {
+    rig->memory = std::make_unique<SettingsFileMemory>(Home("tagprint.ini"));
+    LastSheet sheet;
+    sheet.printer.printer = "gone";
+    QCOMPARE(rig->memory->Save(LastSheetValues(sheet)), QString());
+    rig->goneAtRestore = "gone";
+    rig->inUse = TForm1Seams::PrinterInUse{"q1", "US Letter", false, 1};
+    TForm1& f = Make();
+    QCOMPARE(rig->boxes, QStringList{"The printer \"gone\" used last time is not set up any more; "
+                                     "sheets now go to \"q1\"."});
+    QCOMPARE(rig->kinds, QList<TForm1Seams::BoxKind>{TForm1Seams::BoxKind::Warning});
+    QCOMPARE(rig->printer.Count(test::Call::BeginDoc), 0);
+    QVERIFY(f.StatusBar1->Panel(0)->accessibleName().startsWith("Prints on \"q1\""));
+    QVERIFY(errors.isEmpty());
+  }
+
+  // The arrow beside Print takes no focus, so its menu opens from Print by the keys that open
+  // a menu on every desktop, on its first entry. Pressed twice, fast, the second key goes to
+  // the open menu and opens no other: Alt closes a menu, as in every menu, and the others
+  // leave it open, where Down and Enter take Preview.
+  void printMenuOpensFromTheKeyboard_data() {
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<QString>("afterSecond");
+    QTest::addColumn<int>("previews");
+    QTest::newRow("Alt+Down") << QKeySequence(Qt::ALT | Qt::Key_Down) << "shut" << 0;
+    QTest::newRow("Shift+F10") << QKeySequence(Qt::SHIFT | Qt::Key_F10) << "open" << 1;
+    QTest::newRow("Menu") << QKeySequence(Qt::Key_Menu) << "open" << 1;
+  }
+
+  void printMenuOpensFromTheKeyboard() {
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, afterSecond);
+    QFETCH(int, previews);
+    TForm1& f = Make();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QMenu* menu = f.PrintMenuButton->menu();
+    QStringList seen;
+    QTimer::singleShot(10, [&] {
+      const auto state = [menu] {
+        const bool open = QApplication::activePopupWidget() == menu;
+        return open ? "open on " + menu->activeAction()->text() : QString("shut");
+      };
+      seen << state();
+      QTest::keySequence(menu, key);
+      seen << state();
+      if (!menu->isVisible()) return;
+      QTest::keyClick(menu, Qt::Key_Down);
+      QTest::keyClick(menu, Qt::Key_Return);
+    });
+    f.PrintButton->setFocus();
+    QTest::keySequence(f.PrintButton, key);
+    QCOMPARE(seen, (QStringList{"open on &Print",
+                                afterSecond == "open" ? "open on &Print" : afterSecond}));
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    QCOMPARE(rig->previews, previews);
+    QCOMPARE(rig->printer.Count(test::Call::BeginDoc), 0);
+    QVERIFY(errors.isEmpty());
+  }
+
+  // Every page of a list previews as it prints: a list of 37 names over 4 sheets shows 4
+  // pages in the preview, each with its outlines and words.
+  void previewShowsEveryPageOfAList() {
+    QTemporaryDir folder;
+    SheetPrinter device;
+    device.UsePdfFile(folder.filePath("sheet.pdf"), 300);
+    TForm1Seams seams = MakeDesktopSeams(device);
+    PrinterMetrics metrics;
+    RefreshPrinterMetrics(device, metrics);
+    SheetSettings settings =
+        MakeSheetSettings(0, kWidthStart, kLengthStart, metrics, [] { return true; });
+    for (int i = 1; i <= 37; ++i)
+      settings.words.tags.push_back(TagWords{{"Guest " + std::to_string(i)}});
+    const auto job = [&](PrinterDevice& page) {
+      PrinterMetrics copy = metrics;
+      HoleBox hole;
+      RunSheetJob(page, copy, settings, hole);
+    };
+    QList<size_t> inkOnPages;
+    int pages = 0;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      auto* view = dialog ? dialog->findChild<QPrintPreviewWidget*>() : nullptr;
+      if (view == nullptr) return;
+      pages = view->pageCount();
+      auto* graphics = view->findChild<QGraphicsView*>();
+      const QSize paper = device.PreviewPrinter().pageLayout().fullRectPixels(300).size();
+      // The pages are the scene's items (the paper at their origin, with its shadow round
+      // it), top to bottom.
+      QList<QGraphicsItem*> items;
+      for (QGraphicsItem* item : graphics->scene()->items())
+        if (item->boundingRect().width() >= paper.width()) items << item;
+      std::sort(items.begin(), items.end(), [](QGraphicsItem* a, QGraphicsItem* b) {
+        return a->sceneBoundingRect().top() < b->sceneBoundingRect().top();
+      });
+      for (QGraphicsItem* item : items) {
+        QImage image(paper, QImage::Format_Grayscale8);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        graphics->scene()->render(&painter, QRectF(QPointF(0, 0), paper),
+                                  QRectF(item->mapToScene(QPointF(0, 0)), paper));
+        painter.end();
+        size_t ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+          for (int x = 0; x < image.width(); ++x) ink += image.constScanLine(y)[x] < 128;
+        inkOnPages << ink;
+      }
+      dialog->reject();
+    });
+    QVERIFY(!seams.previewSheet(nullptr, job));
+    QCOMPARE(pages, 4);
+    QCOMPARE(inkOnPages.size(), 4);
+    // Every page has its ten outlines (the last, fewer names): none is blank or nearly so.
+    for (int page = 0; page < 4; ++page)
+      QVERIFY2(inkOnPages[page] > inkOnPages[0] / 2,
+               qPrintable(QString("page %1: %2 dark pixels, page 1 %3")
+                              .arg(page + 1)
+                              .arg(inkOnPages[page])
+                              .arg(inkOnPages[0])));
+    QVERIFY(inkOnPages[0] > 10000);
+  }
+
+  // The preview's toolbar is reached by Tab from the page, and Space or Enter presses the
+  // button the focus is on.
+  void previewToolbarTakesTheFocusByKeys_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("printChosen");
+    QTest::newRow("Enter on Print") << "Print" << int(Qt::Key_Return) << true;
+    QTest::newRow("Space on Close") << "Close" << int(Qt::Key_Space) << false;
+    QTest::newRow("Enter on Close") << "Close" << int(Qt::Key_Return) << false;
+  }
+
+  void previewToolbarTakesTheFocusByKeys() {
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(bool, printChosen);
+    QTemporaryDir folder;
+    SheetPrinter device;
+    device.UsePdfFile(folder.filePath("sheet.pdf"), 300);
+    TForm1Seams seams = MakeDesktopSeams(device);
+    QStringList reached;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      dialog->activateWindow();
+      if (!QTest::qWaitForWindowActive(dialog)) return;
+      // Round the dialog by Tab, noting the toolbar's buttons on the way.
+      for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(Focused(), Qt::Key_Tab);
+        auto* tool = qobject_cast<QToolButton*>(Focused());
+        if (tool == nullptr) continue;
+        const QString text = tool->text().remove('&');
+        if (!reached.contains(text)) reached << text;
+        if (text == button && reached.size() == 5) break;
+      }
+      auto* tool = qobject_cast<QToolButton*>(Focused());
+      if (tool == nullptr || tool->text().remove('&') != button) {
+        dialog->reject();
+        return;
+      }
+      QTest::keyClick(tool, Qt::Key(key));
+    });
+    const bool chosen = seams.previewSheet(nullptr, [](PrinterDevice& page) {
+      PrinterMetrics metrics;
+      HoleBox hole;
+      RunSheetJob(page, metrics, SheetSettings(), hole);
+    });
+    QCOMPARE(reached, (QStringList{"Zoom in", "Zoom out", "Whole page", "Print", "Close"}));
+    QCOMPARE(chosen, printChosen);
   }
 };
 
