@@ -17,7 +17,7 @@ fi
 
 packages=(
   cmake g++ make pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libgl-dev
   libcups2-dev libgtest-dev googletest libbenchmark-dev
   cups cups-client cups-bsd cups-filters printer-driver-cups-pdf ghostscript
   poppler-utils xvfb xauth openbox xdotool fonts-wine fonts-dejavu-core strace valgrind

@@ -120,7 +120,7 @@ bool WantsCommandLine(int argc, char** argv) {
 }
 
 bool AsksForSheetFile(int argc, char** argv) {
-  static constexpr const char* kFileOptions[] = {"pdf", "svg", "dxf"};
+  static constexpr const char* kFileOptions[] = {"pdf", "svg", "dxf", "png"};
   // A name the parser does not know is refused by whichever part runs.
   const std::vector<Role> roles = Roles(argc, argv);
   bool print = false, file = false, helpAll = false;

@@ -54,6 +54,11 @@ int RunSheetRequest(PrinterDevice& device, const SheetRequest& request,
             : MakeSheetSettings(request.kind->index, request.width, request.length, metrics,
                                 [hole] { return hole; });
     settings.words = request.words;
+    // A fill's bleed sets the cells apart, and the counts are the grid's; a cut file lays its
+    // cells out alike, so that it cuts what was printed, and draws no fill.
+    if (request.fill.Any())
+      SetFill(settings, request.fill, metrics,
+              request.marks.On() ? device.Placement() : PagePlacement{});
     HoleBox holeBox;
     const QString log = PrintSheet(device, metrics, settings, holeBox);
     QTextStream& status = request.targetIsStdout ? err : out;

@@ -116,6 +116,92 @@ void ReadMarks(const QCommandLineParser& parser, SheetRequest& request) {
         QStringLiteral("--marks does not go with --calibration, which prints no tags.")};
 }
 
+// What lies under the tags and how their outlines and words are printed.
+std::vector<ProgramOption> FillOptions() {
+  return {
+      {"fill", "Fill every tag with a colour, past its outline by the bleed.", "#RRGGBB", {}},
+      {"picture", "Fill every tag with a PNG, JPEG or SVG picture.", "FILE", {}},
+      {"picture-fit",
+       "How the picture takes the tag: cover (cropped, centred) or fit (whole, centred) "
+       "(cover).",
+       "cover|fit", "cover"},
+      {"bleed", "How far a fill reaches past the outline, 0-1/8 in (1/16 in).", "LENGTH",
+       "0.0625in"},
+      {"outline", "The printed outline: printed, faint or none (printed).", "printed|faint|none",
+       "printed"},
+      {"words-color", "Colour of the words (the pen colour).", "#RRGGBB", {}},
+  };
+}
+
+// A colour as #RRGGBB, exactly six hex digits: QColor would also read "#AARRGGBB", and a
+// transparent colour.
+std::optional<QColor> ParseRgb(const QString& text) {
+  static const QRegularExpression rgb(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+  const QColor color = QColor::fromString(text);
+  if (!rgb.match(text).hasMatch() || !color.isValid()) return std::nullopt;
+  return color;
+}
+
+void ReadFill(const QCommandLineParser& parser, SheetRequest& request) {
+  const auto isSet = [&](const char* name) { return parser.isSet(QString::fromLatin1(name)); };
+  const auto value = [&](const char* name) { return parser.value(QString::fromLatin1(name)); };
+  FillSettings& fill = request.fill;
+  if (isSet("fill") && isSet("picture"))
+    throw UsageError{QStringLiteral("Give --fill (a colour) or --picture (a picture), not both.")};
+  if (isSet("fill")) {
+    const std::optional<QColor> color = ParseRgb(value("fill"));
+    if (!color)
+      throw UsageError{QStringLiteral("--fill must be #RRGGBB, not \"%1\".").arg(value("fill"))};
+    fill.kind = FillKind::Colour;
+    fill.rgb = color->rgb() & 0xFFFFFF;
+  }
+  if (isSet("picture")) {
+    const QString file = value("picture");
+    if (file.isEmpty()) throw UsageError{QStringLiteral("a file name is needed after --picture")};
+    fill.kind = FillKind::Picture;
+    fill.picture = QFileInfo(file).absoluteFilePath().toStdString();
+  }
+  if (isSet("picture-fit")) {
+    if (fill.kind != FillKind::Picture)
+      throw UsageError{QStringLiteral("--picture-fit goes with --picture.")};
+    const QString fit = value("picture-fit").trimmed().toLower();
+    if (fit == QLatin1String("fit"))
+      fill.fit = PictureFit::Fit;
+    else if (fit != QLatin1String("cover"))
+      throw UsageError{QStringLiteral("--picture-fit must be cover or fit, not \"%1\".")
+                           .arg(value("picture-fit"))};
+  }
+  if (isSet("bleed")) {
+    if (!fill.On()) throw UsageError{QStringLiteral("--bleed goes with --fill or --picture.")};
+    // With its unit: a bare "2" in a script could be meant as either.
+    const std::optional<int32_t> micrometres = ParseLength(value("bleed").toStdString(), false);
+    if (!micrometres)
+      throw UsageError{QStringLiteral("--bleed must be a length such as 1.6mm or 0.0625in, not "
+                                      "\"%1\".")
+                           .arg(value("bleed"))};
+    fill.bleed = *micrometres;
+  }
+  const QString outline = value("outline").trimmed().toLower();
+  if (outline == QLatin1String("faint"))
+    fill.outline = OutlineStyle::Faint;
+  else if (outline == QLatin1String("none"))
+    fill.outline = OutlineStyle::None;
+  else if (outline != QLatin1String("printed"))
+    throw UsageError{QStringLiteral("--outline must be printed, faint or none, not \"%1\".")
+                         .arg(value("outline"))};
+  if (isSet("words-color")) {
+    if (!request.words.Any())
+      throw UsageError{QStringLiteral("--words-color goes with --words or --words-from.")};
+    const std::optional<QColor> color = ParseRgb(value("words-color"));
+    if (!color)
+      throw UsageError{
+          QStringLiteral("--words-color must be #RRGGBB, not \"%1\".").arg(value("words-color"))};
+    fill.wordsRgb = color->rgb() & 0xFFFFFF;
+  }
+  if (const std::string why = CheckFillSettings(fill); !why.empty())
+    throw UsageError{QString::fromStdString(why)};
+}
+
 // The table: the sheet's options, then one for each file format, then the page of a file.
 const std::vector<ProgramOption>& Options() {
   static const std::vector<ProgramOption> options = [] {
@@ -146,6 +232,11 @@ const std::vector<ProgramOption>& Options() {
          "row (the first column).",
          "NAMES",
          {}},
+        {"picture-column",
+         "The column of a CSV list whose cells name each tag's own picture, by the name in its "
+         "first row.",
+         "NAME",
+         {}},
         {"font", "Font family of the words (DejaVu Sans).", "FAMILY", kDefaultFontFamily},
         {"words-size", "Largest size of the words in points, 6-144 (14).", "PT", "14"},
     };
@@ -155,6 +246,7 @@ const std::vector<ProgramOption>& Options() {
                        "FILE",
                        {}});
     for (const ProgramOption& option : MarkOptions()) table.push_back(option);
+    for (const ProgramOption& option : FillOptions()) table.push_back(option);
     table.push_back({"dpi", "Resolution of the file (600).", "N", "600"});
     table.push_back({"paper", "Paper: Letter, A4, Legal, ... (Letter for a file).", "NAME", {}});
     table.push_back({"margin", "Margin of the file's page in inches (0.25).", "INCHES", "0.25"});
@@ -181,6 +273,9 @@ void AddOptions(QCommandLineParser& parser) {
 void ReadWords(const QCommandLineParser& parser, SheetRequest& request) {
   const QStringList lines = parser.values(QStringLiteral("words"));
   const bool fromList = parser.isSet(QStringLiteral("words-from"));
+  if ((!fromList || !IsCsvList(parser.value(QStringLiteral("words-from")))) &&
+      parser.isSet(QStringLiteral("picture-column")))
+    throw UsageError{QStringLiteral("--picture-column goes with --words-from and a CSV list.")};
   if (!fromList && parser.isSet(QStringLiteral("words-columns")))
     throw UsageError{QStringLiteral("--words-columns goes with --words-from and a CSV list.")};
   if (lines.isEmpty() && !fromList) {
@@ -208,7 +303,10 @@ void ReadWords(const QCommandLineParser& parser, SheetRequest& request) {
       throw UsageError{QStringLiteral("--words-columns needs the names of columns: "
                                       "--words-columns \"Name,Table\".")};
     try {
-      words.tags = IsCsvList(file) ? ReadCsvWordsFile(file, columns) : ReadWordsFile(file);
+      words.tags =
+          IsCsvList(file)
+              ? ReadCsvWordsFile(file, columns, parser.value(QStringLiteral("picture-column")))
+              : ReadWordsFile(file);
     } catch (const std::runtime_error& e) {
       throw UsageError{QString::fromUtf8(e.what())};
     }
@@ -248,6 +346,11 @@ void RefuseOutputsOverInputs(const SheetRequest& request) {
   if (request.format != nullptr && !request.targetIsStdout) {
     if (!request.wordsFile.isEmpty() && SameFile(request.target, request.wordsFile, true))
       throw UsageError{QStringLiteral("\"%1\" is the list the words are read from: the sheet "
+                                      "would replace it. Choose another file for the sheet.")
+                           .arg(shown(request.target))};
+    if (request.fill.kind == FillKind::Picture &&
+        SameFile(request.target, QString::fromStdString(request.fill.picture), true))
+      throw UsageError{QStringLiteral("\"%1\" is the picture the tags are filled with: the sheet "
                                       "would replace it. Choose another file for the sheet.")
                            .arg(shown(request.target))};
     if (!log.isEmpty() && SameFile(request.target, log, false))
@@ -349,11 +452,10 @@ SheetRequest ParseRequest(const QStringList& arguments) {
       ParseRange(value("width"), QStringLiteral("--width"), kWidthMin, kWidthMax));
   request.length = static_cast<int16_t>(
       ParseRange(value("length"), QStringLiteral("--length"), kLengthMin, kLengthMax));
-  // Exactly six hex digits: QColor would also read "#AARRGGBB", and a transparent pen.
-  static const QRegularExpression rgb(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
-  request.pen = QColor::fromString(value("color"));
-  if (!rgb.match(value("color")).hasMatch() || !request.pen.isValid())
+  const std::optional<QColor> pen = ParseRgb(value("color"));
+  if (!pen)
     throw UsageError{QStringLiteral("--color must be #RRGGBB, not \"%1\".").arg(value("color"))};
+  request.pen = *pen;
   if (targets > 1) {
     QStringList names{QStringLiteral("--printer")};
     for (const SheetFormat& format : SheetFormats())
@@ -362,17 +464,18 @@ SheetRequest ParseRequest(const QStringList& arguments) {
     throw UsageError{QStringLiteral("Give one of %1 and %2.").arg(names.join(", "), last)};
   }
   if (!request.format && (isSet("dpi") || isSet("margin")))
-    throw UsageError{QStringLiteral("--dpi and --margin go with --pdf, --svg or --dxf.")};
+    throw UsageError{QStringLiteral("--dpi and --margin go with --pdf, --svg, --dxf or --png.")};
   request.calibration = isSet("calibration");
   request.noCorrection = isSet("no-correction");
   if (request.format && (request.calibration || request.noCorrection))
-    throw UsageError{QStringLiteral("--%1 goes with a printer, not with --pdf, --svg or --dxf.")
-                         .arg(request.calibration ? "calibration" : "no-correction")};
+    throw UsageError{
+        QStringLiteral("--%1 goes with a printer, not with --pdf, --svg, --dxf or --png.")
+            .arg(request.calibration ? "calibration" : "no-correction")};
   // The calibration sheet has no tags: a tag's option would be dropped without a word.
   if (request.calibration)
-    for (const char* tagOption :
-         {"kind", "width", "length", "no-hole", "words", "words-from", "words-columns", "font",
-          "words-size"})
+    for (const char* tagOption : {"kind", "width", "length", "no-hole", "words", "words-from",
+                                  "words-columns", "font", "words-size", "picture-column", "fill",
+                                  "picture", "picture-fit", "bleed", "outline", "words-color"})
       if (isSet(tagOption))
         throw UsageError{QStringLiteral("--%1 does not go with --calibration, which prints no "
                                         "tags.")
@@ -381,6 +484,7 @@ SheetRequest ParseRequest(const QStringList& arguments) {
   request.hole = !isSet("no-hole");
   ReadWords(parser, request);
   ReadMarks(parser, request);
+  ReadFill(parser, request);
   request.printer = value("printer");
   // A queue, or a queue and one of its instances: "q1", "q1/card".
   if (isSet("printer") && (request.printer.isEmpty() || request.printer.count('/') > 1 ||

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "output/formats.h"
+#include "sheet/fill.h"
 #include "sheet/kinds.h"
 #include "sheet/layout.h"
 #include "sheet/words.h"
@@ -40,6 +41,8 @@ struct SheetRequest {
   QString wordsFile;  // --words-from, absolute; empty without it
   // --marks and their lengths: registration marks for a cutting machine; none by default.
   MarkSettings marks;
+  // --fill or --picture (absolute), --picture-fit, --bleed, --outline and --words-color.
+  FillSettings fill;
 
   // A sheet written into a file: its format, target and page; nullptr for a printer.
   const SheetFormat* format = nullptr;

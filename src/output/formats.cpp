@@ -2,6 +2,7 @@
 
 #include "output/dxf_file.h"
 #include "output/pdf_file.h"
+#include "output/png_file.h"
 #include "output/svg_file.h"
 
 namespace tagprint {
@@ -14,13 +15,15 @@ std::unique_ptr<SheetFileDevice> Make(const QString& target, const QPageLayout& 
   return std::make_unique<Device>(target, layout, dpi, pen);
 }
 
-const std::array<SheetFormat, 3> kFormats{{
+const std::array<SheetFormat, 4> kFormats{{
     {SheetFileKind::Pdf, "pdf", "Write the sheet into a PDF file.", "PDF document (*.pdf)", false,
-     Make<PdfFileDevice>},
+     false, Make<PdfFileDevice>},
     {SheetFileKind::Svg, "svg", "Write the sheet into an SVG cut file.", "SVG drawing (*.svg)",
-     true, Make<SvgFileDevice>},
+     true, false, Make<SvgFileDevice>},
     {SheetFileKind::Dxf, "dxf", "Write the sheet into a DXF cut file.", "DXF drawing (*.dxf)", true,
-     Make<DxfFileDevice>},
+     false, Make<DxfFileDevice>},
+    {SheetFileKind::Png, "png", "Write the sheet into a PNG picture, clear around the tags.",
+     "PNG picture (*.png)", false, true, Make<PngFileDevice>},
 }};
 
 }  // namespace
@@ -32,7 +35,7 @@ QString NoWordsInCutFileText(const SheetFormat& format) {
       .arg(QString::fromLatin1(format.extension).toUpper());
 }
 
-const std::array<SheetFormat, 3>& SheetFormats() {
+const std::array<SheetFormat, 4>& SheetFormats() {
   return kFormats;
 }
 

@@ -2,18 +2,20 @@
 
 #include <QFontDatabase>
 #include <QGlyphRun>
+#include <QGuiApplication>
+#include <QPainterPathStroker>
 #include <QRawFont>
 #include <QTextLayout>
-#include <QGuiApplication>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
-#include <cmath>
-#include <stdexcept>
 
+#include "output/picture_file.h"
 #include "output/sheet_file.h"
 
 namespace tagprint {
@@ -90,11 +92,91 @@ QPainterPath QtCanvas::PathOf(const std::vector<Contour>& contours, double bridg
 
 void QtCanvas::DrawCell(const std::vector<Contour>& contours) {
   if (area_ && !Reaches(contours, AreaBox(*area_))) return;
+  if (look_.outline == OutlineStyle::None) return;
   // Drawn from the cell's own corner: every cell of a sheet is then the same path moved, and
   // a PDF compresses the repeats.
   const PointF corner = CellOrigin(contours);
   const QPoint origin(static_cast<int>(corner.x), static_cast<int>(corner.y));
+  if (look_.outline == OutlineStyle::Faint && painter_ != nullptr) {
+    const QPen sheetPen = painter_->pen();
+    QPen faint = sheetPen;
+    faint.setColor(FaintColor());
+    faint.setWidth(FaintWidth(sheetPen.width()));
+    painter_->setPen(faint);
+    StrokeCell(origin, PathOf(contours, kPrintBridge, origin));
+    painter_->setPen(sheetPen);
+    return;
+  }
   StrokeCell(origin, PathOf(contours, kPrintBridge, origin));
+}
+
+void QtCanvas::Look(const PrintedLook& look) {
+  look_ = look;
+}
+
+void QtCanvas::TakePicture(const std::string& path) {
+  if (pictures_.count(path) != 0) return;
+  pictures_.emplace(path, ReadPicture(QString::fromStdString(path)));
+}
+
+void QtCanvas::Fill(const std::vector<Contour>& outline, const TagFill& fill) {
+  if (painter_ == nullptr || outline.empty()) return;
+  if (area_ && !Reaches(outline, AreaBox(*area_))) return;
+  const QImage* picture = nullptr;
+  if (!fill.picture.empty()) {
+    const auto found = pictures_.find(fill.picture);
+    if (found == pictures_.end()) return;  // never taken: the job takes every one first
+    picture = &found->second;
+  }
+  const PointF corner = CellOrigin(outline);
+  const QPoint origin(static_cast<int>(corner.x), static_cast<int>(corner.y));
+  // A fill closes every contour: the gaps the outline's integer truncation leaves are its
+  // own, not openings.
+  const QPainterPath path = PathOf(outline, 1e9, origin);
+  const QRectF hole = fill.hole ? QRectF(QPointF(fill.holeLeft, fill.holeTop) - origin,
+                                         QPointF(fill.holeRight, fill.holeBottom) - origin)
+                                : QRectF();
+  if (fill.bleed != lastBleed_ || hole != lastHole_ || path != lastOutline_) {
+    QPainterPath area = path;
+    if (fill.bleed > 0) {
+      QPainterPathStroker stroker;
+      stroker.setWidth(2.0 * fill.bleed);
+      stroker.setJoinStyle(Qt::RoundJoin);
+      stroker.setCapStyle(Qt::RoundCap);
+      area = stroker.createStroke(path).united(path);
+    }
+    if (fill.hole) {
+      QPainterPath ellipse;
+      ellipse.addEllipse(hole);
+      area = area.subtracted(ellipse);
+    }
+    lastOutline_ = path;
+    lastFillArea_ = area;
+    lastBleed_ = fill.bleed;
+    lastHole_ = hole;
+  }
+  painter_->save();
+  painter_->translate(origin);
+  if (picture == nullptr) {
+    painter_->setPen(Qt::NoPen);
+    painter_->setBrush(QColor::fromRgb(static_cast<QRgb>(fill.rgb)));
+    painter_->drawPath(lastFillArea_);
+  } else {
+    // The picture over the outline's box grown by the bleed, its aspect kept: covering it
+    // (the overhang cut off by the clip) or lying whole inside it, centred either way. The
+    // whole picture is drawn every time, so that a PDF holds it once.
+    const QRectF box =
+        path.boundingRect().adjusted(-fill.bleed, -fill.bleed, fill.bleed, fill.bleed);
+    const double sx = box.width() / picture->width();
+    const double sy = box.height() / picture->height();
+    const double scale = fill.cover ? std::max(sx, sy) : std::min(sx, sy);
+    const QSizeF size(picture->width() * scale, picture->height() * scale);
+    const QRectF target(box.center() - QPointF(size.width() / 2, size.height() / 2), size);
+    painter_->setClipPath(lastFillArea_, Qt::IntersectClip);
+    painter_->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter_->drawImage(target, *picture);
+  }
+  painter_->restore();
 }
 
 void QtCanvas::Mark(const RegistrationMark& mark) {
@@ -149,8 +231,17 @@ TextExtent QtCanvas::MeasureText(const TextFont& font, std::string_view line) {
 void QtCanvas::Text(int32_t x, int32_t y, const TextFont& font, std::string_view line) {
   if (painter_ == nullptr) return;
   painter_->setFont(FontFor(font));
-  painter_->drawText(QPointF(x, y),
-                     QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+  const QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+  if (!look_.ownWordsColour) {
+    painter_->drawText(QPointF(x, y), text);
+    return;
+  }
+  const QPen sheetPen = painter_->pen();
+  QPen words = sheetPen;
+  words.setColor(QColor::fromRgb(static_cast<QRgb>(look_.wordsRgb)));
+  painter_->setPen(words);
+  painter_->drawText(QPointF(x, y), text);
+  painter_->setPen(sheetPen);
 }
 
 }  // namespace tagprint

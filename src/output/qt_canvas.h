@@ -4,12 +4,15 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
 #include <QRectF>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <string>
 
 #include "sheet/cell_forms.h"
 
@@ -62,15 +65,38 @@ class QtCanvas : public ShapeCanvas {
   // A registration mark filled in pure black, whatever the pen's colour, with no outline.
   void Mark(const RegistrationMark& mark) override;
 
+  // The outline faint (a thin light grey line) or left off, the words in a colour of their own.
+  void Look(const PrintedLook& look) override;
+  // Reads the picture once (ReadPicture), kept for every cell that names it: a PDF then holds
+  // it once however many tags show it.
+  void TakePicture(const std::string& path) override;
+  // The tag's outline grown by the bleed (a stroke of twice the bleed's width, round, united
+  // with the outline), the punch hole's ellipse taken out, filled with the colour or the
+  // picture clipped to it.
+  void Fill(const std::vector<Contour>& outline, const TagFill& fill) override;
+
+  // The grey of a faint outline, and its width against the sheet pen's.
+  static QColor FaintColor() { return QColor(0xB4, 0xB4, 0xB4); }
+  static int FaintWidth(int penWidth) { return std::max(1, penWidth / 2); }
+
  protected:
   void DrawCell(const std::vector<Contour>& contours) override;
   // Strokes a cell's path, given relative to `origin` (the cell's own corner) on the attached
   // painter; the preview strokes it once more.
   virtual void StrokeCell(QPoint origin, const QPainterPath& path);
+  const PrintedLook& look() const { return look_; }
 
  private:
   // The font last asked for, kept: a list measures thousands of lines in a few sizes.
   const QFont& FontFor(const TextFont& font);
+
+  PrintedLook look_;
+  std::map<std::string, QImage, std::less<>> pictures_;
+  // The last fill's area, relative to its cell's corner: every cell of a sheet has the same.
+  QPainterPath lastOutline_;
+  QPainterPath lastFillArea_;
+  int32_t lastBleed_ = -1;
+  QRectF lastHole_;
 
   QPainter* painter_ = nullptr;
   std::optional<QRectF> area_;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
 #include <new>
@@ -28,10 +29,24 @@ constexpr qint64 kPiece = 64 * 1024;
 
 }  // namespace
 
+namespace {
+
+// Pictures named relative to the list lie beside it.
+std::vector<TagWords> PicturesBesideList(std::vector<TagWords> tags, const QString& list) {
+  const QDir folder = QFileInfo(list).absoluteDir();
+  for (TagWords& tag : tags)
+    if (!tag.picture.empty())
+      tag.picture = QDir::cleanPath(folder.absoluteFilePath(QString::fromStdString(tag.picture)))
+                        .toStdString();
+  return tags;
+}
+
+}  // namespace
+
 std::vector<TagWords> ReadWordsFile(const QString& path) {
   const std::string bytes = ReadWordsBytes(path);
   try {
-    return ParseWordsList(bytes);
+    return PicturesBesideList(ParseWordsList(bytes), path);
   } catch (const std::runtime_error& e) {
     throw std::runtime_error(QStringLiteral("The list \"%1\" cannot be used: %2")
                                  .arg(QDir::toNativeSeparators(path), QString::fromUtf8(e.what()))
@@ -104,12 +119,16 @@ std::string ReadWordsBytes(const QString& path) {
   return bytes;
 }
 
-std::vector<TagWords> ReadCsvWordsFile(const QString& path, const QString& columns) {
+std::vector<TagWords> ReadCsvWordsFile(const QString& path, const QString& columns,
+                                       const QString& pictureColumn) {
   const std::string bytes = ReadWordsBytes(path);
   try {
     const WordsTable table = ParseCsvList(bytes);
-    return TagsFromColumns(table, columns.isEmpty() ? std::vector<int>{0}
-                                                    : ColumnsNamed(table, columns));
+    const int picture = pictureColumn.isEmpty() ? -1 : ColumnsNamed(table, pictureColumn).at(0);
+    return PicturesBesideList(
+        TagsFromColumns(
+            table, columns.isEmpty() ? std::vector<int>{0} : ColumnsNamed(table, columns), picture),
+        path);
   } catch (const std::runtime_error& e) {
     throw std::runtime_error(QStringLiteral("The list \"%1\" cannot be used: %2")
                                  .arg(QDir::toNativeSeparators(path), QString::fromUtf8(e.what()))
@@ -209,7 +228,8 @@ WordsTable ParseCsvList(std::string_view bytes) {
   return table;
 }
 
-std::vector<TagWords> TagsFromColumns(const WordsTable& table, const std::vector<int>& columns) {
+std::vector<TagWords> TagsFromColumns(const WordsTable& table, const std::vector<int>& columns,
+                                      int pictureColumn) {
   if (table.rows.size() > static_cast<size_t>(kMaxListTags))
     throw std::runtime_error(TooManyTagsText());
   std::vector<TagWords> tags;
@@ -231,6 +251,12 @@ std::vector<TagWords> TagsFromColumns(const WordsTable& table, const std::vector
     if (std::all_of(tag.lines.begin(), tag.lines.end(),
                     [](const std::string& line) { return line.empty(); }))
       tag.lines.clear();
+    if (pictureColumn >= 0 && size_t(pictureColumn) < table.rows[r].size()) {
+      const std::string& cell = table.rows[r][pictureColumn];
+      const size_t first = cell.find_first_not_of(" \t");
+      if (first != std::string::npos)
+        tag.picture = cell.substr(first, cell.find_last_not_of(" \t") - first + 1);
+    }
     if (tag.lines.size() > static_cast<size_t>(kMaxWordLines))
       throw std::runtime_error(RowName(r + 2) + " has " + std::to_string(tag.lines.size()) +
                                " lines for one tag; a tag takes " +

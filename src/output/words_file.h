@@ -16,6 +16,7 @@ inline constexpr qint64 kWordsFileLimit = 16 * 1024 * 1024;
 // Reads and parses the list in `path`. Throws std::runtime_error naming the file: one that
 // cannot be read (with the system's reason), one past kWordsFileLimit, and what the list's
 // parser refuses (not UTF-8, a tag of too many lines, no tag at all).
+// A tag's own picture named relative to the list is found beside the list.
 std::vector<TagWords> ReadWordsFile(const QString& path);
 
 // A spreadsheet's list: the names of its columns (its first row) and the rows under them.
@@ -38,7 +39,10 @@ WordsTable ParseCsvList(std::string_view bytes);
 // The tags of a spreadsheet's list: one a row, its lines the cells of `columns` (indexes into
 // table.columns) in that order, a cell with line breaks giving a line each. Throws, naming the
 // row, for a tag of more than kMaxWordLines lines, and past kMaxListTags rows.
-std::vector<TagWords> TagsFromColumns(const WordsTable& table, const std::vector<int>& columns);
+// With `pictureColumn` (an index, or -1 for none), each row's cell there names the tag's own
+// picture.
+std::vector<TagWords> TagsFromColumns(const WordsTable& table, const std::vector<int>& columns,
+                                      int pictureColumn = -1);
 
 // The indexes of the columns named in `names` ("Name,Table": by name, any case, commas between),
 // in that order. Throws std::runtime_error naming a column the table does not have, and the
@@ -48,7 +52,10 @@ std::vector<int> ColumnsNamed(const WordsTable& table, const QString& names);
 // Reads the spreadsheet's list in `path` and makes its tags from the columns named in
 // `columns` (as ColumnsNamed reads them; empty for the first column alone). Throws as
 // ReadWordsFile does, naming the file.
-std::vector<TagWords> ReadCsvWordsFile(const QString& path, const QString& columns);
+// `pictureColumn` names the column whose cells name each tag's own picture (found beside the
+// list where relative); empty for none.
+std::vector<TagWords> ReadCsvWordsFile(const QString& path, const QString& columns,
+                                       const QString& pictureColumn = {});
 
 // The bytes of the list file `path`, read a piece at a time and never waiting to open it: a pipe
 // that no program writes into is refused at once. Throws as ReadWordsFile does for a file that

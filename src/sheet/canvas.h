@@ -37,6 +37,31 @@ struct RegistrationMark {
   std::vector<DotPoint> outline;  // the square's four corners or the L's six
 };
 
+struct Contour;
+
+// How one tag is filled under its outline: a colour, or a picture taken once per sheet
+// (Canvas::TakePicture), reaching `bleed` dots past the outline all round, the punch hole's
+// ellipse (its box, when there is a hole) left out.
+struct TagFill {
+  uint32_t rgb = 0xFFFFFF;   // a colour fill's, 0xRRGGBB
+  std::string_view picture;  // the picture's file as the settings name it; empty for a colour
+  bool cover = true;         // the picture covers the grown outline's box, else fits inside it
+  int32_t bleed = 0;
+  bool hole = false;
+  int32_t holeLeft = 0, holeTop = 0, holeRight = 0, holeBottom = 0;
+};
+
+// The outline on a printed sheet: as drawn, a thin grey guide for scissors, or left off for a
+// cutting machine that cuts on its own (the punch hole with it).
+enum class OutlineStyle { Printed, Faint, None };
+
+// How the printed outlines and the words look on a sheet.
+struct PrintedLook {
+  OutlineStyle outline = OutlineStyle::Printed;
+  bool ownWordsColour = false;
+  uint32_t wordsRgb = 0;  // 0xRRGGBB, with ownWordsColour
+};
+
 struct Canvas {
   virtual ~Canvas() = default;
   // Sets the current position.
@@ -58,6 +83,21 @@ struct Canvas {
   // keeps only what is cut (a recorder of outlines) may ignore it; a cut file keeps marks in a
   // layer of their own, which the cutting program aligns to and does not cut.
   virtual void Mark(const RegistrationMark& /*mark*/) {}
+
+  // Fills and pictures, for a printed sheet; a canvas that keeps only what is cut (a cut file)
+  // ignores them.
+  //
+  // The look of the sheet's outlines and words; said once, after the document has opened,
+  // before any cell, and only where it differs from the plain look (a printed outline, the
+  // words in the pen's colour).
+  virtual void Look(const PrintedLook& /*look*/) {}
+  // Reads the picture file `path` for the sheet, once, before the document opens. Throws,
+  // naming the file, where it cannot be had as a picture (missing, unreadable, too large, not
+  // a picture), so that nothing is printed.
+  virtual void TakePicture(const std::string& /*path*/) {}
+  // Fills a cell under its outline: `outline` is the tag's contours as its outline's calls
+  // draw them (the punch hole not among them). Comes first in a cell, before its outline.
+  virtual void Fill(const std::vector<Contour>& /*outline*/, const TagFill& /*fill*/) {}
 
   // Text, for the words on a tag. A canvas that cannot draw text ignores it (a cut file: a
   // cutting machine would cut the letters out) and measures nothing.

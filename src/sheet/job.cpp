@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 
+#include "shapes.h"
 #include "writing_area.h"
 
 namespace tagprint {
@@ -38,13 +40,25 @@ SheetSettings MakeSheetSettings(int kindIndex, int16_t widthPosition, int16_t le
   return settings;
 }
 
+void SetFill(SheetSettings& settings, const FillSettings& fill, const PrinterMetrics& metrics,
+             const PagePlacement& page) {
+  if (const std::string why = CheckFillSettings(fill); !why.empty()) throw std::runtime_error(why);
+  settings.fill = fill;
+  const SheetLayout layout = LayOutSheet(SelectedKind(settings.kindIndex), settings, metrics, page);
+  if (layout.plain) return;
+  settings.acrossText = TagsAcrossText(layout.Across());
+  settings.downText = TagsDownText(layout.Down());
+}
+
 SheetLayout LayOutSheet(const TagKindInfo& kind, const SheetSettings& settings,
                         const PrinterMetrics& metrics, const PagePlacement& page) {
   if (const std::string why = CheckMarkSettings(settings.marks); !why.empty())
     throw std::runtime_error(why);
+  if (const std::string why = CheckFillSettings(settings.fill); !why.empty())
+    throw std::runtime_error(why);
   return LayOutSheet(kind.firstRow,
                      ConvertTagSize(settings.widthPosition, settings.lengthPosition, metrics),
-                     metrics, page, settings.marks, 0);
+                     metrics, page, settings.marks, settings.fill.BleedDots(metrics.DpiX));
 }
 
 std::string NoTagFits(int16_t widthPosition, int16_t lengthPosition,
@@ -71,6 +85,17 @@ std::string NoTagFits(int16_t widthPosition, int16_t lengthPosition,
   return "No tag fits on " + metrics.PrinterName + ": " + reasons + ".";
 }
 
+std::string NoTagFitsWithBleed(const SheetLayout& layout, int16_t widthPosition,
+                               int16_t lengthPosition, const TagDots& tag, const FillSettings& fill,
+                               const PrinterMetrics& metrics) {
+  if (!layout.marks.empty() || fill.BleedDots(metrics.DpiX) == 0 || layout.Tags(tag.Wd, tag.Ld) > 0)
+    return {};
+  return "No tag of " + SizeText(widthPosition) + " by " + SizeText(lengthPosition) +
+         " in fits on " + metrics.PrinterName + " with a bleed of " + MillimetreText(fill.bleed) +
+         " round every tag: the tag and its bleed are larger than the printable area. Choose a "
+         "smaller tag or bleed.";
+}
+
 HoleBox PunchHoleBox(int32_t x1, int32_t y0, int32_t Wd, int32_t Ld) {
   const int32_t mid = y0 + Wd / 2;
   // Fixed offsets in dots, not scaled by the resolution.
@@ -89,6 +114,24 @@ HoleBox DrawPunchHole(Canvas& canvas, int32_t x1, int32_t y0, int32_t Wd, int32_
 }
 
 namespace {
+
+// Keeps the contours of the one cell drawn on it: a tag's outline, for its fill.
+class OutlineRecorder : public ShapeCanvas {
+ public:
+  const std::vector<Contour>& Record(const Outline& outline, int32_t x0, int32_t y0, int32_t x1,
+                                     int32_t y1) {
+    contours_.clear();
+    outline.Draw(*this, x0, y0, x1, y1);
+    EndCell();
+    return contours_;
+  }
+
+ protected:
+  void DrawCell(const std::vector<Contour>& contours) override { contours_ = contours; }
+
+ private:
+  std::vector<Contour> contours_;
+};
 
 // A length in dots as inches with three decimals, truncated.
 std::string Inches(int32_t dots, int32_t dpi) {
@@ -213,6 +256,11 @@ std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metr
                                                      settings.lengthPosition, {Wd, Ld}, metrics);
       !noFit.empty())
     throw std::runtime_error(noFit);
+  if (const std::string noFit =
+          NoTagFitsWithBleed(layout, settings.widthPosition, settings.lengthPosition, {Wd, Ld},
+                             settings.fill, metrics);
+      !noFit.empty())
+    throw std::runtime_error(noFit);
 
   const auto outline = kind.makeOutline(Wd, Ld);  // the kind's per-sheet values
 
@@ -227,8 +275,30 @@ std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metr
   const std::vector<std::vector<FittedLine>> fitted =
       FitSheetWords(canvas, kind, settings, metrics, Wd, Ld);
 
+  // A picture is read once for the sheet, before the document opens: one that cannot be had
+  // is refused with nothing printed.
+  const FillSettings& fill = settings.fill;
+  if (fill.kind == FillKind::Picture) canvas.TakePicture(fill.picture);
+  // A list's own pictures, each distinct one once.
+  {
+    std::vector<std::string> pictures;
+    for (const TagWords& tag : words.tags)
+      if (!tag.picture.empty()) pictures.push_back(tag.picture);
+    std::sort(pictures.begin(), pictures.end());
+    pictures.erase(std::unique(pictures.begin(), pictures.end()), pictures.end());
+    for (const std::string& picture : pictures)
+      if (picture != fill.picture || fill.kind != FillKind::Picture) canvas.TakePicture(picture);
+  }
+  TagFill tagFill;
+  tagFill.rgb = fill.rgb;
+  tagFill.cover = fill.fit == PictureFit::Cover;
+  tagFill.bleed = fill.BleedDots(metrics.DpiX);
+  OutlineRecorder recorder;
+
   device.BeginDoc();
   device.SetPenWidth(2);
+  if (fill.outline != OutlineStyle::Printed || fill.wordsRgb)
+    canvas.Look({fill.outline, fill.wordsRgb.has_value(), fill.wordsRgb.value_or(0)});
 
   // Columns from left to right, the cells of each from top to bottom. The cells lie within
   // the page (or one row above it), so x0, y0, x1 and y1 fit in 32 bits.
@@ -245,18 +315,34 @@ std::vector<std::string> RunSheetJob(PrinterDevice& device, PrinterMetrics& metr
         const int32_t y0 = layout.CellY(row);
         const int32_t x1 = x0 + Ld;
         const int32_t y1 = y0 + Wd;
-        outline->Draw(canvas, x0, y0, x1, y1);
         const bool ticked = settings.holeTicked();
-        hole = DrawPunchHole(canvas, x1, y0, Wd, Ld, ticked);
         // A cell of a row above the page is not seen whole, and takes no words.
-        if (!fitted.empty() && row >= firstWholeRow) {
-          const size_t tag = words.everyTag ? 0 : entry++;
-          if (tag < fitted.size() && !fitted[tag].empty()) {
-            const WritingArea area =
-                TagWritingArea(kind, Wd, Ld, x0, y0, ticked ? &hole : nullptr, margin);
-            DrawTagWords(canvas, fitted[tag], words.family, area.Left, area.Top, area.Right,
-                         area.Bottom);
-          }
+        const bool listed = !fitted.empty() && row >= firstWholeRow;
+        const size_t tag = !listed ? SIZE_MAX : words.everyTag ? 0 : entry++;
+        const std::string* ownPicture = tag < words.tags.size() && !words.tags[tag].picture.empty()
+                                            ? &words.tags[tag].picture
+                                            : nullptr;
+        // The fill lies under everything else of the cell: the tag's own picture, else the
+        // sheet's fill.
+        if (fill.On() || ownPicture != nullptr) {
+          tagFill.picture = ownPicture != nullptr            ? std::string_view(*ownPicture)
+                            : fill.kind == FillKind::Picture ? std::string_view(fill.picture)
+                                                             : std::string_view();
+          const HoleBox box = PunchHoleBox(x1, y0, Wd, Ld);
+          tagFill.hole = ticked;
+          tagFill.holeLeft = box.Left;
+          tagFill.holeTop = box.Top;
+          tagFill.holeRight = box.Right;
+          tagFill.holeBottom = box.Bottom;
+          canvas.Fill(recorder.Record(*outline, x0, y0, x1, y1), tagFill);
+        }
+        outline->Draw(canvas, x0, y0, x1, y1);
+        hole = DrawPunchHole(canvas, x1, y0, Wd, Ld, ticked);
+        if (listed && tag < fitted.size() && !fitted[tag].empty()) {
+          const WritingArea area =
+              TagWritingArea(kind, Wd, Ld, x0, y0, ticked ? &hole : nullptr, margin);
+          DrawTagWords(canvas, fitted[tag], words.family, area.Left, area.Top, area.Right,
+                       area.Bottom);
         }
         canvas.EndCell();
       }

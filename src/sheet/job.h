@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "canvas.h"
+#include "fill.h"
 #include "kinds.h"
 #include "layout.h"
 #include "printer_metrics.h"
@@ -36,6 +37,10 @@ struct SheetSettings {
   // Registration marks for a cutting machine; none unless asked for. With marks the grid lies
   // inside them (LayOutSheet) and the count texts above are the grid's.
   MarkSettings marks;
+  // What lies under each tag and how the outline is printed; nothing and as drawn unless asked
+  // for. A fill's bleed sets the cells apart (LayOutSheet), and the count texts are then the
+  // grid's.
+  FillSettings fill;
 };
 
 // The settings of a sheet of the kind `kindIndex` at these arrow positions on this printer,
@@ -51,6 +56,12 @@ SheetSettings MakeSheetSettings(int kindIndex, int16_t widthPosition, int16_t le
                                 const PrinterMetrics& metrics, const PagePlacement& page,
                                 const MarkSettings& marks, std::function<bool()> holeTicked);
 
+// Sets the settings' fill, and the count texts to those of the grid it gives on `metrics'`
+// page placed on its paper as `page` says (a bleed sets the cells apart). Throws what
+// CheckFillSettings refuses.
+void SetFill(SheetSettings& settings, const FillSettings& fill, const PrinterMetrics& metrics,
+             const PagePlacement& page);
+
 // The grid of a sheet of these settings on `metrics`' page, placed on its paper as `page`
 // says (read only where the settings need the paper: marks).
 SheetLayout LayOutSheet(const TagKindInfo& kind, const SheetSettings& settings,
@@ -62,6 +73,13 @@ SheetLayout LayOutSheet(const TagKindInfo& kind, const SheetSettings& settings,
 // at all, which the job refuses with its own words. Every output refuses such a sheet before
 // anything is sent or written: it would be a blank page reported as done.
 std::string NoTagFits(int16_t widthPosition, int16_t lengthPosition, const PrinterMetrics& metrics);
+
+// Why a sheet whose fill's bleed sets the cells apart holds no tag of this size on the
+// printable area ("No tag of 2.000 by 8.000 in fits on P with a bleed of 1.588 mm round every
+// tag: ..."); empty when one fits, without a bleed, and with marks (NoTagFitsInsideMarks says).
+std::string NoTagFitsWithBleed(const SheetLayout& layout, int16_t widthPosition,
+                               int16_t lengthPosition, const TagDots& tag, const FillSettings& fill,
+                               const PrinterMetrics& metrics);
 
 // The punch-hole box of the cell whose right edge is x1 and top y0.
 HoleBox PunchHoleBox(int32_t x1, int32_t y0, int32_t Wd, int32_t Ld);

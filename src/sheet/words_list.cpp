@@ -79,6 +79,17 @@ std::string_view Trim(std::string_view s) {
   return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
+// Whether `name` is a picture's file by its ending (.png, .jpg, .jpeg or .svg, any case), with
+// no tab in it.
+bool NamesAPicture(std::string_view name) {
+  if (name.find('\t') != std::string_view::npos) return false;
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  for (const std::string_view ending : {".png", ".jpg", ".jpeg", ".svg"})
+    if (lower.size() > ending.size() && lower.ends_with(ending)) return true;
+  return false;
+}
+
 }  // namespace
 
 std::string TooManyTagsText() {
@@ -117,9 +128,17 @@ std::vector<TagWords> ParseWordsList(std::string_view bytes) {
       size_t from = 0;
       for (;;) {
         const size_t bar = text.find('|', from);
-        const std::string_view part = Trim(text.substr(from, bar - from));
-        if (part.find('\t') != std::string_view::npos)
-          throw std::runtime_error(LineError(line, "has a tab between words."));
+        std::string_view part = Trim(text.substr(from, bar - from));
+        const size_t tab = part.find('\t');
+        if (tab != std::string_view::npos) {
+          // Only the last line's words may be followed by the tag's picture, a file that is
+          // named as one; anything else after a tab is a spreadsheet's columns pasted, as ever.
+          const std::string_view picture = Trim(part.substr(tab + 1));
+          if (bar != std::string_view::npos || !NamesAPicture(picture))
+            throw std::runtime_error(LineError(line, "has a tab between words."));
+          tag.picture = std::string(picture);
+          part = Trim(part.substr(0, tab));
+        }
         tag.lines.emplace_back(part);
         if (bar == std::string_view::npos) break;
         from = bar + 1;

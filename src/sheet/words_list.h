@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tagprint {
@@ -19,8 +20,14 @@ std::string TooManyTagsText();
 
 // The words of one tag: 0 to kMaxWordLines lines of UTF-8 text, top to bottom.
 struct TagWords {
-  std::vector<std::string> lines;
+  TagWords() = default;
+  TagWords(std::vector<std::string> lines, std::string picture = {})
+      : lines(std::move(lines)), picture(std::move(picture)) {}
   bool operator==(const TagWords&) const = default;
+
+  std::vector<std::string> lines;
+  // The tag's own picture's file, filling it instead of the sheet's fill; empty for none.
+  std::string picture;
 };
 
 // Reads a list file's bytes: one tag per line, '|' splitting a tag's lines
@@ -30,7 +37,10 @@ struct TagWords {
 // UTF-8, a tag of more than kMaxWordLines lines, a list of more than kMaxListTags tags (as soon
 // as the next one begins), and a list with no tag at all.
 // Control characters (NUL among them, and a tab between words) are refused too, naming the
-// line; spaces and tabs round each line of words are dropped.
+// line; spaces and tabs round each line of words are dropped. A tab after the last line's words
+// followed by a picture's file name (ending in .png, .jpg, .jpeg or .svg) gives the tag its own
+// picture ("Anna Lindqvist|Table 4<TAB>anna.png"); a list without one reads as it always did,
+// since a tab between words was refused, and still is otherwise.
 std::vector<TagWords> ParseWordsList(std::string_view bytes);
 
 // One line of a tag's words as given elsewhere (the command line's --words), checked as a

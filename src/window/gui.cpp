@@ -376,11 +376,12 @@ QString SaveSheetFile(SheetPrinter& printer, QString& folder, QWidget* owner,
     }
   }
   const bool cut = what == TForm1Seams::SaveAs::CutFile;
+  const bool picture = what == TForm1Seams::SaveAs::Png;
   // The formats this dialog offers, in the table's order; the first is proposed.
   QStringList filters;
   std::vector<const SheetFormat*> offered;
   for (const SheetFormat& format : SheetFormats()) {
-    if (format.cutFile != cut) continue;
+    if (format.cutFile != cut || format.picture != picture) continue;
     filters << QString::fromLatin1(format.dialogFilter);
     offered.push_back(&format);
   }
@@ -390,8 +391,9 @@ QString SaveSheetFile(SheetPrinter& printer, QString& folder, QWidget* owner,
     return offered.front();
   };
 
-  QFileDialog dialog(owner, WindowTexts::DialogTitle(cut ? WindowTexts::Dialog::SaveForCutting
-                                                         : WindowTexts::Dialog::SaveAsPdf));
+  QFileDialog dialog(owner, WindowTexts::DialogTitle(cut       ? WindowTexts::Dialog::SaveForCutting
+                                                     : picture ? WindowTexts::Dialog::SaveAsPng
+                                                               : WindowTexts::Dialog::SaveAsPdf));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilters(filters);
@@ -411,7 +413,7 @@ QString SaveSheetFile(SheetPrinter& printer, QString& folder, QWidget* owner,
   const QString file = dialog.selectedFiles().first();
   // The name's ending decides among the formats offered; without one, the filter chosen.
   const SheetFormat* format = FormatOfFileName(file);
-  if (format == nullptr || format->cutFile != cut)
+  if (format == nullptr || format->cutFile != cut || format->picture != picture)
     format = formatOfFilter(dialog.selectedNameFilter());
   // The printer's paper, orientation, printable area and resolution: the sheet Print makes.
   auto device = format->makeWriter(file, printer.PageLayout(), printer.DeviceCaps(Cap::LOGPIXELSX),

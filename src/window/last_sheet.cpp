@@ -41,6 +41,17 @@ const QString kMarksInset = QStringLiteral("marksInset");
 const QString kMarksLength = QStringLiteral("marksLength");
 const QString kMarksThickness = QStringLiteral("marksThickness");
 
+// What lies under the tags: "colour" or "picture" with its colour (#RRGGBB) or file, "fit" for
+// a picture inside the tag, the bleed in micrometres; "faint" or "none" for the outline; the
+// words' own colour. None are written for a plain sheet.
+const QString kFill = QStringLiteral("fill");
+const QString kFillColor = QStringLiteral("fillColor");
+const QString kFillPicture = QStringLiteral("fillPicture");
+const QString kPictureFit = QStringLiteral("pictureFit");
+const QString kBleed = QStringLiteral("bleed");
+const QString kOutline = QStringLiteral("outline");
+const QString kWordsColor = QStringLiteral("wordsColor");
+
 // A store that cannot be written is said once: the window goes on saving at every change.
 bool saidUnsaved = false;
 
@@ -164,6 +175,24 @@ QVariantMap LastSheetValues(const LastSheet& sheet) {
     values.insert(kMarksLength, QString::number(sheet.marks.length));
     values.insert(kMarksThickness, QString::number(sheet.marks.thickness));
   }
+  const FillSettings& fill = sheet.fill;
+  const auto rgbText = [](uint32_t rgb) {
+    return QColor::fromRgb(static_cast<QRgb>(rgb)).name(QColor::HexRgb);
+  };
+  if (fill.kind == FillKind::Colour) {
+    values.insert(kFill, QStringLiteral("colour"));
+    values.insert(kFillColor, rgbText(fill.rgb));
+  } else if (fill.kind == FillKind::Picture) {
+    values.insert(kFill, QStringLiteral("picture"));
+    values.insert(kFillPicture, QString::fromStdString(fill.picture));
+    if (fill.fit == PictureFit::Fit) values.insert(kPictureFit, QStringLiteral("fit"));
+  }
+  if (fill.On()) values.insert(kBleed, QString::number(fill.bleed));
+  if (fill.outline != OutlineStyle::Printed)
+    values.insert(kOutline, fill.outline == OutlineStyle::Faint ? QStringLiteral("faint")
+                                                                : QStringLiteral("none"));
+  if (fill.wordsRgb) values.insert(kWordsColor, rgbText(*fill.wordsRgb));
+
   const PrinterChoice& p = sheet.printer;
   // Only what was chosen: an empty field is the start's.
   const auto text = [&](const QString& key, const QString& value) {
@@ -217,6 +246,37 @@ std::optional<LastSheet> ReadLastSheet(const QVariantMap& values) {
       sheet.marks = marks;
     }
   }
+
+  // A fill whose every value can be taken, or none; the outline and the words' colour alone.
+  FillSettings& fill = sheet.fill;
+  const auto rgbOf = [&](const QString& key) -> std::optional<uint32_t> {
+    const std::optional<QString> text = Text(values, key);
+    if (!text || !rgb.match(*text).hasMatch()) return std::nullopt;
+    return QColor::fromString(*text).rgb() & 0xFFFFFF;
+  };
+  if (const std::optional<QString> kind = Text(values, kFill)) {
+    FillSettings filled;
+    const auto bleed = Number(values, kBleed, kBleedRange.least, kBleedRange.most);
+    if (bleed) filled.bleed = *bleed;
+    if (*kind == QLatin1String("colour")) {
+      if (const auto colour = rgbOf(kFillColor); colour && bleed) {
+        filled.kind = FillKind::Colour;
+        filled.rgb = *colour;
+      }
+    } else if (*kind == QLatin1String("picture")) {
+      if (const auto picture = Folder(values, kFillPicture); picture && bleed) {
+        filled.kind = FillKind::Picture;
+        filled.picture = picture->toStdString();
+        if (Text(values, kPictureFit) == QStringLiteral("fit")) filled.fit = PictureFit::Fit;
+      }
+    }
+    if (filled.On()) fill = filled;
+  }
+  if (const std::optional<QString> outline = Text(values, kOutline)) {
+    if (*outline == QLatin1String("faint")) fill.outline = OutlineStyle::Faint;
+    if (*outline == QLatin1String("none")) fill.outline = OutlineStyle::None;
+  }
+  fill.wordsRgb = rgbOf(kWordsColor);
 
   PrinterChoice& p = sheet.printer;
   // A queue's name as the spooler takes it: QUEUE or QUEUE/INSTANCE.

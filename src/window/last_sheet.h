@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "sheet/fill.h"
 #include "sheet/layout.h"
 #include "sheet/printer_metrics.h"
 
@@ -33,6 +34,7 @@ struct LastSheet {
   bool hole = true;
   QColor color = Qt::black;
   MarkSettings marks;  // registration marks for a cutting machine
+  FillSettings fill;   // what lies under the tags, and how outlines and words are printed
   PrinterChoice printer;
   bool operator==(const LastSheet&) const = default;
 };

@@ -24,8 +24,10 @@
 #include <utility>
 
 #include "application.h"
+#include "fill_dialog.h"
 #include "fonts.h"
 #include "marks_dialog.h"
+#include "output/picture_file.h"
 #include "output/print_sheet.h"
 #include "sheet/kinds.h"
 #include "texts.h"
@@ -190,6 +192,8 @@ void TForm1::ConnectHandlers() {
     });
   connect(wordsAction_, &QAction::triggered, this, handled(&TForm1::EditWords));
   connect(marksAction_, &QAction::triggered, this, handled(&TForm1::EditMarks));
+  connect(fillAction_, &QAction::triggered, this, handled(&TForm1::EditFill));
+  connect(savePngAction_, &QAction::triggered, this, handled(&TForm1::SaveSheetAsPng));
 
   // Enter presses the focused push button, as Space does; the size boxes take the size keys.
   for (QWidget* w :
@@ -270,7 +274,7 @@ void TForm1::UpdateTagCounts() {
   TagCounts counts = CountTags(tag, Metrics);
   // With marks, the grid inside them; marks the printer cannot print leave no grid, which
   // Print then refuses with why.
-  if (marks_.On()) {
+  if (marks_.On() || fill_.BleedDots(Metrics.DpiX) > 0) {
     counts = {0, 0};
     try {
       const SheetLayout layout = MarkedLayout(marks_);
@@ -283,11 +287,13 @@ void TForm1::UpdateTagCounts() {
   ShowStatusLine();
 }
 
-SheetLayout TForm1::MarkedLayout(const MarkSettings& marks) const {
+SheetLayout TForm1::MarkedLayout(const MarkSettings& marks,
+                                 const std::optional<FillSettings>& fill) const {
   const TagKindInfo* kind = FindKind(TypeRadioGroup->ItemIndex());
   SheetSettings settings = MakeSheetSettings(kind ? kind->index : 0, WUpDown->Position(),
                                              HUpDown->Position(), Metrics, [] { return true; });
   settings.marks = marks;
+  settings.fill = fill.value_or(fill_);
   return LayOutSheet(kind ? *kind : TagKinds().front(), settings, Metrics,
                      seams_.printer->Placement());
 }
@@ -309,6 +315,9 @@ void TForm1::CreatePrintMenu() {
   menu->addActions({PrintAction, PreviewAction});
   menu->addSeparator();
   menu->addActions({SavePdfAction, SaveCutFileAction});
+  savePngAction_ = menu->addAction(WindowTexts::SavePngEntry());
+  savePngAction_->setObjectName("SavePngAction");
+  savePngAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
   menu->addSeparator();
   wordsAction_ = menu->addAction(WindowTexts::WordsMenuEntry());
   wordsAction_->setObjectName("WordsAction");
@@ -316,6 +325,9 @@ void TForm1::CreatePrintMenu() {
   marksAction_ = menu->addAction(WindowTexts::MarksMenuEntry());
   marksAction_->setObjectName("MarksAction");
   marksAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+  fillAction_ = menu->addAction(WindowTexts::FillMenuEntry());
+  fillAction_->setObjectName("FillAction");
+  fillAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
   menu->addSeparator();
   menu->addAction(CheckScaleAction);
   StartAfreshAction = menu->addAction(WindowTexts::StartAfresh());
@@ -324,8 +336,8 @@ void TForm1::CreatePrintMenu() {
   PrintMenuButton->setMenu(menu);
   // The arrow takes no focus, so every entry has a key that works anywhere in the window
   // without the menu open; the menu shows it beside the entry.
-  addActions({PrintAction, PreviewAction, SavePdfAction, SaveCutFileAction, wordsAction_,
-              marksAction_, CheckScaleAction, StartAfreshAction});
+  addActions({PrintAction, PreviewAction, SavePdfAction, SaveCutFileAction, savePngAction_,
+              wordsAction_, marksAction_, fillAction_, CheckScaleAction, StartAfreshAction});
 }
 
 SheetSettings TForm1::CurrentSettings(int kindIndex) {
@@ -339,18 +351,22 @@ SheetSettings TForm1::CurrentSettings(int kindIndex) {
   settings.downText = TagsDownEdit->text().toStdString();
   settings.words = words_;
   settings.marks = marks_;
+  settings.fill = fill_;
   return settings;
 }
 
 void TForm1::RefuseWhereNoTagFits(const QString& nothingDone) const {
   // The counts the window shows: the sheet the user sees is the one refused.
   std::string noFit = NoTagFits(WUpDown->Position(), HUpDown->Position(), Metrics);
-  if (noFit.empty() && marks_.On()) {
+  if (noFit.empty() && (marks_.On() || fill_.BleedDots(Metrics.DpiX) > 0)) {
     // Marks the printer cannot print, or no cell clear inside them.
     try {
-      noFit = NoTagFitsInsideMarks(
-          MarkedLayout(marks_), WUpDown->Position(), HUpDown->Position(),
-          ConvertTagSize(WUpDown->Position(), HUpDown->Position(), Metrics), Metrics);
+      const TagDots tag = ConvertTagSize(WUpDown->Position(), HUpDown->Position(), Metrics);
+      const SheetLayout layout = MarkedLayout(marks_);
+      noFit = NoTagFitsInsideMarks(layout, WUpDown->Position(), HUpDown->Position(), tag, Metrics);
+      if (noFit.empty())
+        noFit = NoTagFitsWithBleed(layout, WUpDown->Position(), HUpDown->Position(), tag, fill_,
+                                   Metrics);
     } catch (const std::runtime_error& e) {
       noFit = e.what();
     }
@@ -470,6 +486,10 @@ void TForm1::SaveSheetForCutting() {
   SaveSheet(TForm1Seams::SaveAs::CutFile);
 }
 
+void TForm1::SaveSheetAsPng() {
+  SaveSheet(TForm1Seams::SaveAs::Png);
+}
+
 void TForm1::SaveSheet(TForm1Seams::SaveAs what) {
   // A cut file takes the outlines alone: a cutting machine would cut the letters out.
   const bool wordsLeftOut = what == TForm1Seams::SaveAs::CutFile && words_.Any();
@@ -484,8 +504,9 @@ void TForm1::SaveSheet(TForm1Seams::SaveAs what) {
   RunModal([&] {
     seams_.messageBox(
         this,
-        what == TForm1Seams::SaveAs::Pdf
-            ? WindowTexts::SheetSavedNotice(file)
+        what == TForm1Seams::SaveAs::Pdf ? WindowTexts::SheetSavedNotice(file)
+        : what == TForm1Seams::SaveAs::Png
+            ? WindowTexts::PngSavedNotice(file)
             : WindowTexts::CutFileSavedNotice(file) +
                   (wordsLeftOut ? "\n" + WindowTexts::CutFileWithoutWords() : QString()),
         TForm1Seams::BoxKind::Information);
@@ -535,6 +556,8 @@ void TForm1::ShowStatusLine() {
     parts << WindowTexts::MarksHold(marks_.layout == MarksLayout::Four, tags);
   }
   const QString corrected = seams_.correctionInUse ? seams_.correctionInUse() : QString();
+  // A remembered picture gone at the start, until the fill is chosen again.
+  if (!fillNotice_.isEmpty()) parts << fillNotice_;
   if (!corrected.isEmpty()) parts << corrected;
   QLabel* panel = StatusBar1->Panel(0);
   const QString line =
@@ -547,7 +570,7 @@ void TForm1::ShowStatusLine() {
   panel->setAccessibleName(line);
 }
 
-void TForm1::EditWords() {
+WordsSheet TForm1::ShownSheet() const {
   WordsSheet sheet;
   sheet.kind = FindKind(TypeRadioGroup->ItemIndex());
   if (sheet.kind == nullptr) sheet.kind = &TagKinds().front();
@@ -556,6 +579,12 @@ void TForm1::EditWords() {
   sheet.metrics = Metrics;
   sheet.pen = colorDialogColor_;
   sheet.hole = HoleCB1->isChecked();
+  sheet.fill = fill_;
+  return sheet;
+}
+
+void TForm1::EditWords() {
+  const WordsSheet sheet = ShownSheet();
   WordsDialog dialog(
       words_, sheet,
       [](QWidget* owner) {
@@ -584,6 +613,45 @@ void TForm1::EditMarks() {
   MarksDialog dialog(marks_, describe, this);
   if (RunModal([&] { return dialog.exec(); }) != QDialog::Accepted) return;
   if (const std::optional<MarkSettings> marks = dialog.Marks()) marks_ = *marks;
+  UpdateTagCounts();
+  Remember();
+}
+
+void TForm1::EditFill() {
+  // What a sheet of the size shown holds with the fill as the dialog stands.
+  const auto describe = [this](const FillSettings& fill) {
+    try {
+      const SheetLayout layout = MarkedLayout(marks_, fill);
+      const TagDots tag = ConvertTagSize(WUpDown->Position(), HUpDown->Position(), Metrics);
+      const int tags = layout.Tags(tag.Wd, tag.Ld);
+      if (const std::string noFit = NoTagFitsWithBleed(layout, WUpDown->Position(),
+                                                       HUpDown->Position(), tag, fill, Metrics);
+          !noFit.empty())
+        return QString::fromStdString(noFit);
+      return WindowTexts::FilledSheetHolds(tags, layout.Across(), layout.Down(),
+                                           fill.BleedDots(Metrics.DpiX) > 0);
+    } catch (const std::runtime_error& e) {
+      return QString::fromStdString(e.what());
+    }
+  };
+  const WordsSheet sheet = ShownSheet();
+  const auto drawTag = [this, sheet](const FillSettings& fill) {
+    WordsSheet filled = sheet;
+    filled.fill = fill;
+    return DrawOneTag(filled, words_);
+  };
+  const auto openPicture = [](QWidget* owner) {
+    return QFileDialog::getOpenFileName(
+        owner, WindowTexts::FillDialogTitle(), QString(),
+        QStringLiteral("PNG, JPEG or SVG (*.png *.jpg *.jpeg *.svg)"));
+  };
+  FillDialog dialog(fill_, describe, drawTag, openPicture, this);
+  if (RunModal([&] { return dialog.exec(); }) != QDialog::Accepted) return;
+  if (const std::optional<FillSettings> fill = dialog.Fill()) fill_ = *fill;
+  if (!fillNotice_.isEmpty()) {
+    fillNotice_.clear();
+    ShowStatusLine();
+  }
   UpdateTagCounts();
   Remember();
 }
@@ -644,6 +712,19 @@ void TForm1::ShowSheet(const LastSheet& sheet) {
   TypeRadioGroup->SetItemIndex(sheet.kind);
   HoleCB1->setChecked(sheet.hole);
   marks_ = sheet.marks;
+  fill_ = sheet.fill;
+  // A picture that has gone or cannot be read since it was chosen: no fill, said in the status
+  // bar rather than in a box at the start.
+  fillNotice_.clear();
+  if (fill_.kind == FillKind::Picture) {
+    try {
+      ReadPicture(QString::fromStdString(fill_.picture));
+    } catch (const std::exception& e) {
+      fillNotice_ = WindowTexts::PictureGoneNotice(QString::fromUtf8(e.what()));
+      fill_.kind = FillKind::None;
+      fill_.picture.clear();
+    }
+  }
   // The pen is the printer's: it is told only of a colour other than the one it has.
   if (sheet.color != colorDialogColor_) {
     colorDialogColor_ = sheet.color;
@@ -661,6 +742,7 @@ void TForm1::Remember() {
   remembered_.hole = HoleCB1->isChecked();
   remembered_.color = colorDialogColor_;
   remembered_.marks = marks_;
+  remembered_.fill = fill_;
   storeTimer_->start();
 }
 

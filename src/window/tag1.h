@@ -19,6 +19,8 @@ class QTimer;
 
 namespace tagprint {
 
+struct WordsSheet;
+
 // Everything the window reaches outside itself. The program passes the real printer and
 // dialogs (MakeDesktopSeams in gui.h); tests pass fakes.
 struct TForm1Seams {
@@ -51,7 +53,7 @@ struct TForm1Seams {
   // Asks for a file (a fresh name is proposed every time) and writes the sheet into it on the
   // printer's paper and resolution: a PDF, or a cut file (SVG or DXF, by the name chosen).
   // Returns the file written, or nothing when the user cancelled.
-  enum class SaveAs { Pdf, CutFile };
+  enum class SaveAs { Pdf, CutFile, Png };
   std::function<QString(QWidget* owner, SaveAs what,
                         const std::function<void(PrinterDevice&)>& runJob)>
       saveSheet;
@@ -144,6 +146,11 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void EditWords();
   // "Marks for a cutting machine...": the registration marks of every later sheet.
   void EditMarks();
+  // "Fill and outline...": what lies under every later sheet's tags, and how their outlines
+  // and words are printed.
+  void EditFill();
+  // "Save as PNG...": the sheet as a picture.
+  void SaveSheetAsPng();
 
   void EnterPrintingScreen();
   void ShowPromotion();
@@ -219,7 +226,17 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   QAction* marksAction_ = nullptr;
   // The grid of a sheet of the size shown with `marks` on the printer's paper (throws where
   // the marks cannot be printed there).
-  SheetLayout MarkedLayout(const MarkSettings& marks) const;
+  // With `fill` (the window's own unless given), whose bleed sets the cells apart.
+  SheetLayout MarkedLayout(const MarkSettings& marks,
+                           const std::optional<FillSettings>& fill = std::nullopt) const;
+  // The sheet as the window shows it, for the dialogs that draw one of its tags.
+  WordsSheet ShownSheet() const;
+  // What lies under the tags, as remembered; nothing at the start.
+  FillSettings fill_;
+  QAction* fillAction_ = nullptr;
+  QAction* savePngAction_ = nullptr;
+  // Said in the status bar instead of its own notice: a remembered picture gone at the start.
+  QString fillNotice_;
   int modalDepth_ = 0;
   bool leftForOwnWindow_ = false;
   // The remembered printer that had gone at start, said once the window knows the one in use.

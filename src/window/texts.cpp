@@ -181,6 +181,40 @@ QString WindowTexts::SheetHolds(int tags, int across, int down, bool marks) {
                : tr("Without marks a sheet holds %1 of the size shown.").arg(count);
 }
 
+QString WindowTexts::FillMenuEntry() {
+  return tr("&Fill and outline...");
+}
+
+QString WindowTexts::FillDialogTitle() {
+  return tr("Fill and Outline");
+}
+
+QString WindowTexts::NotAColour(const QString& text) {
+  return tr("\"%1\" is not a colour: type it as #RRGGBB, such as #3366CC.").arg(text);
+}
+
+QString WindowTexts::FilledSheetHolds(int tags, int across, int down, bool bleed) {
+  const QString count = tags == 1 ? tr("1 tag") : tr("%1 tags").arg(tags);
+  return bleed ? tr("With the bleed between them a sheet holds %1 of the size shown, %2 across "
+                    "and %3 down.")
+                     .arg(count)
+                     .arg(across)
+                     .arg(down)
+               : tr("A sheet holds %1 of the size shown.").arg(count);
+}
+
+QString WindowTexts::PictureGoneNotice(const QString& why) {
+  return tr("%1 The tags are not filled.").arg(why);
+}
+
+QString WindowTexts::SavePngEntry() {
+  return tr("Save as PN&G...");
+}
+
+QString WindowTexts::PngSavedNotice(const QString& file) {
+  return tr("The sheet has been saved as a picture:\n%1").arg(file);
+}
+
 QString WindowTexts::WordsDialogTitle() {
   return tr("Words on the tags");
 }
@@ -230,6 +264,8 @@ QString WindowTexts::DialogTitle(Dialog dialog) {
       return tr("Save as PDF");
     case Dialog::SaveForCutting:
       return tr("Save for a cutting machine");
+    case Dialog::SaveAsPng:
+      return tr("Save as PNG");
     case Dialog::SheetFolder:
       return tr("Folder for the sheets");
   }

@@ -52,6 +52,17 @@ class WindowTexts {
   static QString MarksDialogTitle();
   static QString NotAMarkLength(const QString& text, const QString& label);
   static QString SheetHolds(int tags, int across, int down, bool marks);
+  // Fills and outlines: the menu entry, the dialog's title, a colour that is not one, what a
+  // sheet holds with the fill chosen, and the status bar's line for a remembered picture that
+  // has gone.
+  static QString FillMenuEntry();
+  static QString FillDialogTitle();
+  static QString NotAColour(const QString& text);
+  static QString FilledSheetHolds(int tags, int across, int down, bool bleed);
+  static QString PictureGoneNotice(const QString& why);
+  // Save as PNG: the menu entry, its dialog's title and what it says when done.
+  static QString SavePngEntry();
+  static QString PngSavedNotice(const QString& file);
   static QString WordsDialogTitle();
   static QString WordsListCount(int entries, int sheets);
   static QString NoWordsList();
@@ -67,7 +78,7 @@ class WindowTexts {
   static QString UnexpectedError();
 
   // The titles of the window's dialogs.
-  enum class Dialog { PrinterSetup, Preview, SaveAsPdf, SaveForCutting, SheetFolder };
+  enum class Dialog { PrinterSetup, Preview, SaveAsPdf, SaveForCutting, SaveAsPng, SheetFolder };
   static QString DialogTitle(Dialog dialog);
   // The first entry of Printer Setup's printer list when sheets go into PDF files.
   static QString PdfFileEntry(bool noPrinterSetUp);

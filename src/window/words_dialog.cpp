@@ -57,13 +57,17 @@ QImage DrawOneTag(const WordsSheet& sheet, const SheetWords& words, QImage* bare
   metrics.DpiX = std::clamp(metrics.DpiX, 2, 300);
   metrics.DpiY = metrics.DpiX;
   const TagDots tag = ConvertTagSize(sheet.width, sheet.length, metrics);
+  // The page is the tag and its bleed all round, where the fill reaches.
+  const int32_t bleed = sheet.fill.BleedDots(metrics.DpiX);
   const auto draw = [&](const SheetWords& drawn) {
-    OneTagDevice device(std::max(1, tag.Ld), std::max(1, tag.Wd), metrics.DpiX, sheet.pen);
+    OneTagDevice device(std::max(1, tag.Ld + 2 * bleed), std::max(1, tag.Wd + 2 * bleed),
+                        metrics.DpiX, sheet.pen);
     PrinterMetrics shown;
     RefreshPrinterMetrics(device, shown);
     const bool hole = sheet.hole;
     SheetSettings settings = MakeSheetSettings(sheet.kind->index, sheet.width, sheet.length, shown,
                                                [hole] { return hole; });
+    settings.fill = sheet.fill;
     settings.words = drawn;
     HoleBox box;
     RunSheetJob(device, shown, settings, box);

@@ -24,11 +24,12 @@ struct WordsSheet {
   PrinterMetrics metrics;  // the printer's resolution and page
   QColor pen = Qt::black;
   bool hole = true;
+  FillSettings fill;  // what lies under the tag, and how its outline and words are printed
 };
 
 // One tag of `sheet` with `words` (the first tag's words) as it prints, at most 300 dots per
-// inch, on white. Throws what the sheet job throws for the words (a line that does not fit, a
-// missing font); `bare` then holds the tag without words.
+// inch, on white, with its fill and the fill's bleed round it. Throws what the sheet job throws for
+// the words (a line that does not fit, a missing font); `bare` then holds the tag without words.
 QImage DrawOneTag(const WordsSheet& sheet, const SheetWords& words, QImage* bare = nullptr);
 
 // Empty when every tag of `words` fits `sheet` as the sheet job fits them, else why not, as

@@ -10,11 +10,12 @@
 
 #include "sheet/canvas.h"
 #include "sheet/printer_metrics.h"
+#include "sheet/shapes.h"
 
 namespace tagprint::test {
 
 struct Call {
-  enum Kind { Move, Line, ArcCall, BeginDoc, PenWidth, EndDoc, MarkCall } kind;
+  enum Kind { Move, Line, ArcCall, BeginDoc, PenWidth, EndDoc, MarkCall, FillCall, LookCall } kind;
   std::array<int32_t, 8> v{};
 
   bool operator==(const Call&) const = default;
@@ -49,6 +50,11 @@ inline std::ostream& operator<<(std::ostream& os, const Call& c) {
       return os << "EndDoc";
     case Call::MarkCall:
       return os << "Mark(" << c.v[0] << ", " << c.v[1] << ")";
+    case Call::FillCall:
+      return os << "Fill(hole " << c.v[0] << ", " << c.v[1] << ", " << c.v[2] << ", " << c.v[3]
+                << ", bleed " << c.v[4] << ")";
+    case Call::LookCall:
+      return os << "Look(" << c.v[0] << ", " << c.v[1] << ", " << c.v[2] << ")";
   }
   return os;
 }
@@ -62,6 +68,29 @@ class RecordingCanvas : public Canvas {
   void Mark(const RegistrationMark& mark) override {
     marks.push_back(mark);
     calls.push_back({Call::MarkCall, {mark.outline.at(0).x, mark.outline.at(0).y}});
+  }
+
+  // Every fill drawn: the tag's contours and what the fill carried (its picture copied out).
+  struct DrawnFill {
+    std::vector<Contour> outline;
+    TagFill fill;
+    std::string picture;
+  };
+  std::vector<DrawnFill> fills;
+  std::vector<std::string> pictures;  // the pictures taken, in order
+
+  void Look(const PrintedLook& look) override {
+    calls.push_back({Call::LookCall,
+                     {static_cast<int32_t>(look.outline), look.ownWordsColour,
+                      static_cast<int32_t>(look.wordsRgb)}});
+  }
+  void TakePicture(const std::string& path) override { pictures.push_back(path); }
+  void Fill(const std::vector<Contour>& outline, const TagFill& fill) override {
+    fills.push_back({outline, fill, std::string(fill.picture)});
+    calls.push_back(
+        {Call::FillCall,
+         {fill.hole ? fill.holeLeft : 0, fill.hole ? fill.holeTop : 0,
+          fill.hole ? fill.holeRight : 0, fill.hole ? fill.holeBottom : 0, fill.bleed}});
   }
 
   void Text(int32_t, int32_t, const TextFont&, std::string_view line) override {

@@ -298,5 +298,136 @@ TEST_F(MarkedSheet, RefusesATagThatLeavesNoCellInsideTheMarks) {
   EXPECT_TRUE(dev.canvas.calls.empty());
 }
 
+// A fill's bleed sets the cells apart by twice the bleed, and no tag's fill (its outline's box
+// grown by the bleed) reaches another tag's outline, for every kind at a small and a large
+// size, on a plain sheet and inside marks.
+TEST(FilledLayout, KeepsEveryFillOffItsNeighboursOutlines) {
+  const Page page = MakePage(kLetter, 300, 6.35);
+  for (const TagKindInfo& kind : TagKinds())
+    for (const auto& [w, l] : {std::pair<int16_t, int16_t>{8, 12}, {24, 40}})
+      for (const MarksLayout marks : {MarksLayout::None, MarksLayout::Three}) {
+        SheetSettings settings =
+            MakeSheetSettings(kind.index, w, l, page.metrics, [] { return true; });
+        settings.marks.layout = marks;
+        FillSettings fill;
+        fill.kind = FillKind::Colour;
+        SetFill(settings, fill, page.metrics, page.placement);
+        const int32_t bleed = fill.BleedDots(300);
+        ASSERT_EQ(bleed, 19);  // 1/16 in at 300 dpi
+        test::RecordingDevice dev;
+        dev.width = page.metrics.PageWidth;
+        dev.height = page.metrics.PageHeight;
+        dev.placement = page.placement;
+        PrinterMetrics metrics;
+        HoleBox hole;
+        RunSheetJob(dev, metrics, settings, hole);
+        const auto& fills = dev.canvas.fills;
+        ASSERT_GT(fills.size(), 1u) << kind.name;
+        std::vector<BoxF> boxes;
+        for (const auto& f : fills) {
+          EXPECT_EQ(f.fill.bleed, bleed);
+          BoxF box = Bounds(f.outline.front());
+          for (const Contour& c : f.outline) {
+            const BoxF b = Bounds(c);
+            box = {std::min(box.left, b.left), std::min(box.top, b.top),
+                   std::max(box.right, b.right), std::max(box.bottom, b.bottom)};
+          }
+          boxes.push_back(box);
+        }
+        for (size_t i = 0; i < boxes.size(); ++i)
+          for (size_t j = 0; j < boxes.size(); ++j) {
+            if (i == j) continue;
+            const BoxF& a = boxes[i];
+            const BoxF& b = boxes[j];
+            const bool reaches = a.left - bleed < b.right && b.left < a.right + bleed &&
+                                 a.top - bleed < b.bottom && b.top < a.bottom + bleed;
+            EXPECT_FALSE(reaches) << kind.name << " " << w << "x" << l << " cells " << i << ", "
+                                  << j;
+          }
+      }
+}
+
+// The counts are the grid's: 2 by 4 in tags at 300 dpi on Letter less 1/4 in all round fit
+// 1 by 5 edge to edge, 1 by 4 with 2 x 19 dots between them.
+TEST(FilledLayout, CountsTheCellsTheBleedLeaves) {
+  const Page page = MakePage(kLetter, 300, 6.35);
+  SheetSettings settings = MakeSheetSettings(0, 32, 64, page.metrics, [] { return true; });
+  EXPECT_EQ(settings.downText, "Tags Down = 5");
+  FillSettings fill;
+  fill.kind = FillKind::Colour;
+  SetFill(settings, fill, page.metrics, page.placement);
+  EXPECT_EQ(settings.acrossText, "Tags Across = 1");
+  EXPECT_EQ(settings.downText, "Tags Down = 4");
+  // No bleed: the plain grid, whatever the fill.
+  fill.bleed = 0;
+  SetFill(settings, fill, page.metrics, page.placement);
+  EXPECT_EQ(settings.downText, "Tags Down = 4") << "the texts are left as they were";
+  const SheetLayout plain = LayOutSheet(TagKinds()[0], settings, page.metrics, page.placement);
+  EXPECT_TRUE(plain.plain);
+  EXPECT_EQ(plain.Down(), 5);
+}
+
+TEST(FilledLayout, RefusesABleedOutOfRange) {
+  const Page page = MakePage(kA4, 600, 6.35);
+  SheetSettings settings = MakeSheetSettings(0, 32, 64, page.metrics, [] { return true; });
+  FillSettings fill;
+  fill.kind = FillKind::Colour;
+  fill.bleed = 3'200;
+  try {
+    SetFill(settings, fill, page.metrics, page.placement);
+    ADD_FAILURE() << "not refused";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(),
+                 "The bleed must be from 0 mm to 3.175 mm (1/8 in); 3.2 mm was asked for.");
+  }
+  fill.bleed = 3'175;
+  EXPECT_NO_THROW(SetFill(settings, fill, page.metrics, page.placement));
+}
+
+// The job: each cell's fill comes first, with the hole's box and the bleed, before its
+// outline; a picture is taken once before the document opens; the look is said once after the
+// pen, only where it is not the plain one.
+TEST_F(MarkedSheet, FillsEveryCellBeforeItsOutline) {
+  PrinterMetrics shown;
+  RefreshPrinterMetrics(dev, shown);
+  SheetSettings settings = MakeSheetSettings(0, 32, 64, shown, [] { return true; });
+  FillSettings fill;
+  fill.kind = FillKind::Picture;
+  fill.picture = "/pictures/paper.png";
+  fill.outline = OutlineStyle::Faint;
+  SetFill(settings, fill, shown, dev.Placement());
+  RunSheetJob(dev, metrics, settings, hole);
+  const auto& calls = dev.canvas.calls;
+  EXPECT_EQ(dev.canvas.pictures, std::vector<std::string>{"/pictures/paper.png"});
+  ASSERT_GE(calls.size(), 4u);
+  EXPECT_EQ(calls[2], (test::Call{test::Call::LookCall, {1, 0, 0}}));
+  size_t cells = 0;
+  for (size_t i = 3; i < calls.size(); ++i) {
+    if (calls[i].kind != test::Call::FillCall) continue;
+    ++cells;
+    ASSERT_LT(i + 1, calls.size());
+    EXPECT_EQ(calls[i + 1].kind, test::Call::Move) << "the outline follows its fill";
+    // The hole of the cell whose outline follows: its right edge is the outline's own.
+    const auto& f = dev.canvas.fills[cells - 1];
+    const BoxF box = Bounds(f.outline.front());
+    const HoleBox expected =
+        PunchHoleBox(static_cast<int32_t>(box.right), static_cast<int32_t>(box.top), 600, 1200);
+    EXPECT_EQ(calls[i],
+              (test::Call{test::Call::FillCall,
+                          {expected.Left, expected.Top, expected.Right, expected.Bottom, 19}}));
+    EXPECT_EQ(f.picture, "/pictures/paper.png");
+    EXPECT_TRUE(f.fill.cover);
+  }
+  EXPECT_EQ(cells, 4u);
+  // The same sheet with no fill and the plain look: no fill, look or picture at all.
+  test::RecordingDevice plain;
+  plain.width = dev.width;
+  plain.height = dev.height;
+  RunSheetJob(plain, metrics, MakeSheetSettings(0, 32, 64, shown, [] { return true; }), hole);
+  for (const test::Call& call : plain.canvas.calls)
+    EXPECT_TRUE(call.kind != test::Call::FillCall && call.kind != test::Call::LookCall) << call;
+  EXPECT_TRUE(plain.canvas.pictures.empty());
+}
+
 }  // namespace
 }  // namespace tagprint

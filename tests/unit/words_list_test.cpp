@@ -133,3 +133,26 @@ TEST(WordsList, BadListsAreRefusedNamingTheLine) {
 
 }  // namespace
 }  // namespace tagprint
+
+namespace tagprint {
+namespace {
+
+// A tab after the last line's words names the tag's own picture; a list without one reads as
+// it always did, tabs padding a line included.
+TEST(WordsListPictures, FollowTheLastLinesWordsAfterATab) {
+  const std::vector<TagWords> tags =
+      ParseWordsList("Anna Lindqvist|Table 4\tanna.png\n\t Bo \t\nCeci\t pictures/ceci.jpg \n");
+  ASSERT_EQ(tags.size(), 3u);
+  EXPECT_EQ(tags[0].lines, (std::vector<std::string>{"Anna Lindqvist", "Table 4"}));
+  EXPECT_EQ(tags[0].picture, "anna.png");
+  EXPECT_EQ(tags[1].lines, std::vector<std::string>{"Bo"});
+  EXPECT_EQ(tags[1].picture, "");
+  EXPECT_EQ(tags[2].lines, std::vector<std::string>{"Ceci"});
+  EXPECT_EQ(tags[2].picture, "pictures/ceci.jpg");
+  // Not after the last line, and not anything but a picture's name: refused as before.
+  EXPECT_THROW(ParseWordsList("Anna\tanna.png|Table 4\n"), std::runtime_error);
+  EXPECT_THROW(ParseWordsList("Anna\tTable 4.pdf\n"), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace tagprint

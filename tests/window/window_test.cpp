@@ -52,6 +52,7 @@
 #include "support/recorder.h"
 #include "window/application.h"
 #include "window/correction_dialog.h"
+#include "window/fill_dialog.h"
 #include "window/gui.h"
 #include "window/last_sheet.h"
 #include "window/marks_dialog.h"
@@ -283,6 +284,8 @@ class WordsDialogWatch {
         ++opened;
       else if (qobject_cast<MarksDialog*>(modal))
         ++marksOpened;
+      else if (qobject_cast<FillDialog*>(modal))
+        ++fillOpened;
       else
         return;
       QTest::keyClick(modal, Qt::Key_Escape);
@@ -291,6 +294,7 @@ class WordsDialogWatch {
   }
   int opened = 0;
   int marksOpened = 0;  // the marks dialog, closed the same way
+  int fillOpened = 0;   // the fill dialog, closed the same way
 
  private:
   QTimer timer_;
@@ -329,6 +333,29 @@ QWidget* Focused() {
   return QApplication::focusWidget();
 }
 
+// Acts on the next modal dialog of type `Dialog` once it is up, by keys: active with the
+// keyboard, as the desktop shows a dialog opened by a key; closed whatever `act` checks, so
+// that a failed check does not leave it waiting.
+template <typename Dialog>
+void WhenUp(std::function<void(Dialog&)> act) {
+  auto* poll = new QTimer;
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, [poll, act] {
+    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || !dialog->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    dialog->activateWindow();
+    if (QTest::qWaitForWindowActive(dialog) &&
+        QTest::qWaitFor([dialog] { return dialog->isAncestorOf(Focused()); }))
+      act(*dialog);
+    else
+      qWarning("the %s did not take the keyboard", Dialog::staticMetaObject.className());
+    if (dialog->isVisible()) dialog->reject();
+  });
+  poll->start();
+}
+
 // Shows `dialog` as the active window, as the desktop shows a dialog opened by a key.
 bool ShowActive(QDialog& dialog) {
   dialog.show();
@@ -337,8 +364,9 @@ bool ShowActive(QDialog& dialog) {
 }
 
 // The keys of the Print arrow's menu, Print last: it leaves the main screen.
-const QStringList kPrintMenuKeys = {"Ctrl+Shift+P", "Ctrl+S", "Ctrl+Shift+S", "Ctrl+T",
-                                    "Ctrl+M",       "Ctrl+K", "Ctrl+Shift+N", "Ctrl+P"};
+const QStringList kPrintMenuKeys = {"Ctrl+Shift+P", "Ctrl+S", "Ctrl+Shift+S", "Ctrl+E",
+                                    "Ctrl+T",       "Ctrl+M", "Ctrl+F",       "Ctrl+K",
+                                    "Ctrl+Shift+N", "Ctrl+P"};
 
 const QStringList kClosing = {
     "Bramblewick Freeware development is paid for by your",
@@ -379,14 +407,15 @@ class WindowTest : public QObject {
   QString Started(const WordsDialogWatch& words) const {
     return QString(
                "sheets %1, previews %2, saves %3, scale checks %4, words dialogs %5, "
-               "fresh starts %6, marks dialogs %7")
+               "fresh starts %6, marks dialogs %7, fill dialogs %8")
         .arg(rig->printer.Count(test::Call::BeginDoc))
         .arg(rig->previews)
         .arg(rig->saves.size())
         .arg(rig->scaleSteps.count("dialog"))
         .arg(words.opened)
         .arg(rig->restored.size())
-        .arg(words.marksOpened);
+        .arg(words.marksOpened)
+        .arg(words.fillOpened);
   }
 
   // Gives every later sheet words through their dialog, as a user does: `line` on every tag,
@@ -1365,10 +1394,11 @@ class WindowTest : public QObject {
     QStringList texts;
     for (QAction* a : f.PrintMenuButton->menu()->actions())
       if (!a->isSeparator()) texts << a->text();
-    QCOMPARE(texts, QStringList({"&Print", "Pre&view...", "Save as P&DF...",
-                                 "Save for a &cutting machine...", "&Words on the tags...",
-                                 "&Marks for a cutting machine...", "Check the printer's &scale...",
-                                 "Start &afresh"}));
+    QCOMPARE(
+        texts,
+        QStringList({"&Print", "Pre&view...", "Save as P&DF...", "Save for a &cutting machine...",
+                     "Save as PN&G...", "&Words on the tags...", "&Marks for a cutting machine...",
+                     "&Fill and outline...", "Check the printer's &scale...", "Start &afresh"}));
     // The same four keys on every desktop (this platform has no standard Save As key), shown
     // in the menu.
     const QList<QKeySequence> keys = {QKeySequence("Ctrl+P"), QKeySequence("Ctrl+Shift+P"),
@@ -1457,16 +1487,21 @@ class WindowTest : public QObject {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("started");
     const QString started =
-        "sheets 0, previews 0, saves 0, scale checks %1, words dialogs %2, fresh starts %3, "
-        "marks dialogs %4";
+        "sheets 0, previews 0, saves %1, scale checks %2, words dialogs %3, fresh starts %4, "
+        "marks dialogs %5, fill dialogs %6";
     QTest::newRow("words") << "WordsAction"
-                           << "Ctrl+T" << started.arg(0).arg(5).arg(0).arg(0);
+                           << "Ctrl+T" << started.arg(0).arg(0).arg(5).arg(0).arg(0).arg(0);
     QTest::newRow("marks") << "MarksAction"
-                           << "Ctrl+M" << started.arg(0).arg(0).arg(0).arg(5);
+                           << "Ctrl+M" << started.arg(0).arg(0).arg(0).arg(0).arg(5).arg(0);
+    QTest::newRow("fill") << "FillAction"
+                          << "Ctrl+F" << started.arg(0).arg(0).arg(0).arg(0).arg(0).arg(5);
+    QTest::newRow("save as png") << "SavePngAction"
+                                 << "Ctrl+E" << started.arg(5).arg(0).arg(0).arg(0).arg(0).arg(0);
     QTest::newRow("scale check") << "CheckScaleAction"
-                                 << "Ctrl+K" << started.arg(5).arg(0).arg(0).arg(0);
+                                 << "Ctrl+K" << started.arg(0).arg(5).arg(0).arg(0).arg(0).arg(0);
     QTest::newRow("start afresh") << "StartAfreshAction"
-                                  << "Ctrl+Shift+N" << started.arg(0).arg(0).arg(5).arg(0);
+                                  << "Ctrl+Shift+N"
+                                  << started.arg(0).arg(0).arg(0).arg(5).arg(0).arg(0);
   }
 
   void printMenuKeysWorkFromEveryControl() {
@@ -2922,26 +2957,7 @@ class WindowTest : public QObject {
     // Letter at 300 dpi with a quarter inch all round: the page the rig's printer reports.
     rig->printer.placement = PagePlacement{2550, 3300, 75, 60};
     // Acts on the marks dialog once it is up, by keys.
-    const auto inDialog = [](std::function<void(MarksDialog&)> act) {
-      auto* poll = new QTimer;
-      poll->setInterval(5);
-      QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        auto* dialog = qobject_cast<MarksDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible()) return;
-        poll->stop();
-        poll->deleteLater();
-        // Active with the keyboard, as the desktop shows a dialog opened by a key; closed
-        // whatever the case checks, so that a failed check does not leave it waiting.
-        dialog->activateWindow();
-        if (QTest::qWaitForWindowActive(dialog) &&
-            QTest::qWaitFor([dialog] { return dialog->isAncestorOf(Focused()); }))
-          act(*dialog);
-        else
-          qWarning("the marks dialog did not take the keyboard");
-        if (dialog->isVisible()) dialog->reject();
-      });
-      poll->start();
-    };
+    const auto inDialog = [](std::function<void(MarksDialog&)> act) { WhenUp(std::move(act)); };
     TForm1& f = Make();
     f.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f));
@@ -3009,6 +3025,79 @@ class WindowTest : public QObject {
     again.StartAfreshAction->trigger();
     QCOMPARE(again.TagsAcrossEdit->text(), QString("Tags Across = 2"));
     QCOMPARE(again.TagsDownEdit->text(), QString("Tags Down = 5"));
+  }
+
+  // Fill and outline by keys alone: Ctrl+F, a colour by its letter and typed, Enter. The
+  // counts become those of the cells the bleed sets apart, Print fills every tag before its
+  // outline, and the next window opens with the fill; a colour the dialog cannot take keeps it
+  // open on that colour. A remembered picture that has gone leaves no fill, said in the status
+  // bar.
+  void fillByKeysAlone() {
+    const QString path = Home("tagprint/tagprint.ini");
+    rig->memory = std::make_unique<SettingsFileMemory>(path);
+    const auto inDialog = [](std::function<void(FillDialog&)> act) { WhenUp(std::move(act)); };
+    TForm1& f = Make();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    bool dialogStayed = false;
+    inDialog([&](FillDialog& d) {
+      QCOMPARE(SharedLetters(LetterTexts(d)), QString());
+      QVERIFY(d.NoFillRadio->isChecked());
+      QTest::keyClick(Focused(), Qt::Key_O, Qt::AltModifier);
+      QTRY_VERIFY(d.ColourRadio->isChecked());
+      QTest::keyClick(Focused(), Qt::Key_Tab);
+      QCOMPARE(Focused(), static_cast<QWidget*>(d.ColourEdit));
+      QTest::keyClick(Focused(), Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(Focused(), "blue");
+      QTest::keyClick(Focused(), Qt::Key_Return);
+      dialogStayed = d.isVisible();
+      QVERIFY2(d.SheetLabel->text().startsWith("\"blue\" is not a colour"),
+               qPrintable(d.SheetLabel->text()));
+      QCOMPARE(Focused(), static_cast<QWidget*>(d.ColourEdit));
+      QTest::keyClicks(Focused(), "#3366CC");
+      QTest::keyClick(Focused(), Qt::Key_Tab);
+      QVERIFY2(d.SheetLabel->text().contains("a sheet holds 4 tags"),
+               qPrintable(d.SheetLabel->text()));
+      QVERIFY(d.TagDrawing->pixmap().toImage().pixelColor(d.TagDrawing->pixmap().width() / 4,
+                                                          d.TagDrawing->pixmap().height() / 2) ==
+              QColor(0x33, 0x66, 0xCC));
+      // As it shows, where TAGPRINT_SHOTS names a folder.
+      if (const QString shots = qEnvironmentVariable("TAGPRINT_SHOTS"); !shots.isEmpty())
+        d.grab().save(QDir(shots).filePath(
+            QString("fill-dialog-scale-%1.png").arg(qEnvironmentVariable("QT_SCALE_FACTOR", "1"))));
+      QTest::keyClick(Focused(), Qt::Key_Return);
+    });
+    QTest::keySequence(f.WEdit, QKeySequence("Ctrl+F"));
+    QVERIFY(dialogStayed);
+    QCOMPARE(f.TagsAcrossEdit->text(), QString("Tags Across = 1"));
+    QCOMPARE(f.TagsDownEdit->text(), QString("Tags Down = 4"));
+
+    // Print: each of the four tags filled before its outline.
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QTest::keySequence(f.WEdit, QKeySequence("Ctrl+P"));
+    QCOMPARE(rig->printer.Count(test::Call::FillCall), 4);
+    QTest::keyClick(f.ContinueButton, Qt::Key_Return);
+    QVERIFY(errors.isEmpty());
+
+    // Remembered with the sheet: only the fill's own keys.
+    form.reset();
+    {
+      QSettings stored(path, QSettings::IniFormat);
+      QCOMPARE(stored.value("fill").toString(), QString("colour"));
+      QCOMPARE(stored.value("fillColor").toString(), QString("#3366cc"));
+      QCOMPARE(stored.value("bleed").toString(), QString("1588"));
+      QVERIFY(!stored.contains("outline") && !stored.contains("wordsColor"));
+      // A picture that has gone since.
+      stored.setValue("fill", "picture");
+      stored.setValue("fillPicture", Home("gone.png"));
+    }
+    TForm1& again = Make();
+    QCOMPARE(again.TagsDownEdit->text(), QString("Tags Down = 5"));
+    QVERIFY2(again.StatusBar1->Panel(0)->accessibleName().contains(
+                 QString("The picture \"%1\" does not exist.").arg(Home("gone.png"))),
+             qPrintable(again.StatusBar1->Panel(0)->accessibleName()));
+    QVERIFY(errors.isEmpty());
   }
 
   // Marks the printer cannot print (its printable area starts half an inch in) are refused
