@@ -567,7 +567,10 @@ TEST_F(SpoolerTest, TheScaleCheckFromTheWindowPrintsOnlyWhenAsked) {
   EXPECT_TRUE(inkOff[0].contains("moves the sheet 0.5 mm off its left edge"))
       << inkOff[0].toStdString();
   EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
-  EXPECT_EQ(w.form->StatusBar1->Panel(0)->text(), "Printer corrected: sheets moved 0.5 mm left");
+  // The status line says the correction after what a Print uses; its tip holds each part whole.
+  const QString status = w.form->StatusBar1->Panel(0)->toolTip();
+  EXPECT_TRUE(status.split('\n').contains("Printer corrected: sheets moved 0.5 mm left"))
+      << status.toStdString();
 
   inDialog([](CorrectionDialog* dialog) { dialog->reject(); });
   w.form->CheckScaleAction->trigger();
