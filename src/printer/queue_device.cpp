@@ -150,9 +150,8 @@ QPrinter& QueueDevice::Printer() {
   return *printer_;
 }
 
-void QueueDevice::UseQueue(const QString& name) {
-  RequireSpooler(name);
-  Printer();
+void QueueDevice::UseQueue(const QString& name, Spooler spooler) {
+  if (spooler == Spooler::Ask) RequireSpooler(name);
   struct Chosen {
     std::unique_ptr<QPrinter> printer;
     bool known = false;
@@ -167,9 +166,15 @@ void QueueDevice::UseQueue(const QString& name) {
     const QPrinterInfo queue = QPrinterInfo::printerInfo(name);
     c.known = !queue.isNull();
     if (!c.known) return c;
-    c.printer->setOutputFileName(QString());
-    c.printer->setOutputFormat(QPrinter::NativeFormat);
-    c.printer->setPrinterName(name);
+    if (c.printer) {
+      c.printer->setOutputFileName(QString());
+      c.printer->setOutputFormat(QPrinter::NativeFormat);
+      c.printer->setPrinterName(name);
+    } else {
+      // The first printer object is made for this queue: one made for no queue would first
+      // ask the spooler for every printer and the default one, and then be switched here.
+      c.printer = std::make_unique<QPrinter>(queue, QPrinter::HighResolution);
+    }
     // Qt keeps the printer it had when it cannot take the one named (removed just now): then
     // this queue is not known, and no other takes its sheets.
     c.known = c.printer->printerName() == name;

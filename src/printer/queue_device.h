@@ -52,10 +52,13 @@ class QueueDevice : public PrinterDevice, public SheetDestination {
   // spooler's limit, as making one asks the spooler for its default printer.
   static std::unique_ptr<QPrinter> NewPrinterObject();
 
+  // Whether UseQueue first asks the spooler if it answers: not when the caller has just had
+  // the queue's name from it (FindSystemQueue).
+  enum class Spooler { Ask, JustAnswered };
   // Sends sheets to the named queue. Throws when the spooler does not know it. Qt's printer
   // support, which asks the spooler with no time limit, is given the spooler's limit here and
   // in Printer(): past it they throw, and no queue is chosen until the next UseQueue.
-  void UseQueue(const QString& name);
+  void UseQueue(const QString& name, Spooler spooler = Spooler::Ask);
   bool HasQueue() const { return chosen_; }
 
   // The queue's paper, orientation and copies; the printable area follows the paper and

@@ -35,7 +35,7 @@ void SheetPrinter::UseSystemPrinter() {
   const SystemPrinter system = QueueDevice::FindSystemQueue();
   switch (system.state) {
     case SystemPrinter::State::Queue:
-      UseQueue(system.queue);
+      UseQueue(system.queue, QueueDevice::Spooler::JustAnswered);
       return;
     case SystemPrinter::State::NoPrinterSetUp:
       UseSheetFolder(tagprint::SheetFolder());
@@ -57,12 +57,12 @@ void SheetPrinter::UseSystemPrinter() {
   }
 }
 
-void SheetPrinter::UseQueue(const QString& name) {
+void SheetPrinter::UseQueue(const QString& name, QueueDevice::Spooler spooler) {
   // Until the queue has answered nothing is picked: a queue that is not known, or a spooler
   // that does not answer, leaves the next use to pick again.
   pdf_.reset();
   sheetFolder_.clear();
-  queue_.UseQueue(name);
+  queue_.UseQueue(name, spooler);
 }
 
 void SheetPrinter::UsePdfFile(const QString& path, int dpi, const QPageLayout& page) {

@@ -35,7 +35,7 @@ class SheetPrinter : public PrinterDevice, public SheetDestination {
   // the user's default names a queue the spooler does not have.
   void UseSystemPrinter();
   // Sends sheets to the named queue (QueueDevice::UseQueue).
-  void UseQueue(const QString& name);
+  void UseQueue(const QString& name, QueueDevice::Spooler spooler = QueueDevice::Spooler::Ask);
   // Writes sheets into a PDF file at `dpi` dots per inch instead of a queue, on this page.
   // Never touches the spooler.
   void UsePdfFile(const QString& path, int dpi, const QPageLayout& page = DefaultPage());

@@ -265,6 +265,16 @@ ipp_t* QueueAttributes(const Connection& http, const QByteArray& queue,
   return response;
 }
 
+// The spooler's default queue, by name alone. Asked with no attributes named, the spooler
+// sends every attribute of the queue (its papers, its driver's options: some thousands of
+// fields), which the library reads a field at a time.
+ipp_t* AskDefaultQueue(const Connection& http) {
+  ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+               "printer-name");
+  return cupsDoRequest(http.get(), request, "/");
+}
+
 QString Text(ipp_t* response, const char* name) {
   ipp_attribute_t* a = ippFindAttribute(response, name, IPP_TAG_ZERO);
   return a != nullptr ? QString::fromUtf8(ippGetString(a, 0, nullptr)) : QString();
@@ -336,7 +346,7 @@ SystemPrinter FindSystemPrinter() {
   // Else the spooler's default, else its first queue.
   found.state = SystemPrinter::State::Queue;
   found.queue = queues.first();
-  response = cupsDoRequest(http.get(), ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
+  response = AskDefaultQueue(http);
   if (Unanswered(http, response)) {
     found.state = SystemPrinter::State::Unreachable;
     found.reason = SilenceReason(http);
@@ -351,7 +361,7 @@ SystemPrinter FindSystemPrinter() {
 QString SpoolerUnreachable() {
   Connection http;
   if (!http) return NotReached();
-  ipp_t* response = cupsDoRequest(http.get(), ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
+  ipp_t* response = AskDefaultQueue(http);
   if (Unanswered(http, response)) return SilenceReason(http);
   if (response == nullptr) return NotASpooler();
   ippDelete(response);
