@@ -111,6 +111,9 @@ QString SettingsCorrectionStore::Problem() {
 
 std::optional<Correction> SettingsCorrectionStore::Read(const CorrectionKey& key,
                                                         const char* const* fields) {
+  // No file yet (or a link to nothing), as before the first check: no correction, and no
+  // scratch copy to make, which the window's start would otherwise make for its status line.
+  if (!homeless_.isEmpty() || !QFileInfo::exists(path_)) return std::nullopt;
   QTemporaryDir scratch;
   std::unique_ptr<QSettings> file;
   if (!OpenCopy(scratch, file).isEmpty()) return std::nullopt;

@@ -15,6 +15,7 @@
 #include <QThread>
 #include <algorithm>
 #include <csignal>
+#include <map>
 #include <stdexcept>
 
 namespace tagprint::test {
@@ -294,6 +295,30 @@ QProcessEnvironment PrivateSpooler::Environment() const {
   env.remove("DISPLAY");
   env.remove("WAYLAND_DISPLAY");
   return env;
+}
+
+std::vector<PrivateSpooler::Request> PrivateSpooler::Requests() const {
+  std::vector<Request> requests;
+  QFile log(dir_.filePath("log/error_log"));
+  if (!log.open(QIODevice::ReadOnly)) return requests;
+  // "[Client 7] 2.0 CUPS-Get-Default 2" opens a request on a connection; the first write on
+  // that connection after it carries the answer: "cupsdWriteClient ... data_remaining=1227".
+  static const QRegularExpression opened(QStringLiteral(R"(\[Client (\d+)\] \d\.\d (\S+) \d+$)"));
+  static const QRegularExpression written(
+      QStringLiteral(R"(\[Client (\d+)\] cupsdWriteClient .*data_remaining=(\d+))"));
+  std::map<QString, size_t> open;  // a connection's request still without its answer
+  for (const QString& line : QString::fromLocal8Bit(log.readAll()).split('\n')) {
+    if (const QRegularExpressionMatch m = opened.match(line); m.hasMatch()) {
+      open[m.captured(1)] = requests.size();
+      requests.push_back({m.captured(2)});
+    } else if (const QRegularExpressionMatch w = written.match(line); w.hasMatch()) {
+      const auto request = open.find(w.captured(1));
+      if (request == open.end()) continue;
+      requests[request->second].answerBytes = w.captured(2).toLongLong();
+      open.erase(request);
+    }
+  }
+  return requests;
 }
 
 QString PrivateSpooler::ErrorLogTail(int lines) const {

@@ -67,6 +67,15 @@ class PrivateSpooler {
   // The last lines of the daemon's error log above debug level, for failure messages.
   QString ErrorLogTail(int lines = 40) const;
 
+  // A request the daemon answered, as its debug log tells it: the operation ("CUPS-Get-Default")
+  // and the bytes of its answer (-1 where the log does not say).
+  struct Request {
+    QString operation;
+    qint64 answerBytes = -1;
+  };
+  // Every request answered since the daemon was first started, oldest first.
+  std::vector<Request> Requests() const;
+
  private:
   void WriteConfiguration();
   void InstallBackend();

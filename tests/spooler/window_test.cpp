@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <map>
 #include <memory>
 #include <type_traits>
 
@@ -577,6 +578,36 @@ TEST_F(SpoolerTest, TheScaleCheckFromTheWindowPrintsOnlyWhenAsked) {
   QTest::qWait(1000);
   EXPECT_EQ(spooler.Pdfs("studio").size(), 1);
   EXPECT_NE(w.form->StatusBar1->Panel(0)->text(), notice);
+}
+
+// The window's start asks the spooler for its queues and its default once each, the default by
+// its name alone, and then asks only about the queue it takes. Asked again, asked for every
+// attribute of the default queue (some thousands of fields), or with Qt's printer support
+// looking for every printer and the default itself first, the start took several times as long.
+TEST_F(SpoolerTest, WindowStartAsksForTheQueuesAndTheDefaultOnceEach) {
+  SKIP_WHERE_QT_ASKS_THE_SPOOLER("which requests Qt's printer support makes of its own");
+  spooler.AddQueue("alpha");
+  spooler.AddQueue("office");
+  ASSERT_EQ(spooler.Admin("lpadmin", {"-d", "office"}), 0)
+      << spooler.LastAdminError().toStdString();
+  const size_t before = spooler.Requests().size();
+
+  Window w;
+  EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
+  EXPECT_EQ(w.device.PrinterName(), "office");
+  EXPECT_NE(w.form->TagsAcrossEdit->text(), "TagsAcrossEdit") << "the counts are shown";
+
+  const std::vector<PrivateSpooler::Request> all = spooler.Requests();
+  std::map<QString, int> asked;
+  for (size_t i = before; i < all.size(); ++i) {
+    const PrivateSpooler::Request& request = all[i];
+    ++asked[request.operation];
+    if (request.operation == "CUPS-Get-Default" || request.operation == "CUPS-Get-Printers") {
+      EXPECT_LT(request.answerBytes, 1024) << request.operation.toStdString();
+    }
+  }
+  EXPECT_EQ(asked["CUPS-Get-Printers"], 1);
+  EXPECT_EQ(asked["CUPS-Get-Default"], 1);
 }
 
 }  // namespace
