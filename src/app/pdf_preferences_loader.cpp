@@ -3,6 +3,7 @@
 // no PDF never load libqpdf and the libraries it needs. Found like the other parts, from the
 // program's own file.
 #include <QByteArray>
+#include <exception>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -35,17 +36,28 @@ PdfStepEntry LoadPdfStep() {
 }
 }  // namespace
 
-QByteArray AskViewersNotToScale(const QByteArray& pdf) {
-  QByteArray out;
+void AskViewersNotToScale(const QByteArray& pdf, const FileContents::Piece& piece) {
+  // No exception crosses into the part: what the piece's taker throws is kept and thrown
+  // here once the part is done, and nothing more is handed on after it.
+  struct Taker {
+    const FileContents::Piece& piece;
+    std::exception_ptr failed;
+  } taker{piece, nullptr};
   const int result = LoadPdfStep()(
       pdf.constData(), static_cast<std::size_t>(pdf.size()),
       [](void* to, const char* bytes, std::size_t size) {
-        *static_cast<QByteArray*>(to) = QByteArray(bytes, static_cast<qsizetype>(size));
+        Taker& t = *static_cast<Taker*>(to);
+        if (t.failed) return;
+        try {
+          t.piece(bytes, size);
+        } catch (...) {
+          t.failed = std::current_exception();
+        }
       },
-      &out);
+      &taker);
   if (result == PdfStepOutOfMemory) throw std::bad_alloc();
   if (result != PdfStepDone) throw std::runtime_error("the PDF document could not be read back");
-  return out;
+  if (taker.failed) std::rethrow_exception(taker.failed);
 }
 
 }  // namespace tagprint

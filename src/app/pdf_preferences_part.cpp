@@ -13,9 +13,9 @@ extern "C" TAGPRINT_ENTRY int TAGPRINT_PDF_PREFERENCES(const char* pdf, std::siz
                                                                     std::size_t size),
                                                        void* to) {
   try {
-    const QByteArray out =
-        tagprint::AskViewersNotToScale(QByteArray::fromRawData(pdf, static_cast<qsizetype>(size)));
-    take(to, out.constData(), static_cast<std::size_t>(out.size()));
+    tagprint::AskViewersNotToScale(
+        QByteArray::fromRawData(pdf, static_cast<qsizetype>(size)),
+        [take, to](const char* bytes, std::size_t count) { take(to, bytes, count); });
     return tagprint::PdfStepDone;
   } catch (const std::bad_alloc&) {
     return tagprint::PdfStepOutOfMemory;

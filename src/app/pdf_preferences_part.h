@@ -5,8 +5,8 @@
 
 namespace tagprint {
 
-// Hands the rewritten document to `take` (which copies it) and returns PdfStepDone, or returns
-// why not.
+// Hands the rewritten document to `take` in pieces, in order, as it is written (each piece is
+// `take`'s to copy; `take` never throws), and returns PdfStepDone, or returns why not.
 using PdfStepEntry = int (*)(const char* pdf, std::size_t size,
                              void (*take)(void* to, const char* bytes, std::size_t size), void* to);
 enum PdfStepResult { PdfStepDone = 0, PdfStepNotSound = 1, PdfStepOutOfMemory = 2 };

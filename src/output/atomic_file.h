@@ -3,11 +3,39 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
 #include <functional>
 
 namespace tagprint {
 
-// Replaces `target` with `bytes`: written beside it, every write, the flush and the close
+// What a file is made of: bytes at hand, or a writer that hands them over in pieces as it
+// makes them, so that a long document is never whole in memory. A writer that throws gives
+// the file up: nothing it handed over is put in place (a device or a pipe, written as the
+// pieces come, has had them).
+class FileContents {
+ public:
+  // Takes one piece; throws where it cannot be written, which the writer lets through.
+  using Piece = std::function<void(const char* bytes, std::size_t size)>;
+  using Writer = std::function<void(const Piece&)>;
+
+  FileContents(const QByteArray& bytes) : bytes_(bytes) {}
+  FileContents(const char* bytes) : bytes_(bytes) {}
+  explicit FileContents(Writer writer) : writer_(std::move(writer)) {}
+
+  // Hands every piece to `piece`, in order.
+  void WriteTo(const Piece& piece) const {
+    if (writer_)
+      writer_(piece);
+    else if (!bytes_.isEmpty())
+      piece(bytes_.constData(), static_cast<std::size_t>(bytes_.size()));
+  }
+
+ private:
+  QByteArray bytes_;
+  Writer writer_;
+};
+
+// Replaces `target` with `contents`: written beside it, every write, the flush and the close
 // checked, then renamed into place, so the target is either the earlier file or the new one
 // whole. "-" and /dev/stdout name the process's standard output, written as it stands.
 // Under /dev and /proc nothing is created or replaced: what is there is written through.
@@ -19,14 +47,14 @@ namespace tagprint {
 // std::runtime_error with a message a person can read that names the file and the reason
 // ("No space left on device"); no temporary file is left behind on failure. A temporary file
 // left beside the target by a process that was killed is removed by the next call.
-void ReplaceFile(const QString& target, const QByteArray& bytes);
+void ReplaceFile(const QString& target, const FileContents& contents);
 
-// Writes `bytes` into a new file in `folder` under the first of name(1), name(2), ... that
+// Writes `contents` into a new file in `folder` under the first of name(1), name(2), ... that
 // nothing occupies, not even a dangling link, and returns its path. The file is written whole
 // first and then takes its name only where none is: runs at the same time never take the same
 // name, and a killed run leaves no file under any of them. Throws as ReplaceFile does.
 QString CreateFreshFile(const QString& folder, const std::function<QString(int)>& name,
-                        const QByteArray& bytes);
+                        const FileContents& contents);
 
 // Creates `folder` and whatever folders above it are missing, each with `mode` (under the
 // umask); one that exists already is left as it is. Throws std::runtime_error naming the

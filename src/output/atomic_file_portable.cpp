@@ -12,14 +12,25 @@
 
 namespace tagprint {
 
-void ReplaceFile(const QString& target, const QByteArray& bytes) {
+namespace {
+// Hands every piece of `contents` to `out`; false where one was not written whole.
+bool WriteAll(QIODevice& out, const FileContents& contents) {
+  bool whole = true;
+  contents.WriteTo([&](const char* bytes, std::size_t size) {
+    whole = whole && out.write(bytes, static_cast<qint64>(size)) == static_cast<qint64>(size);
+  });
+  return whole;
+}
+}  // namespace
+
+void ReplaceFile(const QString& target, const FileContents& bytes) {
   QSaveFile out(target);
   // Writing straight into the target would lose the earlier file on a failure.
   out.setDirectWriteFallback(false);
   if (!out.open(QIODevice::WriteOnly)) CannotCreate(target, out.errorString());
   // The bytes sit in a buffer until flushed, and a full disk shows only then; commit() does
   // not notice a failed last flush and would put an empty file in place of the old one.
-  if (out.write(bytes) != bytes.size() || !out.flush()) {
+  if (!WriteAll(out, bytes) || !out.flush()) {
     const QString reason = out.errorString();
     out.cancelWriting();
     CannotCreate(target, reason);
@@ -28,11 +39,11 @@ void ReplaceFile(const QString& target, const QByteArray& bytes) {
 }
 
 QString CreateFreshFile(const QString& folder, const std::function<QString(int)>& name,
-                        const QByteArray& bytes) {
+                        const FileContents& bytes) {
   const QDir dir(folder);
   QTemporaryFile temp(dir.filePath(QStringLiteral(".tagprint-XXXXXX")));
   if (!temp.open()) CannotCreate(dir.filePath(name(1)), temp.errorString());
-  if (temp.write(bytes) != bytes.size() || !temp.flush())
+  if (!WriteAll(temp, bytes) || !temp.flush())
     CannotCreate(dir.filePath(name(1)), temp.errorString());
   temp.close();
   // QFile::rename never replaces a file that is there: the next name is tried.

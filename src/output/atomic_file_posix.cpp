@@ -33,19 +33,29 @@ void RefuseLinkToDevice(const QString& target, const QByteArray& path, const str
                                         "is neither written through nor replaced."));
 }
 
-// 0 when every byte was written, else the error.
-int WriteAll(int fd, const QByteArray& bytes) {
-  const char* from = bytes.constData();
-  qsizetype left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, from, static_cast<size_t>(left));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return EIO;
-    from += n;
-    left -= n;
+// What a piece that could not be written throws, with the system's error.
+struct WriteFailed {
+  int error;
+};
+
+// 0 when every byte was written, else the error. What the contents' writer throws for
+// another reason is let through.
+int WriteAll(int fd, const FileContents& contents) {
+  try {
+    contents.WriteTo([fd](const char* from, std::size_t left) {
+      while (left > 0) {
+        const ssize_t n = ::write(fd, from, left);
+        if (n < 0) {
+          if (errno == EINTR) continue;
+          throw WriteFailed{errno};
+        }
+        if (n == 0) throw WriteFailed{EIO};
+        from += n;
+        left -= static_cast<std::size_t>(n);
+      }
+    });
+  } catch (const WriteFailed& failed) {
+    return failed.error;
   }
   return 0;
 }
@@ -129,7 +139,7 @@ CheckedTarget CheckTarget(const QString& target) {
 
 // Writes into the device, pipe or file that `path` names (links followed), with nothing
 // created or renamed.
-void WriteInPlace(const QString& target, const QByteArray& path, const QByteArray& bytes) {
+void WriteInPlace(const QString& target, const QByteArray& path, const FileContents& bytes) {
   Fd fd(OpenExistingForWriting(target, path, O_TRUNC));
   struct stat now;
   if (::fstat(fd.get(), &now) != 0) CannotCreate(target, errno);
@@ -142,16 +152,23 @@ void WriteInPlace(const QString& target, const QByteArray& path, const QByteArra
 class FinishedTemporary {
  public:
   FinishedTemporary(const QString& target, const QByteArray& folder, const QByteArray& prefix,
-                    const QByteArray& bytes, const struct stat* keepModeOf)
+                    const FileContents& bytes, const struct stat* keepModeOf)
       : target_(target) {
     RemoveStale(folder, ScratchFolder::BesideTargets);
     // A regular file keeps its permissions; a new one (or one in place of a link) gets the
     // usual ones under the umask, not those of whatever a link pointed at.
     if (const int error = CreateTemporary(folder, prefix, 0666, temp_)) CannotCreate(target, error);
     if (keepModeOf != nullptr) ::fchmod(temp_.fd.get(), keepModeOf->st_mode & 07777);
-    if (const int error = WriteAll(temp_.fd.get(), bytes)) Fail(error);
+    int error = 0;
+    try {
+      error = WriteAll(temp_.fd.get(), bytes);
+    } catch (...) {  // the writer gave the file up
+      ::unlink(temp_.path.constData());
+      throw;
+    }
+    if (error != 0) Fail(error);
     if (::fsync(temp_.fd.get()) != 0) Fail(errno);
-    if (const int error = temp_.fd.Close()) Fail(error);
+    if (const int closed = temp_.fd.Close()) Fail(closed);
   }
   ~FinishedTemporary() {
     if (!kept_) ::unlink(temp_.path.constData());
@@ -181,7 +198,7 @@ void SyncFolder(const QByteArray& folder) {
 
 }  // namespace
 
-void ReplaceFile(const QString& target, const QByteArray& bytes) {
+void ReplaceFile(const QString& target, const FileContents& bytes) {
   InstallSignalHandlers();  // also for what is written in place: a size limit is an error
   const CheckedTarget checked = CheckTarget(target);
   const Target& t = checked.t;
@@ -219,7 +236,7 @@ void ReplaceFile(const QString& target, const QByteArray& bytes) {
 }
 
 QString CreateFreshFile(const QString& folder, const std::function<QString(int)>& name,
-                        const QByteArray& bytes) {
+                        const FileContents& bytes) {
   const QDir dir(folder);
   const QString first = dir.filePath(name(1));
   const Target t = Split(first);

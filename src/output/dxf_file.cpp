@@ -148,7 +148,7 @@ class BufferDxfWriter : public DL_WriterA {
 
 }  // namespace
 
-QByteArray DxfFileDevice::Close() {
+FileContents DxfFileDevice::Close() {
   collector_->Finish();
   BufferDxfWriter writer;
   {

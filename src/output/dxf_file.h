@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "output/atomic_file.h"
 #include "output/sheet_file.h"
 #include "sheet/cell_forms.h"
 
@@ -30,7 +31,7 @@ class DxfFileDevice : public SheetFileDevice {
 
  protected:
   void Open() override;
-  QByteArray Close() override;
+  FileContents Close() override;
 
  private:
   std::unique_ptr<ContourCollector> collector_;

@@ -2,13 +2,55 @@
 
 #include <QByteArrayView>
 #include <QDir>
+#include <QFile>
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cerrno>
+#include <exception>
 #include <new>
 #include <stdexcept>
 
+#include "output/cannot_create.h"
+#include "output/document_scratch.h"
+
 namespace tagprint {
+
+// The scratch file as Qt's engine writes it, opened unbuffered and written here in pieces of
+// 64 KiB (the engine writes a few bytes at a time), keeping the reason of the first write
+// that failed: the engine itself reports none.
+class PdfScratchFile : public QFile {
+ public:
+  using QFile::QFile;
+  // Writes what is still held; returns the reason of the first failed write, else nothing.
+  const QString& Finish() {
+    Pass();
+    return failed_;
+  }
+
+ protected:
+  qint64 writeData(const char* data, qint64 size) override {
+    held_.append(data, static_cast<qsizetype>(size));
+    if (held_.size() >= kPiece) Pass();
+    return size;
+  }
+
+ private:
+  static constexpr qsizetype kPiece = 65536;
+  void Pass() {
+    // A write cut short (at a file size limit, on a full disk) is tried again for the rest,
+    // which then fails with the system's reason.
+    for (qsizetype done = 0; failed_.isEmpty() && done < held_.size();) {
+      const qint64 written = QFile::writeData(held_.constData() + done, held_.size() - done);
+      if (written <= 0) failed_ = written < 0 ? errorString() : qt_error_string(EIO);
+      done += std::max<qint64>(written, 0);
+    }
+    held_.clear();
+  }
+
+  QByteArray held_;
+  QString failed_;
+};
 
 PdfFileDevice::PdfFileDevice(const QString& target, const QPageLayout& layout, int dpi,
                              const QColor& pen)
@@ -53,10 +95,14 @@ void PdfFileDevice::Open() {
   SourceDateEpoch();  // a date that cannot be taken is said before anything is drawn
   EndQuietly();  // what an earlier sheet left open when it failed
   painter_.reset();
-  buffer_.close();
-  buffer_.setData(QByteArray());
-  buffer_.open(QIODevice::WriteOnly);
-  writer_ = std::make_unique<QPdfWriter>(&buffer_);
+  writer_.reset();
+  file_.reset();
+  scratch_ = std::make_shared<DocumentScratch>(DocumentScratch::Place::TemporaryFolder);
+  file_ = std::make_unique<PdfScratchFile>(scratch_->Path());
+  if (!file_->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    CannotCreate(target_, QStringLiteral("%1 (the document is written into \"%2\" first)")
+                              .arg(file_->errorString(), QDir::toNativeSeparators(scratch_->Folder())));
+  writer_ = std::make_unique<QPdfWriter>(file_.get());
   writer_->setCreator(QStringLiteral("tagprint"));
   writer_->setResolution(dpi_);
   painter_ = std::make_unique<QPainter>();
@@ -73,38 +119,55 @@ void PdfFileDevice::Open() {
   canvas_.Attach(painter_.get());
 }
 
-QByteArray PdfFileDevice::Close() {
+FileContents PdfFileDevice::Close() {
   canvas_.Attach(nullptr);
   bool finished = false;
   try {
     finished = painter_->end();
   } catch (...) {
     Abandon();
-    buffer_.close();
-    buffer_.setData(QByteArray());
     throw;
   }
   painter_.reset();
   writer_.reset();
-  buffer_.close();
-  QByteArray pdf = buffer_.data();
-  buffer_.setData(QByteArray());
-  const auto unfinished = [this] {
+  const QString failed = file_->Finish();
+  file_.reset();
+  // The scratch goes once its contents are written into place, or with this call.
+  const std::shared_ptr<DocumentScratch> scratch = std::move(scratch_);
+  if (!failed.isEmpty())
+    CannotCreate(target_, QStringLiteral("%1 (the document is written into \"%2\" first)")
+                              .arg(failed, QDir::toNativeSeparators(scratch->Folder())));
+  const QByteArray pdf = scratch->Contents();  // mapped while `scratch` lives
+  const auto unfinished = [target = target_] {
     return std::runtime_error(QStringLiteral("The PDF document for \"%1\" could not be finished.")
-                                  .arg(QDir::toNativeSeparators(target_))
+                                  .arg(QDir::toNativeSeparators(target))
                                   .toStdString());
   };
   // Qt's engine reports no failed write: a document that is not whole is not put in place.
   if (!finished || !IsCompletePdf(pdf)) throw unfinished();
-  try {
-    return AskViewersNotToScale(pdf);
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const PdfStepMissing&) {
-    throw;
-  } catch (...) {  // libqpdf's own exceptions, and whatever else it may throw
-    throw unfinished();
-  }
+  return FileContents([scratch, pdf, unfinished](const FileContents::Piece& piece) {
+    // A piece that cannot be written is the file's error, said as its writer says it; the
+    // step's own failures mean the document was not sound.
+    std::exception_ptr notWritten;
+    const auto guarded = [&](const char* bytes, std::size_t size) {
+      if (notWritten) return;
+      try {
+        piece(bytes, size);
+      } catch (...) {
+        notWritten = std::current_exception();
+      }
+    };
+    try {
+      AskViewersNotToScale(pdf, guarded);
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (const PdfStepMissing&) {
+      throw;
+    } catch (...) {  // libqpdf's own exceptions, and whatever else it may throw
+      if (!notWritten) throw unfinished();
+    }
+    if (notWritten) std::rethrow_exception(notWritten);
+  });
 }
 
 bool IsCompletePdf(const QByteArray& bytes) {

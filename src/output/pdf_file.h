@@ -1,6 +1,5 @@
 // The sheet as a PDF file, through Qt's PDF engine, as a queue prints it.
 #pragma once
-#include <QBuffer>
 #include <QByteArray>
 #include <QPainter>
 #include <QString>
@@ -8,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "output/atomic_file.h"
 #include "output/qt_canvas.h"
 #include "output/sheet_file.h"
 
@@ -15,12 +15,17 @@ class QPdfWriter;
 
 namespace tagprint {
 
+class DocumentScratch;
+class PdfScratchFile;
+
 // The name a PDF output goes by in the log and the window.
 inline constexpr const char* kPdfPrinterName = "PDF file";
 
-// The printable area clipped, each cell one stroked path. The document is made in memory,
-// checked whole and made to ask viewers for actual size (AskViewersNotToScale) before it is
-// put into place; no printer and no spooler is asked anything.
+// The printable area clipped, each cell one stroked path. Qt's engine writes the pages into a
+// scratch file in the temporary folder as they are drawn, so that a long list's sheets are
+// never all in memory; the document is checked whole there, then written again into place
+// asking viewers for actual size (AskViewersNotToScale). No printer and no spooler is asked
+// anything.
 class PdfFileDevice : public SheetFileDevice {
  public:
   PdfFileDevice(const QString& target, const QPageLayout& layout, int dpi, const QColor& pen);
@@ -35,7 +40,7 @@ class PdfFileDevice : public SheetFileDevice {
 
  protected:
   void Open() override;
-  QByteArray Close() override;
+  FileContents Close() override;
 
  private:
   // Ends the painter where it is still active; never throws.
@@ -43,7 +48,8 @@ class PdfFileDevice : public SheetFileDevice {
   // Gives up the painter and writer after Qt's engine threw: see EndQuietly.
   void Abandon() noexcept;
 
-  QBuffer buffer_;
+  std::shared_ptr<DocumentScratch> scratch_;
+  std::unique_ptr<PdfScratchFile> file_;  // the scratch as Qt's engine writes it
   std::unique_ptr<QPdfWriter> writer_;
   std::unique_ptr<QPainter> painter_;
   QtCanvas canvas_;
@@ -51,12 +57,22 @@ class PdfFileDevice : public SheetFileDevice {
 
 // `pdf` with its catalog asking viewers to print it at actual size rather than fitted to the
 // paper (/ViewerPreferences << /PrintScaling /None >>), which Qt's engine cannot write: the
-// document is read and written again whole by libqpdf, its objects and streams otherwise as
-// they were. Throws std::runtime_error (or libqpdf's exceptions, all std::exception) where
-// `pdf` is not a sound PDF document, std::bad_alloc where memory runs out.
+// document is read and written again by libqpdf, its objects and streams otherwise as they
+// were, and handed to `piece` in pieces as it is written (a document of many pages is never
+// whole in memory a second time). Throws std::runtime_error (or libqpdf's exceptions, all
+// std::exception) where `pdf` is not a sound PDF document, std::bad_alloc where memory runs
+// out, and what `piece` throws, once the rest is written.
 // Built apart (pdf_viewer_preferences.cpp): the program's parts reach it through a part of its
 // own that is loaded only when a PDF is written (app/pdf_preferences_loader.cpp).
-QByteArray AskViewersNotToScale(const QByteArray& pdf);
+void AskViewersNotToScale(const QByteArray& pdf, const FileContents::Piece& piece);
+// The same, whole in memory.
+inline QByteArray AskViewersNotToScale(const QByteArray& pdf) {
+  QByteArray out;
+  AskViewersNotToScale(pdf, [&out](const char* bytes, std::size_t size) {
+    out.append(bytes, static_cast<qsizetype>(size));
+  });
+  return out;
+}
 // What AskViewersNotToScale throws where that part cannot be loaded: a PDF device passes it on
 // as it is, since it says what to do.
 struct PdfStepMissing : std::runtime_error {

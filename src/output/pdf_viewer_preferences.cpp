@@ -4,21 +4,61 @@
 // when a PDF is written; the one-program build and the tests link it in.
 #include <QByteArray>
 #include <QDateTime>
+#include <exception>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "output/pdf_file.h"
 
 // libqpdf's own pointer type is not used here: its headers then offer std::shared_ptr alone.
 #define POINTERHOLDER_TRANSITION 4
-#include <qpdf/Buffer.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
 
 namespace tagprint {
 
-QByteArray AskViewersNotToScale(const QByteArray& pdf) {
+namespace {
+
+// libqpdf's output handed on in pieces of 64 KiB (it writes a few bytes at a time). What the
+// taker throws is kept, nothing more is handed on, and it is thrown again once libqpdf is done.
+class Pieces : public Pipeline {
+ public:
+  explicit Pieces(const FileContents::Piece& piece) : Pipeline("tagprint", nullptr), piece_(piece) {
+    held_.reserve(kPiece);
+  }
+  void write(unsigned char const* data, size_t len) override {
+    held_.insert(held_.end(), data, data + len);
+    if (held_.size() >= kPiece) Pass();
+  }
+  void finish() override { Pass(); }
+  void ThrowWhatFailed() const {
+    if (failed_) std::rethrow_exception(failed_);
+  }
+
+ private:
+  static constexpr size_t kPiece = 65536;
+  void Pass() {
+    if (!failed_ && !held_.empty()) {
+      try {
+        piece_(held_.data(), held_.size());
+      } catch (...) {
+        failed_ = std::current_exception();
+      }
+    }
+    held_.clear();
+  }
+
+  const FileContents::Piece& piece_;
+  std::vector<char> held_;
+  std::exception_ptr failed_;
+};
+
+}  // namespace
+
+void AskViewersNotToScale(const QByteArray& pdf, const FileContents::Piece& piece) {
   QPDF document;
   // Qt's document is read as it is: one that would need repairing is not whole.
   document.setSuppressWarnings(true);
@@ -40,19 +80,19 @@ QByteArray AskViewersNotToScale(const QByteArray& pdf) {
     }
   }
 
+  Pieces out(piece);
   QPDFWriter writer(document);
-  writer.setOutputMemory();
+  writer.setOutputPipeline(&out);
   // The streams are copied as Qt wrote them, and the same sheet gives the same bytes: the
   // document's /ID comes from its contents, not from the clock.
   writer.setCompressStreams(false);
   writer.setDecodeLevel(qpdf_dl_none);
   writer.setDeterministicID(true);
   writer.write();
+  out.finish();  // what is still held, where the writer did not finish it itself
   if (document.anyWarnings())
     throw std::runtime_error("the PDF document needed repairs to be read");
-  const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
-  return QByteArray(reinterpret_cast<const char*>(out->getBuffer()),
-                    static_cast<qsizetype>(out->getSize()));
+  out.ThrowWhatFailed();
 }
 
 }  // namespace tagprint

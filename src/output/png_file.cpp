@@ -46,7 +46,7 @@ void PngFileDevice::Open() {
   canvas_.Attach(painter_.get());
 }
 
-QByteArray PngFileDevice::Close() {
+FileContents PngFileDevice::Close() {
   canvas_.Attach(nullptr);
   painter_->end();
   painter_.reset();

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "output/qt_canvas.h"
+#include "output/atomic_file.h"
 #include "output/sheet_file.h"
 
 namespace tagprint {
@@ -25,7 +26,7 @@ class PngFileDevice : public SheetFileDevice {
 
  protected:
   void Open() override;
-  QByteArray Close() override;
+  FileContents Close() override;
 
  private:
   QImage image_;

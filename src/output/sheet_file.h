@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "output/atomic_file.h"
 #include "sheet/printer_device.h"
 #include "sheet/cell_forms.h"
 #include "sheet/shapes.h"
@@ -52,7 +53,7 @@ class SheetFileDevice : public PrinterDevice, public SheetDestination {
   QRect AreaDots() const;
 
   virtual void Open() = 0;
-  virtual QByteArray Close() = 0;  // the file's bytes
+  virtual FileContents Close() = 0;  // the file's bytes, or what writes them
 
   QString target_;
   QString freshFolder_;

@@ -209,7 +209,7 @@ void SvgFileDevice::Open() {
   writer_->SetPenWidth(penWidth_);
 }
 
-QByteArray SvgFileDevice::Close() {
+FileContents SvgFileDevice::Close() {
   writer_->Finish();
   QXmlStreamWriter& xml = writer_->Xml();
   xml.writeEndElement();  // svg

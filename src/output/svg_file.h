@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "output/atomic_file.h"
 #include "output/sheet_file.h"
 #include "sheet/cell_forms.h"
 
@@ -29,7 +30,7 @@ class SvgFileDevice : public SheetFileDevice {
 
  protected:
   void Open() override;
-  QByteArray Close() override;
+  FileContents Close() override;
 
  private:
   class Writer;

@@ -14,7 +14,7 @@
 
 #include "output/papers.h"
 #include "output/pdf_file.h"
-#include "printer/document_scratch.h"
+#include "output/document_scratch.h"
 #include "printer/spooler_thread.h"
 
 namespace tagprint {

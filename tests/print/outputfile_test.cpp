@@ -22,7 +22,7 @@
 
 #include "output/atomic_file.h"
 #include "output/pdf_file.h"
-#include "printer/document_scratch.h"
+#include "output/document_scratch.h"
 #include "printer/sheet_printer.h"
 
 namespace tagprint {
@@ -230,6 +230,53 @@ TEST_F(OutputFiles, FreshFilesNeverShareAName) {
   EXPECT_TRUE(QFileInfo(dir.filePath("sheet-2.pdf")).isSymLink());
   EXPECT_FALSE(QFile::exists(dir.filePath("nowhere")));
   EXPECT_EQ(Temporaries(), QStringList());
+}
+
+// A file made in pieces as its writer makes them (a long PDF) is put in place whole or not
+// at all: a writer that gives up midway, or a piece the disk refuses, leaves the earlier file
+// and no temporary, and the writer hears of the refused piece at once.
+TEST_F(OutputFiles, AFileWrittenInPiecesIsPutInPlaceWholeOrNotAtAll) {
+  struct GaveUp : std::runtime_error {
+    using std::runtime_error::runtime_error;
+  };
+  bool heardOfARefusal = false;
+  const auto pieces = [&](int count, bool giveUp) {
+    return FileContents([=, &heardOfARefusal](const FileContents::Piece& piece) {
+      for (int i = 0; i < count; ++i) {
+        const QByteArray bytes = QByteArray(70000, char('a' + i));
+        try {
+          piece(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        } catch (...) {
+          heardOfARefusal = true;
+          throw;
+        }
+      }
+      if (giveUp) throw GaveUp("the writer gave up");
+    });
+  };
+  const QString file = dir.filePath("list.pdf");
+  Write(file, "earlier");
+  ReplaceFile(file, pieces(3, false));
+  EXPECT_EQ(Read(file), QByteArray(70000, 'a') + QByteArray(70000, 'b') + QByteArray(70000, 'c'));
+  const QString fresh = CreateFreshFile(dir.path(), [](int n) { return QStringLiteral("f%1").arg(n); },
+                                        pieces(2, false));
+  EXPECT_EQ(Read(fresh).size(), 140000);
+
+  EXPECT_THROW(ReplaceFile(file, pieces(2, true)), GaveUp);
+  EXPECT_EQ(Read(file).size(), 210000) << "the earlier file is kept";
+  EXPECT_THROW(CreateFreshFile(dir.path(), [](int n) { return QStringLiteral("g%1").arg(n); },
+                               pieces(2, true)),
+               GaveUp);
+  EXPECT_FALSE(QFile::exists(dir.filePath("g1")));
+  EXPECT_EQ(Temporaries(), QStringList());
+
+  try {
+    ReplaceFile("/dev/full", pieces(3, false));
+    ADD_FAILURE() << "a full device took the file";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("No space left on device"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(heardOfARefusal);
 }
 
 // A process killed between writing and renaming leaves its temporary file; the next one to

@@ -6,7 +6,7 @@
 #include <QTemporaryFile>
 #include <stdexcept>
 
-#include "printer/document_scratch.h"
+#include "output/document_scratch.h"
 
 namespace tagprint {
 
@@ -36,16 +36,6 @@ QString DocumentScratch::Path() const {
 
 QString DocumentScratch::Folder() const {
   return QFileInfo(impl_->file.fileName()).absolutePath();
-}
-
-QByteArray DocumentScratch::Contents() const {
-  QFile in(impl_->file.fileName());
-  if (!in.open(QIODevice::ReadOnly)) {
-    throw std::runtime_error(QStringLiteral("Cannot read the document back from \"%1\". %2")
-                                 .arg(QDir::toNativeSeparators(in.fileName()), in.errorString())
-                                 .toStdString());
-  }
-  return in.readAll();
 }
 
 }  // namespace tagprint

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "output/scratch_files_posix.h"
-#include "printer/document_scratch.h"
+#include "output/document_scratch.h"
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -65,30 +65,6 @@ QString DocumentScratch::Path() const {
 
 QString DocumentScratch::Folder() const {
   return impl_->onDisk ? QDir::tempPath() : QString();
-}
-
-QByteArray DocumentScratch::Contents() const {
-  Fd opened(impl_->onDisk ? ::open(impl_->path.constData(), O_RDONLY | O_CLOEXEC) : -1);
-  const int fd = impl_->onDisk ? opened.get() : impl_->fd.get();
-  auto fail = [&](int error) {
-    throw std::runtime_error(QStringLiteral("Cannot read the document back from \"%1\". %2")
-                                 .arg(Path(), qt_error_string(error))
-                                 .toStdString());
-  };
-  if (fd < 0) fail(errno);
-  QByteArray bytes;
-  char buffer[65536];
-  for (off_t at = 0;;) {
-    const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
-    }
-    if (n == 0) break;
-    bytes.append(buffer, n);
-    at += n;
-  }
-  return bytes;
 }
 
 }  // namespace tagprint
