@@ -52,6 +52,16 @@ class PdfScratchFile : public QFile {
   QString failed_;
 };
 
+namespace {
+// The target cannot be made because its scratch file could not be written: the reason, and
+// where the scratch file was, since that is the disk that may be full.
+[[noreturn]] void ScratchFailed(const QString& target, const QString& reason,
+                                const DocumentScratch& scratch) {
+  CannotCreate(target, QStringLiteral("%1 (the document is written into \"%2\" first)")
+                           .arg(reason, QDir::toNativeSeparators(scratch.Folder())));
+}
+}  // namespace
+
 PdfFileDevice::PdfFileDevice(const QString& target, const QPageLayout& layout, int dpi,
                              const QColor& pen)
     : SheetFileDevice(target, layout, dpi, pen) {}
@@ -100,8 +110,7 @@ void PdfFileDevice::Open() {
   scratch_ = std::make_shared<DocumentScratch>(DocumentScratch::Place::TemporaryFolder);
   file_ = std::make_unique<PdfScratchFile>(scratch_->Path());
   if (!file_->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-    CannotCreate(target_, QStringLiteral("%1 (the document is written into \"%2\" first)")
-                              .arg(file_->errorString(), QDir::toNativeSeparators(scratch_->Folder())));
+    ScratchFailed(target_, file_->errorString(), *scratch_);
   writer_ = std::make_unique<QPdfWriter>(file_.get());
   writer_->setCreator(QStringLiteral("tagprint"));
   writer_->setResolution(dpi_);
@@ -135,8 +144,7 @@ FileContents PdfFileDevice::Close() {
   // The scratch goes once its contents are written into place, or with this call.
   const std::shared_ptr<DocumentScratch> scratch = std::move(scratch_);
   if (!failed.isEmpty())
-    CannotCreate(target_, QStringLiteral("%1 (the document is written into \"%2\" first)")
-                              .arg(failed, QDir::toNativeSeparators(scratch->Folder())));
+    ScratchFailed(target_, failed, *scratch);
   const QByteArray pdf = scratch->Contents();  // mapped while `scratch` lives
   const auto unfinished = [target = target_] {
     return std::runtime_error(QStringLiteral("The PDF document for \"%1\" could not be finished.")
